@@ -1,0 +1,52 @@
+#pragma once
+
+// What the test seams in platform/testing/ plug into. Program code never includes this; the
+// platform consults it, and without a test it holds nothing, so every call goes to the machine.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::seams {
+
+struct ShellRequest {
+    std::string program;
+    std::vector<std::string> args;
+    int timeOutMs = 0;
+};
+struct ShellReply {
+    std::string result;
+    int errorCode = 0;
+};
+// While set, Shell::Execute hands each request here and runs nothing.
+using ShellHook = std::function<ShellReply(const ShellRequest&)>;
+ShellHook& shellHook();
+
+struct SimulatedVolume {
+    std::string path;                 // normalised absolute path of the registered folder
+    std::string name;
+    std::optional<double> freeBytes;  // what the free-space query reports for it
+    std::optional<int32_t> unmountResult; // what UnmountVol answers (0 when unset)
+};
+struct VolumeSeam {
+    std::vector<SimulatedVolume> volumes;
+    bool hideRealMounts = false;
+    std::optional<std::string> mountInfoText;   // read in place of /proc/self/mountinfo
+    std::vector<std::string> unmountRequests;   // mount points UnmountVol was asked for
+};
+VolumeSeam& volumeSeam();
+
+struct SystemSeam {
+    std::optional<int32_t> systemVersion;   // "sysv" answer in place of the platform's own
+    bool gestaltFails = false;
+    std::map<std::pair<std::string, std::string>, bool> functionAvailable; // (function, library)
+    std::optional<std::string> applicationFolder;
+    std::optional<std::string> applicationsFolder;
+};
+SystemSeam& systemSeam();
+
+} // namespace platform::seams

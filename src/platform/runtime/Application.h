@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The one application object. Constructing it creates the GUI application (and with it the
+// event loop), so it must exist before any window, timer or thread is made, and it must outlive
+// them all. The program's own application class derives from it.
+//
+// Destroying it ends every cooperative thread that is still alive (their stacks are unwound, so
+// their destructors run) before the GUI application goes away.
+class Application {
+public:
+    Application(int& argc, char** argv);
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The live application object, or null before one is made and after it is destroyed.
+    static Application* instance();
+
+    // The version texts of this build (build settings, compiled in).
+    std::string ShortVersion() const;
+    std::string LongVersion() const;
+
+    // Runs the event loop until Quit and returns the exit code given to Quit. When Quit was
+    // called before Run (for example from a window's Open event during start-up), Run returns
+    // at once with that code.
+    int Run();
+
+    // True from the first Quit until the application object is destroyed.
+    bool isQuitting() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Asks the event loop to end with `exitCode`. It returns to its caller: the loop ends once the
+// caller returns to it. Nested loops (modal waits on the main thread) end as well, and no new
+// modal wait starts while quitting.
+void Quit(int exitCode = 0);
+
+} // namespace platform

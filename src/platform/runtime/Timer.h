@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/core/Property.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The framework's timer. Mode 0 (the initial value) is off, 1 fires once (and then reads 0), 2 fires every Period
+// milliseconds. Setting Mode or Period starts the countdown anew, as does Reset.
+// Action runs on the main thread through invokeGuarded, so a failure in it is reported and the
+// timer goes on. An Action is never re-entered: while it runs (also while it waits in a modal
+// window or yields) its timer does not fire again; other timers do. Destroying the timer inside
+// its own Action is safe.
+class Timer {
+public:
+    Timer();
+    ~Timer();
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+    Property<int> Mode;
+    Property<int> Period{1000};
+    std::function<void()> Action;
+
+    void Reset();
+    // The control name, used in failure reports ("ListTimer.Action").
+    void setName(const std::string& name);
+    const std::string& name() const;
+
+    // True while Action runs.
+    bool isInAction() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace platform

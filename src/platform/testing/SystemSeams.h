@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform::testing {
+
+// Settable answers of the system queries, and the application's own folders, for tests.
+class SystemSeams {
+public:
+    // System::Gestalt("sysv") reports this BCD version (0x1039 for 10.3.9).
+    static void setSystemVersion(int32_t bcdVersion);
+    // System::Gestalt fails for every selector.
+    static void failGestalt();
+    // System::IsFunctionAvailable(function, library) answers `available` without loading.
+    static void setFunctionAvailable(const std::string& function, const std::string& library, bool available);
+    // The folder that counts as holding the application (marker files, GetFolderItem of a name).
+    static void setApplicationFolder(const std::string& path);
+    // The folder that SpecialFolder::Applications() gives.
+    static void setApplicationsFolder(const std::string& path);
+    static void reset();
+};
+
+// Resets the seam when the test ends.
+class SystemSeamsScope {
+public:
+    SystemSeamsScope() { SystemSeams::reset(); }
+    ~SystemSeamsScope() { SystemSeams::reset(); }
+    SystemSeamsScope(const SystemSeamsScope&) = delete;
+    SystemSeamsScope& operator=(const SystemSeamsScope&) = delete;
+};
+
+} // namespace platform::testing

@@ -1,0 +1,130 @@
+#pragma once
+
+// The program's shared module: the globals through which the subsystems hand work to each other,
+// the tables of a loaded device, the preference globals and a few shared helpers. The definitions
+// live in Module1.cpp. Subsystems that own further Module1 globals declare them in their own
+// headers by reopening the namespace.
+
+#include "platform/core/Array.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Table.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class FolderItem;
+class Date;
+class Window;
+}
+
+namespace Module1 {
+
+using FolderItemRef = platform::Ref<platform::FolderItem>;
+
+// Identity and version check.
+extern std::string AppName;
+extern std::string downloadSite;
+extern std::string webVersion;
+extern std::string webAddress;
+extern std::string webFeatures;
+extern bool StillDownloading;
+extern bool TCPconnected;
+
+// Diagnostics.
+extern bool createLogFiles;
+
+// Device state.
+extern bool iPodFound;
+extern int32_t currentiPod;
+extern platform::Array<int32_t> aAvailableiPods;
+extern bool lookingForiPods;
+extern bool listThreadActive;
+extern int32_t timeToLoad;
+
+// Hand-over flags and counts.
+extern bool needToBuildList;
+extern bool playlistWindowIsOpen;
+extern bool artistChanged;
+extern bool albumChanged;
+extern bool playListChanged;
+extern bool timeToSearch;
+extern bool SearchThreadIsRunning;
+extern bool KillSearchNow;
+extern bool needToAddToLibrary;
+extern bool FilterColHasChanged;
+extern int32_t selectedSongs;
+extern double SelectedSongsSize;
+extern bool CancelList;
+
+// Song preview.
+extern FolderItemRef QuicktimeSongToOpen;
+extern FolderItemRef QuicktimeMovieToOpen;
+
+// Tables of a load and of the layout.
+extern platform::Table<std::string> aSongs;
+extern platform::Array<std::string> aArtist;
+extern platform::Array<std::string> aAlbum;
+extern platform::Table<std::string> aPlaylists;
+extern int32_t numOfLists;
+extern std::string playListStringData;
+extern platform::Array<bool> columnIsSizeable;
+
+// Column indices, assigned once at start-up.
+extern int32_t numCol;
+extern int32_t songCol;
+extern int32_t artCol;
+extern int32_t albCol;
+extern int32_t genCol;
+extern int32_t typeCol;
+extern int32_t fldCol;
+extern int32_t compCol;
+extern int32_t commCol;
+extern int32_t sizCol;
+extern int32_t timCol;
+extern int32_t brateCol;
+extern int32_t trackNumCol;
+extern int32_t yearCol;
+extern int32_t ratingsCol;
+extern int32_t songIDcol;
+
+// Preference globals.
+extern bool copyOverOrig;
+extern bool OnlyIfNewerModDate;
+extern bool changeCharsForPC;
+extern bool DisableFreeSpaceCheck;
+extern int32_t CopyDestFolderType;
+extern int32_t RenameSongsWhenCopied;
+extern bool AutoCheckVersion;
+extern bool IsComposerFiltered;
+extern int32_t PlayListSide;
+extern bool DisableRowShading;
+extern bool preserveRatings;
+extern bool OverwriteTags;
+extern bool EnableiPhoneSupport;
+extern FolderItemRef QuicktimeLocation;
+
+// Shared helpers.
+std::string ApplescriptDQuotes(const std::string& s);
+std::string CreateAliasRecord(const FolderItemRef& f);
+FolderItemRef ReadAliasRecord(const std::string& record);
+bool IsInternetLive();
+std::string DateTimeToString(const platform::Ref<platform::Date>& d);
+void SetupWindowProps(platform::Window* w);
+FolderItemRef prefixFileName(const FolderItemRef& f);
+
+// The network probe behind IsInternetLive: one ping of `host` (empty: False, nothing is run), and
+// the reading of ping's summary, which differs between systems ("1 packets received" on BSD,
+// "1 received" on Linux).
+bool pingAnswers(const std::string& host);
+bool pingReportsOneReply(const std::string& output);
+
+// Releases every table, text and object the module holds; run once the event loop has ended.
+void releaseModuleState();
+
+// Specified with the device reader and the copy engine.
+void FindiPod();
+std::string ReadiPodName(const std::string& image);
+bool isThereEnoughRoom(const FolderItemRef& destination);
+
+} // namespace Module1

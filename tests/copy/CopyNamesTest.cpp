@@ -1,0 +1,108 @@
+#include "copy/CopyNames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+TEST(CopyNames, ReplacesOnePeriodAtEachEnd)
+{
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", ""},       {".", "_"},         {"..", "__"},     {"...", "_._"},
+        {".hidden", "_hidden"}, {"Vol.", "Vol_"}, {"a.b", "a.b"}, {" .x", " .x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(CopyNames::removePeriod(c.input), c.expected);
+    }
+}
+
+TEST(CopyNames, BasicCleanRunsThePeriodRuleBeforeTheTrim)
+{
+    struct Case {
+        const char* caseName;
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"blank then period keeps the period", " .Intro", ".Intro"},
+        {"period then blank keeps the period", "Outro. ", "Outro."},
+        {"colon always replaced", "Live: Disc 1", "Live_ Disc 1"},
+        {"only blanks become empty", "   ", ""},
+        {"tabs and newlines trimmed", "\tName\r\n", "Name"},
+        {"special characters kept", "AC/DC & (Friends)", "AC/DC & (Friends)"},
+        {"non-ASCII untouched", "Caf\xC3\xA9: \xE6\x97\xA5\xE6\x9C\xAC", "Caf\xC3\xA9_ \xE6\x97\xA5\xE6\x9C\xAC"},
+        {"single period", ".", "_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        EXPECT_EQ(CopyNames::basicClean(c.input), c.expected);
+    }
+}
+
+TEST(CopyNames, WindowsCleanReplacesTheEighteenCharactersOnly)
+{
+    EXPECT_EQ(CopyNames::windowsClean("\\/*?\"<>|$&()[{;~`'"), std::string(18, '_'));
+    EXPECT_EQ(CopyNames::windowsClean("]}:.,!#%+=@^"), "]}:.,!#%+=@^");
+    EXPECT_EQ(CopyNames::windowsClean("Guns N' Roses / \"Live\""), "Guns N_ Roses _ _Live_");
+    EXPECT_EQ(CopyNames::windowsClean("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
+}
+
+TEST(CopyNames, TakesAFourOrFiveCharacterExtension)
+{
+    struct Case {
+        const char* location;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {":iPod_Control:Music:F00:ABCD.mp3", ".mp3"},
+        {":iPod_Control:Music:F00:ABCD.aiff", ".aiff"},
+        {":iPod_Control:Music:F00:ABCD.M4A", ".M4A"},
+        {":iPod_Control:Music:F00:ABCD.aa", ""},
+        {":iPod_Control:Music:F00:ABCD", ""},
+        {"ABCD..mp3", "..mp3"}, // both the fourth and the fifth from the end are "."
+        {"x.a.bc", ".a.bc"},
+        {".mp3", ".mp3"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        EXPECT_EQ(CopyNames::fileExtension(c.location), c.extension);
+    }
+}
+
+TEST(CopyNames, BuildsTheFileNameOfEachRule)
+{
+    const std::string location = ":iPod_Control:Music:F01:ABCD.mp3";
+    const CopyNames::SongNames names{"Band", "Intro", "03", "412"};
+    struct Case {
+        int rule;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1, "Intro.mp3"},
+        {2, "03_Intro.mp3"},
+        {3, "Band - Intro.mp3"},
+        {4, "412 - Intro.mp3"},
+        {5, "Intro - Band - 412.mp3"},
+        {6, "03_Intro_Band.mp3"},
+        {0, ""},
+        {7, ""},
+        {-1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(CopyNames::fileNameForRule(c.rule, location, names), c.expected);
+    }
+    EXPECT_EQ(CopyNames::fileNameForRule(1, location, CopyNames::SongNames{}), ".mp3");
+}
+
+TEST(CopyNames, DeviceFileNameIsTheLastField)
+{
+    EXPECT_EQ(CopyNames::deviceFileName(":iPod_Control:Music:F00:ABCD.mp3"), "ABCD.mp3");
+    EXPECT_EQ(CopyNames::deviceFileName("ABCD.mp3"), "ABCD.mp3");
+    EXPECT_EQ(CopyNames::deviceFileName(":iPod_Control:Music:"), "");
+}

@@ -1,0 +1,130 @@
+#include "copy/SafeName.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ComponentCase {
+    const char* caseName;
+    std::string input;
+    std::string expected;
+};
+
+} // namespace
+
+TEST(SafeName, TurnsEveryDangerousNameIntoOneHarmlessComponent)
+{
+    const ComponentCase cases[] = {
+        {"plain", "Abbey Road", "Abbey Road"},
+        {"slash", "AC/DC", "AC_DC"},
+        {"climbing path", "../../etc/passwd", ".._.._etc_passwd"},
+        {"leading slash", "/abs", "_abs"},
+        {"NUL byte", std::string("a\0b", 3), "a_b"},
+        {"empty", "", "_"},
+        {"dot", ".", "_"},
+        {"dot dot", "..", "__"},
+        {"three dots stay a name", "...", "..."},
+        {"only a slash", "/", "_"},
+        {"hidden name kept", ".hidden", ".hidden"},
+        {"non-ASCII kept", "Bj\xC3\xB6rk \xE2\x80\x94 Hom\xC3\xB3genic", "Bj\xC3\xB6rk \xE2\x80\x94 Hom\xC3\xB3genic"},
+    };
+    for (const ComponentCase& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        EXPECT_EQ(SafeName::safeComponent(c.input), c.expected);
+    }
+}
+
+TEST(SafeName, CutsLongNamesAtTheLimitWithoutSplittingACharacter)
+{
+    EXPECT_EQ(SafeName::safeComponent(std::string(255, 'a')), std::string(255, 'a'));
+    EXPECT_EQ(SafeName::safeComponent(std::string(256, 'a')), std::string(255, 'a'));
+
+    // 127 two-byte letters are 254 bytes; one more would end at byte 256, so the cut must drop
+    // the whole letter, not leave its first byte at byte 255.
+    std::string umlauts;
+    for (int i = 0; i < 130; ++i)
+        umlauts += "\xC3\xBC";
+    const std::string cut = SafeName::safeComponent(umlauts);
+    EXPECT_EQ(cut.size(), 254u);
+    EXPECT_EQ(cut, umlauts.substr(0, 254));
+
+    // A four-byte character straddling the limit.
+    const std::string emoji = std::string(253, 'x') + "\xF0\x9F\x8E\xB5" + "tail";
+    EXPECT_EQ(SafeName::safeComponent(emoji), std::string(253, 'x'));
+}
+
+TEST(SafeName, KeepsTheExtensionWhenCuttingAFileName)
+{
+    const std::string longTitle(300, 't');
+    for (const std::string extension : {".mp3", ".aiff"}) {
+        SCOPED_TRACE(extension);
+        const std::string cut = SafeName::safeComponent(longTitle + extension);
+        EXPECT_EQ(cut.size(), 255u);
+        EXPECT_EQ(cut, std::string(255 - extension.size(), 't') + extension);
+    }
+    // A short name never loses anything.
+    EXPECT_EQ(SafeName::safeComponent("03_Intro.mp3"), "03_Intro.mp3");
+    EXPECT_EQ(SafeName::safeComponent("short", 3), "sho");
+}
+
+TEST(SafeName, FindsACutPointOnCharacterBoundaries)
+{
+    EXPECT_EQ(SafeName::utf8CutPoint("abc", 5), 3u);
+    EXPECT_EQ(SafeName::utf8CutPoint("abc", 3), 3u);
+    EXPECT_EQ(SafeName::utf8CutPoint("abc", 2), 2u);
+    EXPECT_EQ(SafeName::utf8CutPoint("a\xC3\xBC", 2), 1u);
+    EXPECT_EQ(SafeName::utf8CutPoint("\xE2\x80\x94", 2), 0u);
+}
+
+TEST(SafeName, AcceptsOnlyPathsStrictlyInsideTheFolder)
+{
+    struct Case {
+        const char* caseName;
+        const char* root;
+        const char* candidate;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"child", "/dest", "/dest/a", true},
+        {"grandchild", "/dest", "/dest/a/b.mp3", true},
+        {"root with slash", "/dest/", "/dest/a", true},
+        {"the root itself", "/dest", "/dest", false},
+        {"root itself with dot", "/dest", "/dest/.", false},
+        {"sibling sharing a prefix", "/dest", "/destination/a", false},
+        {"climbing out", "/dest", "/dest/a/../../etc", false},
+        {"climbing and back", "/dest", "/dest/../dest/a", true},
+        {"parent", "/dest", "/", false},
+        {"relative", "/dest", "dest/a", false},
+        {"empty", "/dest", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        EXPECT_EQ(SafeName::isInsideFolder(c.root, c.candidate), c.inside);
+    }
+}
+
+TEST(SafeName, RefusesAPathThatALinkInTheDestinationLeadsOutside)
+{
+    char pattern[] = "/tmp/safename-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path base(pattern);
+    fs::create_directories(base / "dest" / "Real");
+    fs::create_directories(base / "elsewhere");
+    fs::create_symlink(base / "elsewhere", base / "dest" / "Artist");
+    fs::create_symlink(base / "dest" / "Real", base / "dest" / "Inner");
+
+    const std::string dest = (base / "dest").string();
+    EXPECT_FALSE(SafeName::isInsideFolder(dest, (base / "dest" / "Artist" / "song.mp3").string()));
+    EXPECT_TRUE(SafeName::isInsideFolder(dest, (base / "dest" / "Inner" / "song.mp3").string()));
+    EXPECT_TRUE(SafeName::isInsideFolder(dest, (base / "dest" / "Real" / "new" / "song.mp3").string()));
+
+    fs::remove_all(base);
+}
