@@ -37,8 +37,18 @@ extern bool DontShowAddDialog;
 extern bool DontShowCloneDialog;
 extern bool DontShowiPhoneWarning;
 
+// The song-table row (1 ... last row) whose SongID cell equals the ID, compared as text with
+// letter case ignored and nothing trimmed; -1 when no row does, also for an empty table. The
+// number form looks up the number's decimal text. Yields after each row that does not match.
 int32_t decodeSongID(int64_t songID);
 int32_t decodeSongID(const std::string& songID);
+
+// The item that a Location cell (":"-separated, from the device root, first field unused)
+// names on the mounted volume `volumeIndex`: the volume itself for a location without ":".
+// Nil when the index names no volume, or when a field is empty, ".", ".." or holds "/", so no
+// database can name an item outside its volume. The item need not exist. Yields per field.
+FolderItemRef convertiPodPath(int32_t volumeIndex, const std::string& location);
+// The same on the chosen device's volume (Module1::currentiPod).
 FolderItemRef convertiPodPath(const std::string& location);
 
 } // namespace SongModule

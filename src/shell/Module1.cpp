@@ -207,7 +207,7 @@ std::string DateTimeToString(const platform::Ref<platform::Date>& d)
 {
     if (d.isNil())
         return "";
-    return d->SQLDate() + "-" + twoDigits(d->Hour) + twoDigits(d->Minute) + twoDigits(d->Second);
+    return d->SQLDate() + "-" + twoDigits(d->Hour()) + twoDigits(d->Minute()) + twoDigits(d->Second());
 }
 
 void SetupWindowProps(platform::Window*)

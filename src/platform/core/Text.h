@@ -8,7 +8,8 @@
 // The framework's text functions, on UTF-8 std::string. Positions and lengths count characters
 // (Unicode code points), starting at 1, unless the name ends in B (bytes). As in the framework,
 // searching, replacing and comparing ignore letter case unless the name ends in B or a binary
-// mode is asked for. Invalid UTF-8 never crashes: each bad byte counts as one character.
+// mode is asked for. Invalid UTF-8 never crashes: each byte of an ill-formed sequence counts as
+// one character, so byte strings (binary reads) can go through them too.
 namespace platform {
 
 // --- Numbers ---------------------------------------------------------------------------------
@@ -54,7 +55,8 @@ std::string Hex(T value)
 
 // The character with the code point `code` as UTF-8; an invalid code point gives U+FFFD.
 std::string Chr(uint32_t code);
-// The code point of the first character, 0 for the empty text.
+// The code point of the first character, 0 for the empty text; the byte's value when the text
+// does not begin with well-formed UTF-8.
 uint32_t Asc(const std::string& text);
 // One byte / the first byte (0 for the empty text).
 std::string ChrB(uint8_t byte);
@@ -133,9 +135,6 @@ inline bool textLess(const std::string& a, const std::string& b) { return textCo
 bool isValidUtf8(const std::string& bytes);
 // The bytes with every ill-formed sequence replaced by U+FFFD (well-formed text is unchanged).
 std::string toValidUtf8(const std::string& bytes);
-// Each byte read as one Latin-1 / Mac Roman character, as UTF-8.
-std::string latin1ToUtf8(const std::string& bytes);
-std::string macRomanToUtf8(const std::string& bytes);
 
 // Common line ends.
 inline constexpr char kCR[] = "\r";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Date.h"
 #include "platform/core/Property.h"
 #include "platform/core/Ref.h"
 #include "platform/files/FolderItemRef.h"
@@ -10,7 +11,6 @@
 namespace platform {
 
 class BinaryStream;
-class Date;
 class Movie;
 class TextInputStream;
 class TextOutputStream;

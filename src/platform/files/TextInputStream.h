@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/files/NoEofMacro.h"
 #include "platform/core/Ref.h"
 
 #include <cstdint>

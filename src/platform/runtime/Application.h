@@ -5,6 +5,8 @@
 
 namespace platform {
 
+void Quit(int exitCode);
+
 // The one application object. Constructing it creates the GUI application (and with it the
 // event loop), so it must exist before any window, timer or thread is made, and it must outlive
 // them all. The program's own application class derives from it.
@@ -34,6 +36,8 @@ public:
     bool isQuitting() const;
 
 private:
+    friend void Quit(int exitCode);
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -8,6 +8,13 @@
 
 #include <algorithm>
 
+// Q_INIT_RESOURCE must be used outside any namespace.
+static bool registerPictureResources()
+{
+    Q_INIT_RESOURCE(pictures);
+    return true;
+}
+
 namespace platform {
 
 struct Picture::Impl {
@@ -65,21 +72,24 @@ QImage Picture::composed() const
 {
     if (!m_impl->mask)
         return m_impl->image;
-    QImage out = m_impl->image.convertToFormat(QImage::Format_ARGB32);
-    const QImage& mask = m_impl->mask->m_impl->image;
-    const int w = std::min(out.width(), mask.width());
-    const int h = std::min(out.height(), mask.height());
+    return masked(m_impl->image, m_impl->mask->m_impl->image);
+}
+
+QImage Picture::masked(const QImage& pixels, const QImage& mask)
+{
+    QImage out = pixels.convertToFormat(QImage::Format_ARGB32);
+    const QImage m = mask.convertToFormat(QImage::Format_ARGB32);
+    const int w = std::min(out.width(), m.width());
+    const int h = std::min(out.height(), m.height());
     for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const auto* maskRow = y < h ? reinterpret_cast<const QRgb*>(mask.constScanLine(y)) : nullptr;
+        const auto* maskRow = y < h ? reinterpret_cast<const QRgb*>(m.constScanLine(y)) : nullptr;
         for (int x = 0; x < out.width(); ++x) {
-            // Outside the mask nothing shows; inside, black keeps the pixel and white hides it.
-            // A mask pixel that is itself transparent counts as white.
+            // Black keeps the pixel and white hides it; a mask pixel that is itself transparent
+            // counts as white, and so does everything beyond the mask.
             int keep = 0;
-            if (maskRow && x < w) {
-                const QRgb m = maskRow[x];
-                keep = ((255 - qGray(m)) * qAlpha(m)) / 255;
-            }
+            if (maskRow && x < w)
+                keep = ((255 - qGray(maskRow[x])) * qAlpha(maskRow[x])) / 255;
             const int alpha = (qAlpha(row[x]) * keep) / 255;
             row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), alpha);
         }
@@ -91,6 +101,10 @@ namespace ResourceFork {
 
 PictureRef GetPicture(int resourceId)
 {
+    // The pictures are compiled into this static library; without a reference the linker would
+    // leave their registration out of the program.
+    static const bool registered = registerPictureResources();
+    (void)registered;
     const QString path = QStringLiteral(":/pictures/%1.png").arg(resourceId);
     if (!QFile::exists(path))
         return nullptr;

@@ -43,6 +43,8 @@ public:
     // Platform internals: the pixels as drawn, with the mask applied as transparency.
     QImage composed() const;
     const QImage& image() const;
+    // `pixels` with `mask` applied as above (pixels outside the mask are hidden).
+    static QImage masked(const QImage& pixels, const QImage& mask);
 
 private:
     struct Impl;
@@ -57,13 +59,3 @@ PictureRef GetPicture(int resourceId);
 }
 
 } // namespace platform
-
-// Pictures compiled into a static library as a Qt resource file <name>.qrc are only linked in
-// when someone refers to them. Call this once at start-up, with the resource file's base name,
-// from code that is always linked (it expands to the same call as Qt's Q_INIT_RESOURCE, without
-// needing Qt's headers).
-#define MELODRIFT_INIT_RESOURCES(name)                                                            \
-    do {                                                                                          \
-        extern int qInitResources_##name();                                                       \
-        qInitResources_##name();                                                                  \
-    } while (false)

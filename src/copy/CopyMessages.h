@@ -1,0 +1,36 @@
+#pragma once
+
+// The texts the copy engine shows that are built from parts: the wrapper of a caught run-time
+// failure, and the report of the songs a copy run could not copy.
+
+#include <string>
+#include <vector>
+
+namespace CopyMessages {
+
+inline constexpr const char* kManualModePrefix = "iPod must be in Manual Mode. Please follow instructions in Read Me (";
+
+inline constexpr const char* kBusy =
+    "Songs are being copied right now. Please wait until that has finished, or cancel it, before you "
+    "start another copy.";
+
+inline constexpr const char* kNotCopiedTitle = "Songs Not Copied";
+
+// Why one song was not copied.
+inline constexpr const char* kReasonSourceNotValid = "its path on the iPod is not valid";
+inline constexpr const char* kReasonSourceMissing = "its file is missing on the iPod";
+inline constexpr const char* kReasonNoFolder = "its folder could not be created";
+inline constexpr const char* kReasonOutside = "its name would have put it outside the chosen folder";
+inline constexpr const char* kReasonCopyFailed = "the copy failed (the file could not be read, or the disk is full)";
+
+struct SongLine {
+    std::string artist;
+    std::string song;
+    std::string reason;
+};
+
+// "3 songs were not copied:" followed by one line per song ("Artist - Song: reason"), at most
+// `maxLines` of them and then how many more there are; lines end with a carriage return.
+std::string notCopiedReport(const std::vector<SongLine>& songs, size_t maxLines = 20);
+
+} // namespace CopyMessages

@@ -1,0 +1,29 @@
+#include "copy/FreeSpace.h"
+
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+#include "platform/files/FolderItem.h"
+
+namespace FreeSpace {
+
+bool hasRoomFor(double selectedMegabytes, double freeBytes)
+{
+    const double limit = freeBytes / 1024.0 / 1024.0 + 7.0;
+    // Written so that a NaN on either side answers false.
+    return selectedMegabytes < limit;
+}
+
+} // namespace FreeSpace
+
+namespace Module1 {
+
+bool isThereEnoughRoom(const FolderItemRef& destination)
+{
+    if (DisableFreeSpaceCheck)
+        return true;
+    MainWindow::instance().CountDisplayedSongs();
+    return FreeSpace::hasRoomFor(SelectedSongsSize, destination->VolumeFreeSizeMBS());
+}
+
+} // namespace Module1

@@ -1,0 +1,290 @@
+#include "copy/NewCopyThread.h"
+
+#include "copy/CopyMessages.h"
+#include "copy/CopyNames.h"
+#include "copy/FileMoves.h"
+#include "copy/SafeName.h"
+#include "copy/cvFileModule.h"
+#include "device/SongModule.h"
+#include "copy/NeighbourCalls.h"
+#include "mobiledevice/MobileDevice.h"
+#include "shell/Module1.h"
+#include "shell/ProgressWindow.h"
+
+#include "platform/core/Date.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
+#include "platform/files/FolderItem.h"
+#include "platform/files/Shell.h"
+#include "platform/runtime/Yield.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/MsgBox.h"
+
+namespace {
+
+// The run under way, if any. A weak reference, so that a run object nobody holds any more
+// cannot keep the engine busy; `finished` covers a run object someone still holds after its end.
+std::weak_ptr<NewCopyThread> g_activeRun;
+bool g_activeRunFinished = true;
+
+constexpr int kWholeFileLimitMiB = 10;
+
+} // namespace
+
+NewCopyThread::NewCopyThread(bool addToLibrary) : m_addToLibrary(addToLibrary)
+{
+    aCopyList.Redim(-1, kCopyListColumns - 1);
+}
+
+NewCopyThread::~NewCopyThread() = default;
+
+bool NewCopyThread::isRunActive()
+{
+    return !g_activeRunFinished && !g_activeRun.expired();
+}
+
+bool NewCopyThread::startRun()
+{
+    if (isRunActive())
+        return false;
+    auto run = std::make_shared<NewCopyThread>(Module1::needToAddToLibrary);
+    g_activeRun = run;
+    g_activeRunFinished = false;
+    run->Run();
+    return true;
+}
+
+void NewCopyThread::Event_Run()
+{
+    // Whichever way the run ends (its own end, a caught failure, any other exception, or the
+    // thread being killed and unwound), the engine is free again afterwards.
+    struct EndOfRun {
+        NewCopyThread* run;
+        ~EndOfRun()
+        {
+            if (g_activeRun.lock().get() == run)
+                g_activeRunFinished = true;
+        }
+    } endOfRun{this};
+
+    try {
+        runSteps();
+    } catch (const platform::NilObjectException&) {
+        platform::MsgBox(CopyMessages::kManualModePrefix + std::string("NilObjectException in CopyThread)"));
+        Module1::needToAddToLibrary = false;
+    } catch (const platform::OutOfBoundsException&) {
+        platform::MsgBox(CopyMessages::kManualModePrefix + std::string("OutOfBoundsException in CopyThread)"));
+        Module1::needToAddToLibrary = false;
+    }
+}
+
+void NewCopyThread::runSteps()
+{
+    Priority = 100;
+    copyListPointer = 0;
+    // A Cancel pressed during an earlier job that never looked at the flag must not stop this run.
+    Module1::CancelList = false;
+
+    ProgressWindow::instance().Show();
+    ProgressWindow::instance().ProgressBar1.Maximum = 0;
+    ProgressWindow::instance().CopyStatic.Text = "Checking for Songs...";
+    ProgressWindow::instance().CancelButton.Visible = false;
+    ProgressWindow::instance().Height = ProgressWindow::instance().Height - 30;
+
+    bool resetDisplay = false;
+    bool closeWindow = false;
+    if (!(Module1::selectedSongs > 0)) {
+        platform::MsgBox("No Songs Selected");
+        ProgressWindow::instance().Close();
+    } else {
+        FindSelectedSongs();
+        ProgressWindow::instance().Close();
+        closeWindow = true;
+
+        if (!Module1::iPodFound && !MobileDevice::connected) {
+            platform::MsgBox("No iPod Found");
+        } else {
+            resetDisplay = true;
+            if (!(copyListPointer > 0)) {
+                platform::MsgBox("No files Found to copy");
+            } else if (m_addToLibrary) {
+                Module1::needToAddToLibrary = false;
+                AddToItunesLibraryNew();
+            } else {
+                FolderItemRef destination = platform::SelectFolder();
+                if (destination.isNil()) {
+                    // Cancelled: nothing to say.
+                } else if (!destination->Exists()) {
+                    platform::MsgBox("Destination folder does not exist");
+                } else if (!Module1::isThereEnoughRoom(destination)) {
+                    platform::MsgBox("There is not enough room on that volume to copy the selected songs.");
+                } else {
+                    ProgressWindow::instance().Show();
+                    ProgressWindow::instance().ProgressBar1.Maximum = copyListPointer;
+                    copySongs(destination);
+                }
+            }
+        }
+    }
+
+    // The window was closed after the gathering; a reset is only for a window the loop showed.
+    if (resetDisplay && ProgressWindow::exists()) {
+        ProgressWindow::instance().ProgressBar1.Value = 0;
+        ProgressWindow::instance().ProgressBar1.Maximum = 100;
+        ProgressWindow::instance().CopyStatic.Text = "iPod Activity: Idle";
+    }
+    if (closeWindow && ProgressWindow::exists())
+        ProgressWindow::instance().Close();
+
+    reportNotCopied();
+
+    Module1::CancelList = false;
+    Module1::needToAddToLibrary = false;
+    Sleep(500);
+}
+
+void NewCopyThread::copySongs(const FolderItemRef& destination)
+{
+    m_notCopied.clear();
+    m_writtenPaths.clear();
+    for (int32_t row = 0; row <= copyListPointer - 1; ++row) {
+        copyOneSong(destination, row);
+        platform::Yield();
+    }
+}
+
+namespace {
+
+enum class Overwrite { Keep, Replace };
+
+Overwrite overwriteRule(const platform::FolderItemRef& target, const platform::FolderItemRef& source, bool phone)
+{
+    if (!Module1::copyOverOrig)
+        return Overwrite::Keep;
+    if (Module1::OnlyIfNewerModDate && !phone) {
+        const double targetSeconds = target->ModificationDate()->TotalSeconds();
+        const double sourceSeconds = source->ModificationDate()->TotalSeconds();
+        return targetSeconds < sourceSeconds ? Overwrite::Replace : Overwrite::Keep;
+    }
+    return Overwrite::Replace;
+}
+
+} // namespace
+
+void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
+{
+    if (Module1::CancelList)
+        return;
+
+    const std::string location = aCopyList(row, kLocationColumn);
+    auto notCopied = [&](const std::string& reason) { m_notCopied.push_back(NotCopied{row, reason}); };
+
+    FolderItemRef source;
+    if (!MobileDevice::connected) {
+        source = SongModule::convertiPodPath(Module1::currentiPod, location);
+        if (source.isNil()) {
+            notCopied(CopyMessages::kReasonSourceNotValid);
+            askAboutMissingSource(row, /*notValid=*/true);
+            return;
+        }
+        if (!source->Exists()) {
+            notCopied(CopyMessages::kReasonSourceMissing);
+            askAboutMissingSource(row, /*notValid=*/false);
+            return;
+        }
+    }
+
+    FolderItemRef target;
+    FolderItemRef folder = CreateEnclosingFolderStructure(destination, row);
+    if (folder.isNil() || !folder->Exists() || !folder->Directory()) {
+        notCopied(CopyMessages::kReasonNoFolder);
+    } else {
+        const std::string name = Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row)
+                                                                     : CopyNames::deviceFileName(location);
+        target = folder->Child(SafeName::safeComponent(name));
+        if (target.isNil() || !SafeName::isInsideFolder(destination->POSIXPath(), target->POSIXPath())) {
+            notCopied(CopyMessages::kReasonOutside);
+            target = nullptr;
+        }
+    }
+
+    // A path this run has already written belongs to an earlier song, and a folder in the file's
+    // place is nobody's song file: either way this song takes the first free numbered name.
+    if (!target.isNil() && (m_writtenPaths.count(target->POSIXPath()) > 0 || target->Directory())) {
+        target = Module1::prefixFileName(target);
+        if (target.isNil())
+            notCopied(CopyMessages::kReasonCopyFailed);
+    }
+
+    bool copyIt = !target.isNil();
+    if (copyIt && target->Exists())
+        copyIt = overwriteRule(target, source, MobileDevice::connected) == Overwrite::Replace;
+
+    ProgressWindow::instance().ProgressBar1.Value = row + 1;
+    ProgressWindow::instance().CopyStatic.Text =
+        "iPod Activity: Copying #" + platform::Str(row + 1) + " of " + platform::Str(copyListPointer);
+
+    if (!copyIt)
+        return;
+
+    bool copied = false;
+    bool cancelled = false;
+    if (!MobileDevice::connected) {
+        const cvFileModule::CopyOutcome outcome = cvFileModule::copyFileChecked(source, target, true, kWholeFileLimitMiB);
+        copied = outcome == cvFileModule::CopyOutcome::Copied;
+        cancelled = outcome == cvFileModule::CopyOutcome::Cancelled;
+    } else {
+        // The device layer writes straight into the file it is given, so it gets a fresh file
+        // beside the target, which replaces the target only once the fetch has finished.
+        FolderItemRef fetched = FileMoves::freeSibling(target->Parent(), "NeedToRename_" + platform::Str(row));
+        if (!fetched.isNil()) {
+            MobileDevice::getFile(platform::ReplaceAllB(location, ":", "/"), fetched, true);
+            if (Module1::CancelList) {
+                cancelled = true;
+            } else if (fetched->Exists()) {
+                copied = FileMoves::moveOver(fetched, target);
+            }
+            if (!copied && fetched->Exists())
+                fetched->Delete();
+        }
+    }
+
+    if (copied)
+        m_writtenPaths.insert(target->POSIXPath());
+    else if (!cancelled)
+        notCopied(CopyMessages::kReasonCopyFailed);
+}
+
+bool NewCopyThread::askAboutMissingSource(int32_t row, bool notValid)
+{
+    const std::string cr = platform::Chr(13);
+    const std::string title = notValid ? "Source not valid." : "Source does not exist.";
+    const std::string sentence =
+        notValid ? "The following source file path is not valid:" : "The following source file does not exists:";
+    const std::string text = title + cr + cr + sentence + cr + cr + aCopyList(row, kLocationColumn) + cr +
+                             aCopyList(row, kSongColumn) + cr + aCopyList(row, kArtistColumn) + cr +
+                             aCopyList(row, kAlbumColumn);
+    if (platform::MsgBox(text, 49, title) == 2) {
+        Module1::CancelList = true;
+        return false;
+    }
+    return true;
+}
+
+void NewCopyThread::reportNotCopied() const
+{
+    if (m_notCopied.empty())
+        return;
+    std::vector<CopyMessages::SongLine> lines;
+    lines.reserve(m_notCopied.size());
+    for (const NotCopied& song : m_notCopied)
+        lines.push_back({aCopyList(song.row, kArtistColumn), aCopyList(song.row, kSongColumn), song.reason});
+    platform::MsgBox(CopyMessages::notCopiedReport(lines), 48, CopyMessages::kNotCopiedTitle);
+}
+
+void NewCopyThread::CopyFileShell(const FolderItemRef& source, const FolderItemRef& destination)
+{
+    platform::Shell shell;
+    // An argument list, not a command line: no character of either path can change what runs.
+    shell.Execute("cp", {source->UnixpathMBS(), destination->UnixpathMBS()});
+}

@@ -1,0 +1,148 @@
+// Device discovery: the 500 ms device poll, the search that lists the devices in the pop-up and
+// starts the load of the chosen one, the pop-up's change handler, the reload and the reset.
+
+#include "device/NeighbourCalls.h"
+#include "device/TrackReader.h"
+
+#include "browser/PlaylistWindow.h"
+#include "mobiledevice/MobileDevice.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/files/BinaryStream.h"
+#include "platform/files/FolderItem.h"
+#include "platform/runtime/Yield.h"
+#include "platform/ui/MsgBox.h"
+
+#include <string>
+
+namespace {
+
+constexpr size_t kDeviceNameBytes = 1024;
+
+// The pop-up row of a phone whose database copy carries no name.
+const char* const kUnnamedPhone = "iPhone or iPod touch";
+
+} // namespace
+
+void MainWindow::FindiPodTimer_Action()
+{
+    try {
+        if (!Module1::iPodFound && !MobileDevice::connected && !Module1::listThreadActive)
+            Module1::FindiPod();
+        else if (MobileDevice::connected && Module1::lookingForiPods && !Module1::listThreadActive)
+            Module1::FindiPod();
+    } catch (const platform::NilObjectException&) {
+        platform::MsgBox("NilObject in Find iPod Timer");
+    } catch (const platform::OutOfBoundsException&) {
+        platform::MsgBox("OutOfBounds in Find iPod Timer");
+    }
+}
+
+void Module1::FindiPod()
+{
+    MainWindow& window = MainWindow::instance();
+    try {
+        lookingForiPods = true;
+        aAvailableiPods = {};
+        aAvailableiPods.Redim(platform::VolumeCount());
+        window.VolumePopup.DeleteAllRows();
+        iPodFound = false;
+        int found = 0;
+
+        if (MobileDevice::connected && MobileDevice::databaseReady) {
+            // The phone's database copy names it. Without the copy the pop-up stays empty and
+            // the search stays pending until the device layer has fetched it.
+            const platform::FolderItemRef copy = platform::TemporaryFolder()->Child("iTunesDB");
+            if (copy->Exists()) {
+                platform::Ref<platform::BinaryStream> stream = copy->OpenAsBinaryFile(false);
+                const std::string image = stream->Read(stream->Length());
+                stream->Close();
+                const size_t playlist = device::ByteView(image).find(device::kPlaylistTag, 0);
+                std::string name = playlist == device::ByteView::npos ? std::string()
+                                                                      : ReadiPodName(image.substr(playlist, kDeviceNameBytes));
+                if (name.empty())
+                    name = kUnnamedPhone;
+                window.VolumePopup.AddRow(name);
+                window.VolumePopup.ListIndex = 0;
+                lookingForiPods = false;
+            }
+        } else {
+            // The number of volumes is read anew for every step: one may come or go meanwhile.
+            for (int i = 0; i < platform::VolumeCount(); ++i) {
+                const platform::FolderItemRef volume = platform::Volume(i);
+                // A volume that went away between the count and the look is simply not there.
+                if (!volume.isNil() && volume->Child("iPod_Control")->Exists()) {
+                    iPodFound = true;
+                    currentiPod = i;
+                    window.VolumePopup.AddRow(volume->Name);
+                    aAvailableiPods(found) = i;
+                    ++found;
+                }
+                platform::Yield();
+            }
+            if (found > 0) {
+                // Selecting the row runs the pop-up's change handler at once; its load ends
+                // without reading, because the search is still marked as running.
+                window.VolumePopup.ListIndex = 0;
+                lookingForiPods = false;
+                currentiPod = aAvailableiPods(0);
+            }
+        }
+
+        if (iPodFound || MobileDevice::connected)
+            window.BuildNewList();
+    } catch (const platform::NilObjectException&) {
+        platform::MsgBox("NilObject in FindiPod");
+    } catch (const platform::OutOfBoundsException&) {
+        platform::MsgBox("OutOfBounds in FindiPod");
+    }
+}
+
+void MainWindow::VolumePopup_Change()
+{
+    if (MobileDevice::connected || volPopLock)
+        return;
+    // Emptying the pop-up leaves no row selected; there is nothing to load then.
+    const int row = VolumePopup.ListIndex;
+    if (row < 0)
+        return;
+    Module1::currentiPod = Module1::aAvailableiPods(row);
+    BuildNewList();
+}
+
+void MainWindow::ListAction()
+{
+    BuildNewList();
+}
+
+void MainWindow::EraseInterface()
+{
+    VolumePopup.DeleteAllRows();
+    ListBox1.DeleteAllRows();
+    ListBox1b.DeleteAllRows();
+    ListBox1c.DeleteAllRows();
+    ListBox1d.DeleteAllRows();
+    ListBox2.DeleteAllRows();
+    ListBox3.DeleteAllRows();
+    MoviePlayer1.Movie = platform::MovieRef();
+    MovieText.Text = "No song Selected";
+    OpenMovieButton.Visible = false;
+    Module1::aSongs = {};
+    Module1::aPlaylists = {};
+    Module1::aArtist = {};
+    Module1::aAlbum = {};
+    ConnectionStatic.Text = "No iPod found";
+    if (Module1::playlistWindowIsOpen)
+        PlaylistWindow::instance().Close();
+    Module1::playlistWindowIsOpen = false;
+    DeleteTempFiles();
+    Refresh(true);
+    Module1::iPodFound = false;
+    FindiPodTimer.Mode = 2;
+    if (MobileDevice::connected && Module1::EnableiPhoneSupport) {
+        MobileDevice::getDatabase();
+        Module1::FindiPod();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// A name list without duplicates, where two names are the same when they are equal with letter
+// case ignored (platform::textEquals) and the list keeps the spelling met first.
+//
+// Appending to the list compares the new name with every entry. A load adds a name per string
+// record, so the list here also keeps an index of the entries by a coarse key that equal names
+// always share (letter case removed from ASCII; every character that has case outside ASCII
+// counts alike); only entries with the same key are compared in full. The result is the same
+// as comparing with every entry.
+
+#include "platform/core/Array.h"
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace device {
+
+class DistinctNames {
+public:
+    // Works on `list`, which must outlive this object and change only through it; the entries
+    // already there count as present.
+    explicit DistinctNames(platform::Array<std::string>& list);
+
+    // Appends `name` unless an equal entry is there. True when it was appended.
+    bool add(const std::string& name);
+
+    // The key under which a name is indexed (exposed for the tests of its one promise: names
+    // that textEquals calls equal have equal keys).
+    static std::string foldKey(std::string_view name);
+
+private:
+    platform::Array<std::string>& m_list;
+    std::unordered_map<std::string, std::vector<int>> m_index;
+};
+
+// The same rule without an index: compares `name` with the entries of `list` from entry 0 on,
+// yielding after each entry that differs, and appends it when none is equal.
+void addDistinctName(platform::Array<std::string>& list, const std::string& name);
+
+} // namespace device

@@ -1,0 +1,79 @@
+#pragma once
+
+// The iTunesDB track reader: the song table, its companion arrays and the artist and album
+// name lists, from a database image held in memory. It needs no window, so tests and the fuzz
+// target drive it directly; MainWindow::BuildNewList hands it the module tables.
+//
+// Records are found by their four-byte tags, never by the lengths stored in them: a track
+// record runs from one "mhit" tag to the next, the last one to the next "mhsd" tag (or to the
+// end of the image when none follows), and a track's strings are the pieces between its
+// "mhod" tags. The bytes before the first "mhit" are read like a track into row 0, which
+// holds no song. Whatever the bytes, the reader reads only inside the image, and the table
+// has one row per "mhit" tag (at most kMaxTrackRecords). It yields (platform::Yield) after
+// every string record and every track, so a long load lets the event loop and the cooperative
+// threads run.
+
+#include "device/ByteView.h"
+#include "platform/core/Array.h"
+#include "platform/core/Table.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace device {
+
+// No device holds anywhere near this many songs; the cap keeps a damaged file made of little
+// but "mhit" tags from asking for a table larger than memory. Records past it are not read.
+inline constexpr int kMaxTrackRecords = 500000;
+
+// The longest text taken from a string record, in bytes of UTF-16 (3,000 units).
+inline constexpr int kMaxStringBytes = 6000;
+
+// Where each kind of cell goes in a song-table row.
+struct SongColumns {
+    int num = 0, song = 1, artist = 2, album = 3, genre = 4, type = 5, location = 6, composer = 7,
+        comments = 8, size = 9, time = 10, bitRate = 11, track = 12, year = 13, rating = 14,
+        added = 15, modified = 16, lastPlayed = 17, playCount = 18, songID = 19;
+
+    // The column indices as start-up assigned them in Module1 and SongModule.
+    static SongColumns fromModules();
+    // The highest index, the table's upper column bound.
+    int last() const;
+};
+
+// The tables a load fills. Each is emptied and sized by the load.
+struct SongTables {
+    platform::Table<std::string>& songs;       // (row, column), rows 0 ... N
+    platform::Array<std::string>& names;       // titles, trimmed; entry 0 empty
+    platform::Array<int64_t>& times;           // lengths in milliseconds; entry 0 is 0
+    platform::Table<double>& dates;            // (row, 0 added | 1 modified | 2 last played), seconds since 1904
+    platform::Array<int32_t>& numbers;         // entry i holds i
+    platform::Array<bool>& inLibrary;          // all false
+    platform::Array<std::string>& artists;     // "" first, then distinct artists (or composers), sorted
+    platform::Array<std::string>& albums;      // distinct albums, sorted
+};
+
+struct TrackReadOptions {
+    SongColumns columns;
+    // The artist list holds composers instead of artists.
+    bool composerFiltered = false;
+    // Called before every 100th piece with its number and the number of pieces (records + 1).
+    std::function<void(int piece, int pieces)> progress;
+};
+
+struct TrackReadResult {
+    int songs = 0;          // N, the rows 1 ... N filled
+    bool capped = false;    // the image held more than kMaxTrackRecords track records
+};
+
+TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options);
+
+// The device's name: the title of the first playlist record in `bytes` (which the callers take
+// as the 1,024 bytes of the image that begin at its first "mhyp" tag). The title is the first
+// string record after that tag, whatever its type, and must end within the record's first 512
+// bytes; a longer one (a length above 472 bytes, or a negative one) raises
+// OutOfBoundsException. No playlist record or no string record in it gives "".
+std::string readDeviceName(ByteView bytes);
+
+} // namespace device

@@ -1,0 +1,295 @@
+#include "platform/files/BinaryStream.h"
+
+#include "platform/files/FilesInternal.h"
+#include "platform/files/FolderItem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Reads and writes go through buffers of this size, so a reader that takes one byte at a time
+// (the RTF reader, the preferences reader) costs no system call per byte.
+constexpr int64_t kBufferBytes = 64 * 1024;
+
+} // namespace
+
+Ref<BinaryStream> BinaryStream::fromBytes(std::string bytes)
+{
+    return makeRef<BinaryStream>(std::move(bytes));
+}
+
+BinaryStream::BinaryStream(int fd, bool writable) : m_fd(fd), m_writable(writable)
+{
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        m_fileLength = static_cast<int64_t>(st.st_size);
+    Position.bind([this] { return positionValue(); }, [this](const int64_t& p) { setPositionValue(p); });
+}
+
+BinaryStream::BinaryStream(std::string bytes) : m_inMemory(true), m_writable(true), m_memory(std::move(bytes))
+{
+    Position.bind([this] { return positionValue(); }, [this](const int64_t& p) { setPositionValue(p); });
+}
+
+BinaryStream::~BinaryStream()
+{
+    Close();
+}
+
+void BinaryStream::setPositionValue(int64_t position)
+{
+    m_position = std::max<int64_t>(position, 0);
+}
+
+int64_t BinaryStream::Length() const
+{
+    if (m_inMemory)
+        return static_cast<int64_t>(m_memory.size());
+    int64_t length = m_fileLength;
+    if (!m_pending.empty())
+        length = std::max(length, m_pendingStart + static_cast<int64_t>(m_pending.size()));
+    return length;
+}
+
+bool BinaryStream::EOF() const
+{
+    return m_closed || m_position >= Length();
+}
+
+void BinaryStream::failRead(int error)
+{
+    m_readError = true;
+    m_lastError = files::fileErrorFromErrno(error);
+}
+
+void BinaryStream::failWrite(int error)
+{
+    m_writeError = true;
+    m_lastError = files::fileErrorFromErrno(error);
+}
+
+int64_t BinaryStream::readRaw(char* out, int64_t count)
+{
+    if (m_closed || count <= 0)
+        return 0;
+    if (m_inMemory) {
+        const int64_t size = static_cast<int64_t>(m_memory.size());
+        if (m_position >= size)
+            return 0;
+        const int64_t got = std::min(count, size - m_position);
+        std::memcpy(out, m_memory.data() + m_position, static_cast<size_t>(got));
+        m_position += got;
+        return got;
+    }
+    if (!m_pending.empty() && !flushWrites())
+        return 0;
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t cacheEnd = m_cacheStart + static_cast<int64_t>(m_cache.size());
+        if (m_position >= m_cacheStart && m_position < cacheEnd) {
+            const int64_t take = std::min(count - done, cacheEnd - m_position);
+            std::memcpy(out + done, m_cache.data() + (m_position - m_cacheStart), static_cast<size_t>(take));
+            done += take;
+            m_position += take;
+            continue;
+        }
+        const int64_t want = count - done;
+        if (want >= kBufferBytes) {
+            // Large reads go straight into the caller's buffer.
+            const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), m_position);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                failRead(errno);
+                break;
+            }
+            if (got == 0)
+                break;
+            done += got;
+            m_position += got;
+            continue;
+        }
+        m_cache.resize(static_cast<size_t>(kBufferBytes));
+        const ssize_t got = pread(m_fd, m_cache.data(), m_cache.size(), m_position);
+        if (got < 0) {
+            m_cache.clear();
+            if (errno == EINTR)
+                continue;
+            failRead(errno);
+            break;
+        }
+        m_cache.resize(static_cast<size_t>(got));
+        m_cacheStart = m_position;
+        if (got == 0)
+            break;
+    }
+    return done;
+}
+
+std::string BinaryStream::Read(int64_t count)
+{
+    if (count <= 0 || m_closed)
+        return {};
+    // Never allocate for more than the stream holds: a damaged length field can ask for
+    // gigabytes.
+    const int64_t left = Length() - m_position;
+    if (left > 0)
+        count = std::min(count, left);
+    else if (m_inMemory || m_fileLength > 0 || !m_pending.empty())
+        return {};
+    else
+        count = std::min(count, kBufferBytes); // a device whose size is unknown
+    std::string bytes(static_cast<size_t>(count), '\0');
+    bytes.resize(static_cast<size_t>(readRaw(bytes.data(), count)));
+    return bytes;
+}
+
+uint64_t BinaryStream::readUnsigned(int size)
+{
+    unsigned char bytes[8] = {};
+    readRaw(reinterpret_cast<char*>(bytes), size);
+    // Bytes past the end stay 0, in the places they would have held.
+    uint64_t value = 0;
+    if (LittleEndian) {
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | bytes[i];
+    } else {
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
+bool BinaryStream::ReadBoolean() { return readUnsigned(1) != 0; }
+int8_t BinaryStream::ReadInt8() { return static_cast<int8_t>(readUnsigned(1)); }
+int16_t BinaryStream::ReadInt16() { return static_cast<int16_t>(readUnsigned(2)); }
+int32_t BinaryStream::ReadInt32() { return static_cast<int32_t>(readUnsigned(4)); }
+int64_t BinaryStream::ReadInt64() { return static_cast<int64_t>(readUnsigned(8)); }
+uint8_t BinaryStream::ReadUInt8() { return static_cast<uint8_t>(readUnsigned(1)); }
+uint16_t BinaryStream::ReadUInt16() { return static_cast<uint16_t>(readUnsigned(2)); }
+uint32_t BinaryStream::ReadUInt32() { return static_cast<uint32_t>(readUnsigned(4)); }
+uint64_t BinaryStream::ReadUInt64() { return readUnsigned(8); }
+
+std::string BinaryStream::ReadPString()
+{
+    const int length = ReadUInt8();
+    return Read(length);
+}
+
+bool BinaryStream::flushWrites()
+{
+    if (m_pending.empty())
+        return true;
+    const char* data = m_pending.data();
+    int64_t left = static_cast<int64_t>(m_pending.size());
+    int64_t at = m_pendingStart;
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t put = pwrite(m_fd, data, static_cast<size_t>(left), at);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            failWrite(errno);
+            ok = false;
+            break;
+        }
+        if (put == 0) {
+            failWrite(ENOSPC);
+            ok = false;
+            break;
+        }
+        data += put;
+        left -= put;
+        at += put;
+        m_fileLength = std::max(m_fileLength, at);
+    }
+    m_pending.clear();
+    return ok;
+}
+
+void BinaryStream::writeRaw(const char* data, int64_t count)
+{
+    if (count <= 0)
+        return;
+    if (m_closed || !m_writable) {
+        failWrite(m_closed ? EBADF : EACCES);
+        return;
+    }
+    // After one failed write nothing more is written, so no later bytes land after a gap.
+    if (m_writeError)
+        return;
+    if (m_inMemory) {
+        const size_t end = static_cast<size_t>(m_position + count);
+        if (end > m_memory.size())
+            m_memory.resize(end, '\0');
+        std::memcpy(m_memory.data() + m_position, data, static_cast<size_t>(count));
+        m_position += count;
+        return;
+    }
+    m_cache.clear();
+    const bool continues = !m_pending.empty() && m_pendingStart + static_cast<int64_t>(m_pending.size()) == m_position;
+    if (!continues && !flushWrites())
+        return;
+    if (m_pending.empty())
+        m_pendingStart = m_position;
+    m_pending.append(data, static_cast<size_t>(count));
+    m_position += count;
+    if (static_cast<int64_t>(m_pending.size()) >= kBufferBytes)
+        flushWrites();
+}
+
+void BinaryStream::writeUnsigned(uint64_t value, int size)
+{
+    char bytes[8];
+    for (int i = 0; i < size; ++i) {
+        const int shift = LittleEndian ? 8 * i : 8 * (size - 1 - i);
+        bytes[i] = static_cast<char>((value >> shift) & 0xFF);
+    }
+    writeRaw(bytes, size);
+}
+
+void BinaryStream::Write(const std::string& bytes) { writeRaw(bytes.data(), static_cast<int64_t>(bytes.size())); }
+void BinaryStream::WriteBoolean(bool value) { writeUnsigned(value ? 1 : 0, 1); }
+void BinaryStream::WriteInt8(int8_t value) { writeUnsigned(static_cast<uint8_t>(value), 1); }
+void BinaryStream::WriteInt16(int16_t value) { writeUnsigned(static_cast<uint16_t>(value), 2); }
+void BinaryStream::WriteInt32(int32_t value) { writeUnsigned(static_cast<uint32_t>(value), 4); }
+void BinaryStream::WriteInt64(int64_t value) { writeUnsigned(static_cast<uint64_t>(value), 8); }
+void BinaryStream::WriteUInt8(uint8_t value) { writeUnsigned(value, 1); }
+void BinaryStream::WriteUInt16(uint16_t value) { writeUnsigned(value, 2); }
+void BinaryStream::WriteUInt32(uint32_t value) { writeUnsigned(value, 4); }
+void BinaryStream::WriteUInt64(uint64_t value) { writeUnsigned(value, 8); }
+
+void BinaryStream::WritePString(const std::string& text)
+{
+    const size_t length = std::min<size_t>(text.size(), 255);
+    WriteUInt8(static_cast<uint8_t>(length));
+    writeRaw(text.data(), static_cast<int64_t>(length));
+}
+
+void BinaryStream::Flush()
+{
+    if (!m_closed && !m_inMemory)
+        flushWrites();
+}
+
+void BinaryStream::Close()
+{
+    if (m_closed)
+        return;
+    if (!m_inMemory) {
+        flushWrites();
+        if (m_fd >= 0 && ::close(m_fd) != 0 && m_writable && !m_writeError && errno != EINTR)
+            failWrite(errno);
+        m_fd = -1;
+    }
+    m_cache.clear();
+    m_closed = true;
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+// Helpers shared by the files platform's sources; not part of its interface.
+
+#include <optional>
+#include <string>
+
+namespace platform::files {
+
+// FileError for an errno value.
+int fileErrorFromErrno(int error);
+
+// "/" + parts, with "." and empty parts dropped and ".." taking back one level; nothing for an
+// empty or relative path or one holding a NUL byte.
+std::optional<std::string> normalisedPath(const std::string& path);
+// Whether `name` can name an item inside a folder: not empty, not "." or "..", no "/" or NUL.
+bool isValidChildName(const std::string& name);
+std::string joinPath(const std::string& folder, const std::string& name);
+std::string parentPath(const std::string& path);   // "/" for "/" and for "/x"
+std::string baseName(const std::string& path);     // "" for "/"
+// Whether `path` is `folder` or lies inside it.
+bool pathIsInside(const std::string& path, const std::string& folder);
+
+// The name shown for the root file system: its label, or "File System".
+std::string rootVolumeName();
+
+// The user's home folder ($HOME when absolute, else the password database's entry).
+std::string homeFolder();
+// The executable file named `program` on PATH, or empty.
+std::string findOnPath(const std::string& program);
+
+} // namespace platform::files

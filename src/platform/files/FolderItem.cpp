@@ -1,0 +1,450 @@
+#include "platform/files/FolderItem.h"
+
+#include "platform/files/BinaryStream.h"
+#include "platform/files/FilesInternal.h"
+#include "platform/files/Seams.h"
+#include "platform/files/TextInputStream.h"
+#include "platform/files/TextOutputStream.h"
+#include "platform/files/Volumes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+using namespace files;
+
+namespace {
+
+constexpr const char* kTypeAttribute = "user.mac.type";
+constexpr const char* kCreatorAttribute = "user.mac.creator";
+
+std::vector<std::string> sortedEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// renameat2 with RENAME_NOREPLACE where the file system has it; elsewhere a check first, which
+// leaves a short race but never replaces an item that was there when we looked.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return lstat(a.c_str(), &sa) == 0 && lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// A hidden, unused name beside `target` for a copy under way.
+std::string temporarySibling(const std::string& target)
+{
+    static std::mt19937_64 random{std::random_device{}()};
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
+    return joinPath(parentPath(target), "." + baseName(target).substr(0, 200) + ".part-" + suffix);
+}
+
+// Copies the bytes of `in` to `out`; 0 or the errno of the failure.
+int copyBytes(int in, int out)
+{
+    bool kernelCopy = true;
+    std::vector<char> buffer;
+    for (;;) {
+        if (kernelCopy) {
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return 0;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF)
+                return errno;
+            kernelCopy = false;
+            buffer.resize(1 << 20);
+        }
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += put;
+        }
+    }
+}
+
+} // namespace
+
+FolderItemRef FolderItem::fromPath(const std::string& absolutePath)
+{
+    std::optional<std::string> path = normalisedPath(absolutePath);
+    if (!path)
+        return nullptr;
+    return makeRef<FolderItem>(std::move(*path));
+}
+
+FolderItem::FolderItem(std::string normalisedPath) : m_path(std::move(normalisedPath))
+{
+    Name.bind([this] { return nameValue(); }, [this](const std::string& name) { rename(name); });
+    MacType.bind([this] { return macCode(kTypeAttribute, MacType.stored()); },
+                 [this](const std::string& code) { setMacCode(kTypeAttribute, code); });
+    MacCreator.bind([this] { return macCode(kCreatorAttribute, MacCreator.stored()); },
+                    [this](const std::string& code) { setMacCode(kCreatorAttribute, code); });
+}
+
+FolderItem::~FolderItem() = default;
+
+bool FolderItem::Exists() const
+{
+    struct stat st;
+    return lstat(m_path.c_str(), &st) == 0;
+}
+
+bool FolderItem::Directory() const
+{
+    struct stat st;
+    return stat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FolderItem::nameValue() const
+{
+    if (m_path == "/")
+        return rootVolumeName();
+    for (const seams::SimulatedVolume& volume : seams::volumeSeam().volumes)
+        if (volume.path == m_path)
+            return volume.name;
+    return baseName(m_path);
+}
+
+void FolderItem::rename(const std::string& newName)
+{
+    if (!isValidChildName(newName) || m_path == "/") {
+        setLastError(InvalidName);
+        return;
+    }
+    const std::string target = joinPath(parentPath(m_path), newName);
+    if (target == m_path) {
+        setLastError(NoError);
+        return;
+    }
+    int error = renameNoReplace(m_path, target);
+    // A change of letter case only, on a file system that ignores case, finds the item itself
+    // under the new name.
+    if (error == EEXIST && sameFile(m_path, target))
+        error = ::rename(m_path.c_str(), target.c_str()) == 0 ? 0 : errno;
+    setLastError(fileErrorFromErrno(error));
+    if (error == 0)
+        m_path = target;
+}
+
+FolderItemRef FolderItem::Parent() const
+{
+    if (m_path == "/")
+        return nullptr;
+    return makeRef<FolderItem>(parentPath(m_path));
+}
+
+FolderItemRef FolderItem::Child(const std::string& name) const
+{
+    if (!isValidChildName(name))
+        return nullptr;
+    return makeRef<FolderItem>(joinPath(m_path, name));
+}
+
+int FolderItem::Count() const
+{
+    return static_cast<int>(sortedEntries(m_path).size());
+}
+
+FolderItemRef FolderItem::Item(int index) const
+{
+    if (index < 1)
+        return nullptr;
+    const std::vector<std::string> names = sortedEntries(m_path);
+    if (static_cast<size_t>(index) > names.size())
+        return nullptr;
+    return makeRef<FolderItem>(joinPath(m_path, names[static_cast<size_t>(index) - 1]));
+}
+
+int64_t FolderItem::Length() const
+{
+    struct stat st;
+    if (stat(m_path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return 0;
+    return static_cast<int64_t>(st.st_size);
+}
+
+Ref<Date> FolderItem::ModificationDate() const
+{
+    struct stat st;
+    if (stat(m_path.c_str(), &st) != 0)
+        return nullptr;
+    return makeRef<Date>(Date::fromUnixTime(st.st_mtim.tv_sec));
+}
+
+Ref<Date> FolderItem::CreationDate() const
+{
+    struct statx sx;
+    if (statx(AT_FDCWD, m_path.c_str(), 0, STATX_BTIME | STATX_MTIME, &sx) != 0)
+        return nullptr;
+    std::time_t seconds = static_cast<std::time_t>(sx.stx_mtime.tv_sec);
+    if ((sx.stx_mask & STATX_BTIME) && sx.stx_btime.tv_sec < seconds)
+        seconds = static_cast<std::time_t>(sx.stx_btime.tv_sec);
+    return makeRef<Date>(Date::fromUnixTime(seconds));
+}
+
+bool FolderItem::IsReadable() const
+{
+    return access(m_path.c_str(), R_OK) == 0;
+}
+
+bool FolderItem::IsWriteable() const
+{
+    return access(m_path.c_str(), W_OK) == 0;
+}
+
+bool FolderItem::Visible() const
+{
+    const std::string name = baseName(m_path);
+    return name.empty() || name[0] != '.';
+}
+
+void FolderItem::Delete()
+{
+    struct stat st;
+    if (lstat(m_path.c_str(), &st) != 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (rmdir(m_path.c_str()) == 0)
+            setLastError(NoError);
+        else
+            setLastError(errno == EEXIST || errno == ENOTEMPTY ? FolderNotEmpty : fileErrorFromErrno(errno));
+        return;
+    }
+    setLastError(unlink(m_path.c_str()) == 0 ? NoError : fileErrorFromErrno(errno));
+}
+
+void FolderItem::CreateAsFolder()
+{
+    if (mkdir(m_path.c_str(), 0777) == 0) {
+        setLastError(NoError);
+        return;
+    }
+    const int error = errno;
+    if (error == EEXIST && Directory())
+        setLastError(NoError);
+    else
+        setLastError(fileErrorFromErrno(error));
+}
+
+void FolderItem::CopyFileTo(const FolderItemRef& destination)
+{
+    std::string target = destination->m_path;
+    if (destination->Directory())
+        target = joinPath(target, baseName(m_path));
+    struct stat parent;
+    if (stat(parentPath(target).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)) {
+        setLastError(DestDoesNotExistError);
+        return;
+    }
+    const int in = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return;
+    }
+    struct stat source;
+    if (fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+        ::close(in);
+        setLastError(AccessDenied);
+        return;
+    }
+    const std::string part = temporarySibling(target);
+    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        setLastError(fileErrorFromErrno(errno));
+        return;
+    }
+    int error = copyBytes(in, out);
+    if (error == 0) {
+        // The copy keeps the original's modification time and permission bits, as a copy in a
+        // file manager does, so that date comparisons between original and copy hold.
+        const timespec times[2] = {source.st_atim, source.st_mtim};
+        futimens(out, times);
+        fchmod(out, source.st_mode & 0777);
+    }
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    ::close(in);
+    if (error == 0 && ::rename(part.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        unlink(part.c_str());
+    setLastError(fileErrorFromErrno(error));
+}
+
+void FolderItem::MoveFileTo(const FolderItemRef& destination)
+{
+    std::string target = destination->m_path;
+    if (destination->Directory())
+        target = joinPath(target, baseName(m_path));
+    if (target == m_path) {
+        setLastError(NoError);
+        return;
+    }
+    struct stat parent;
+    if (stat(parentPath(target).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)) {
+        setLastError(DestDoesNotExistError);
+        return;
+    }
+    int error = renameNoReplace(m_path, target);
+    if (error == EXDEV && !Directory()) {
+        // Another file system: copy, then remove the original. A copy whose original cannot be
+        // removed is taken back, so a failed move never leaves the file twice.
+        struct stat st;
+        if (lstat(target.c_str(), &st) == 0) {
+            error = EEXIST;
+        } else {
+            CopyFileTo(FolderItem::fromPath(target));
+            if (m_lastError != NoError)
+                return;
+            error = unlink(m_path.c_str()) == 0 ? 0 : errno;
+            if (error != 0)
+                unlink(target.c_str());
+        }
+    }
+    setLastError(fileErrorFromErrno(error));
+    if (error == 0)
+        m_path = target;
+}
+
+Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
+{
+    const int fd = ::open(m_path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return nullptr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        setLastError(AccessDenied);
+        return nullptr;
+    }
+    setLastError(NoError);
+    return makeRef<BinaryStream>(fd, write);
+}
+
+Ref<BinaryStream> FolderItem::CreateBinaryFile(const std::string& /*fileType*/)
+{
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return nullptr;
+    }
+    setLastError(NoError);
+    return makeRef<BinaryStream>(fd, true);
+}
+
+Ref<TextOutputStream> FolderItem::CreateTextFile()
+{
+    Ref<BinaryStream> stream = CreateBinaryFile();
+    if (!stream)
+        return nullptr;
+    return makeRef<TextOutputStream>(stream);
+}
+
+Ref<TextOutputStream> FolderItem::AppendToTextFile()
+{
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return nullptr;
+    }
+    setLastError(NoError);
+    auto stream = makeRef<BinaryStream>(fd, true);
+    stream->Position = stream->Length();
+    return makeRef<TextOutputStream>(stream);
+}
+
+Ref<TextInputStream> FolderItem::OpenAsTextFile()
+{
+    Ref<BinaryStream> stream = OpenAsBinaryFile(false);
+    if (!stream)
+        return nullptr;
+    return makeRef<TextInputStream>(stream);
+}
+
+std::string FolderItem::macCode(const char* attribute, const std::string& kept) const
+{
+    char value[64];
+    const ssize_t size = getxattr(m_path.c_str(), attribute, value, sizeof value);
+    if (size < 0)
+        return kept;
+    return std::string(value, static_cast<size_t>(size));
+}
+
+void FolderItem::setMacCode(const char* attribute, const std::string& value)
+{
+    // Not every file system keeps extended attributes (vfat does not); the code then lives
+    // only in this object, which is all the program reads back.
+    setxattr(m_path.c_str(), attribute, value.data(), std::min<size_t>(value.size(), 64), 0);
+}
+
+int FolderItem::MacVRefNum() const
+{
+    return volumeHolding(m_path).vRefNum;
+}
+
+FolderItemRef GetFolderItem(const std::string& pathOrName)
+{
+    if (!pathOrName.empty() && pathOrName[0] == '/')
+        return FolderItem::fromPath(pathOrName);
+    FolderItemRef folder = SpecialFolder::ApplicationFolder();
+    if (pathOrName.empty() || !folder)
+        return folder;
+    return folder->Child(pathOrName);
+}
+
+} // namespace platform

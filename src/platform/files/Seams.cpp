@@ -1,0 +1,23 @@
+#include "platform/files/Seams.h"
+
+namespace platform::seams {
+
+ShellHook& shellHook()
+{
+    static ShellHook hook;
+    return hook;
+}
+
+VolumeSeam& volumeSeam()
+{
+    static VolumeSeam seam;
+    return seam;
+}
+
+SystemSeam& systemSeam()
+{
+    static SystemSeam seam;
+    return seam;
+}
+
+} // namespace platform::seams

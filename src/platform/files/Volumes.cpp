@@ -1,0 +1,238 @@
+#include "platform/files/Volumes.h"
+
+#include "platform/files/FilesInternal.h"
+#include "platform/files/FolderItem.h"
+#include "platform/files/Seams.h"
+
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace platform {
+
+using namespace files;
+
+namespace {
+
+struct MountEntry {
+    std::string mountPoint;
+    std::string source;
+    std::string fileSystem;
+};
+
+// mountinfo writes space, tab, newline and backslash in paths as octal escapes ("\040").
+std::string unescapeOctal(const std::string& field)
+{
+    std::string out;
+    out.reserve(field.size());
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
+            field[i + 3] >= '0' && field[i + 3] <= '7') {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// Lines of /proc/self/mountinfo: "id parent major:minor root mountpoint options [optional...] -
+// fstype source superoptions". A line that does not have that shape is skipped. A mount point
+// listed twice (one mount over another) keeps its first place and the later mount's details.
+std::vector<MountEntry> parseMountInfo(const std::string& text)
+{
+    std::vector<MountEntry> entries;
+    std::map<std::string, size_t> seen;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> parts;
+        std::string part;
+        while (fields >> part)
+            parts.push_back(part);
+        size_t dash = 0;
+        for (size_t i = 6; i < parts.size(); ++i)
+            if (parts[i] == "-") {
+                dash = i;
+                break;
+            }
+        if (dash == 0 || dash + 1 >= parts.size())
+            continue;
+        MountEntry entry;
+        entry.mountPoint = unescapeOctal(parts[4]);
+        entry.fileSystem = parts[dash + 1];
+        entry.source = dash + 2 < parts.size() ? unescapeOctal(parts[dash + 2]) : std::string();
+        std::optional<std::string> normal = normalisedPath(entry.mountPoint);
+        if (!normal)
+            continue;
+        entry.mountPoint = *normal;
+        if (auto it = seen.find(entry.mountPoint); it != seen.end()) {
+            entries[it->second] = entry;
+        } else {
+            seen[entry.mountPoint] = entries.size();
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+std::string mountInfoText()
+{
+    const seams::VolumeSeam& seam = seams::volumeSeam();
+    if (seam.mountInfoText)
+        return *seam.mountInfoText;
+    std::ifstream file("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Removable and attached media as desktop file managers show them.
+bool isUserVisibleMount(const std::string& mountPoint)
+{
+    return pathIsInside(mountPoint, "/mnt") || (pathIsInside(mountPoint, "/media") && mountPoint != "/media") ||
+           (pathIsInside(mountPoint, "/run/media") && mountPoint != "/run/media");
+}
+
+// Volume reference numbers: handed out per mount point, from -100 down, and kept for the life
+// of the process so a number stays valid while its volume is mounted.
+int vRefNumFor(const std::string& mountPoint)
+{
+    static std::map<std::string, int> numbers{{"/", -100}};
+    static int next = -101;
+    auto it = numbers.find(mountPoint);
+    if (it != numbers.end())
+        return it->second;
+    const int number = next > INT_MIN ? next-- : next;
+    numbers[mountPoint] = number;
+    return number;
+}
+
+std::string labelOf(const std::string& source)
+{
+    if (source.empty() || source[0] != '/')
+        return {};
+    char resolved[PATH_MAX];
+    if (!realpath(source.c_str(), resolved))
+        return {};
+    const std::string device = resolved;
+    DIR* dir = opendir("/dev/disk/by-label");
+    if (!dir)
+        return {};
+    std::string label;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        char target[PATH_MAX];
+        if (realpath(("/dev/disk/by-label/" + name).c_str(), target) && device == target) {
+            label = unescapeOctal(name);
+            // udev writes other unsafe bytes as "\x2f" and the like.
+            std::string clean;
+            for (size_t i = 0; i < label.size(); ++i) {
+                if (label[i] == '\\' && i + 3 < label.size() && label[i + 1] == 'x') {
+                    clean += static_cast<char>(std::strtol(label.substr(i + 2, 2).c_str(), nullptr, 16));
+                    i += 3;
+                } else {
+                    clean += label[i];
+                }
+            }
+            label = clean;
+            break;
+        }
+    }
+    closedir(dir);
+    return label;
+}
+
+} // namespace
+
+namespace files {
+
+std::string rootVolumeName()
+{
+    // The label does not change while the program runs.
+    static const std::string name = [] {
+        for (const MountEntry& entry : parseMountInfo(mountInfoText()))
+            if (entry.mountPoint == "/") {
+                const std::string label = labelOf(entry.source);
+                if (!label.empty() && label.find('/') == std::string::npos)
+                    return label;
+            }
+        return std::string("File System");
+    }();
+    return name;
+}
+
+} // namespace files
+
+std::vector<MountedVolume> mountedVolumes()
+{
+    const seams::VolumeSeam& seam = seams::volumeSeam();
+    const std::vector<MountEntry> entries = parseMountInfo(mountInfoText());
+    std::vector<MountedVolume> volumes;
+
+    MountedVolume root;
+    root.mountPoint = "/";
+    root.name = rootVolumeName();
+    root.vRefNum = vRefNumFor("/");
+    for (const MountEntry& entry : entries)
+        if (entry.mountPoint == "/") {
+            root.source = entry.source;
+            root.fileSystem = entry.fileSystem;
+        }
+    volumes.push_back(root);
+
+    if (!seam.hideRealMounts) {
+        for (const MountEntry& entry : entries) {
+            if (!isUserVisibleMount(entry.mountPoint))
+                continue;
+            MountedVolume volume;
+            volume.mountPoint = entry.mountPoint;
+            volume.name = baseName(entry.mountPoint);
+            volume.source = entry.source;
+            volume.fileSystem = entry.fileSystem;
+            volume.vRefNum = vRefNumFor(entry.mountPoint);
+            volumes.push_back(volume);
+        }
+    }
+    for (const seams::SimulatedVolume& simulated : seam.volumes) {
+        MountedVolume volume;
+        volume.mountPoint = simulated.path;
+        volume.name = simulated.name;
+        volume.simulated = true;
+        volume.vRefNum = vRefNumFor(simulated.path);
+        volumes.push_back(volume);
+    }
+    return volumes;
+}
+
+MountedVolume volumeHolding(const std::string& absolutePath)
+{
+    const std::vector<MountedVolume> volumes = mountedVolumes();
+    const MountedVolume* best = &volumes.front();
+    for (const MountedVolume& volume : volumes)
+        if (pathIsInside(absolutePath, volume.mountPoint) && volume.mountPoint.size() >= best->mountPoint.size())
+            best = &volume;
+    return *best;
+}
+
+int VolumeCount()
+{
+    return static_cast<int>(mountedVolumes().size());
+}
+
+FolderItemRef Volume(int index)
+{
+    const std::vector<MountedVolume> volumes = mountedVolumes();
+    if (index < 0 || static_cast<size_t>(index) >= volumes.size())
+        return nullptr;
+    return FolderItem::fromPath(volumes[static_cast<size_t>(index)].mountPoint);
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#include "platform/runtime/Application.h"
+
+#include "platform/runtime/Scheduler.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <stdexcept>
+
+#ifndef MELODRIFT_SHORT_VERSION
+#define MELODRIFT_SHORT_VERSION "0.0"
+#endif
+#ifndef MELODRIFT_LONG_VERSION
+#define MELODRIFT_LONG_VERSION "Melodrift 0.0"
+#endif
+
+namespace platform {
+
+namespace {
+Application* s_instance = nullptr;
+}
+
+struct Application::Impl {
+    std::unique_ptr<QApplication> app;
+    int exitCode = 0;
+    bool quitting = false;
+};
+
+Application::Application(int& argc, char** argv)
+    : m_impl(std::make_unique<Impl>())
+{
+    if (s_instance || QCoreApplication::instance())
+        throw std::logic_error("there can be only one platform::Application");
+    m_impl->app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Melodrift"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MELODRIFT_SHORT_VERSION));
+    // The program ends only through Quit (the main window's Close calls it), never because the
+    // last window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    s_instance = this;
+    detail::Scheduler::instance().attach();
+}
+
+Application::~Application()
+{
+    detail::Scheduler::instance().shutdown();
+    s_instance = nullptr;
+    m_impl->app.reset();
+}
+
+Application* Application::instance()
+{
+    return s_instance;
+}
+
+std::string Application::ShortVersion() const
+{
+    return MELODRIFT_SHORT_VERSION;
+}
+
+std::string Application::LongVersion() const
+{
+    return MELODRIFT_LONG_VERSION;
+}
+
+int Application::Run()
+{
+    if (!m_impl->quitting) {
+        const int code = QApplication::exec();
+        if (!m_impl->quitting)
+            m_impl->exitCode = code;
+    }
+    // The quit request is spent; a later Run (tests do this) starts afresh.
+    const int code = m_impl->exitCode;
+    m_impl->quitting = false;
+    m_impl->exitCode = 0;
+    return code;
+}
+
+bool Application::isQuitting() const
+{
+    return m_impl->quitting;
+}
+
+void Quit(int exitCode)
+{
+    Application* app = Application::instance();
+    if (!app)
+        return;
+    app->m_impl->quitting = true;
+    app->m_impl->exitCode = exitCode;
+    // Without a running loop there is nothing to end: Run returns at once when it is called. Asking
+    // Qt anyway would make every later event loop return immediately.
+    if (QThread::currentThread()->loopLevel() > 0)
+        QCoreApplication::exit(exitCode);
+}
+
+namespace detail {
+
+bool isApplicationQuitting()
+{
+    Application* app = Application::instance();
+    return app && app->isQuitting();
+}
+
+} // namespace detail
+
+} // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+
+// Platform internals: the scheduler that runs the cooperative threads' fibers on the GUI thread.
+// Passes are driven by low-priority posted events, which Qt also delivers inside nested event
+// loops (a timer could not drive them: Qt never fires a timer again while its own handler is on
+// the stack, so one fiber showing a modal would stop all the others).
+
+#include "platform/runtime/ThreadFiber.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QObject;
+class QTimer;
+class QEventLoop;
+
+namespace platform::detail {
+
+class Scheduler {
+public:
+    static Scheduler& instance();
+
+    // Called by Application: set-up once the GUI application exists, and the end of every
+    // thread before it goes away.
+    void attach();
+    void shutdown();
+
+    void start(ThreadFiber& fiber);
+    void requestPass();
+    void runPass();
+
+    // The fiber whose code runs now, or null on the main thread (also inside an event loop
+    // nested on a fiber's stack).
+    ThreadFiber* currentFiber() const;
+
+    // Switch points, called on the current fiber's own stack.
+    void yieldCurrent(ThreadFiber& fiber);
+    void sleepCurrent(ThreadFiber& fiber, int ms);
+    void waitCurrent(ThreadFiber& fiber, const std::function<bool()>& done);
+    void suspendCurrent(ThreadFiber& fiber);
+    // Throws ThreadUnwind when the fiber was killed (unless it is already unwinding).
+    void checkKilled(ThreadFiber& fiber);
+
+    void mainYield();
+    void mainWait(const std::function<bool()>& done);
+    void wakeWaiters();
+
+    void scheduleWake(double atUs);
+
+private:
+    struct MainWaiter {
+        const std::function<bool()>* done;
+        QEventLoop* loop;
+        bool checking = false;
+    };
+
+    void runOnce(ThreadFiber& fiber);
+    void finish(ThreadFiber& fiber);
+    void switchOut(ThreadFiber& fiber);
+    bool isLive(const ThreadFiber* fiber, uint64_t runId) const;
+    bool checkWaiter(ThreadFiber& fiber);
+    void checkMainWaiter(MainWaiter& waiter);
+    void updateTimers();
+
+    std::vector<ThreadFiber*> m_live;
+    std::vector<MainWaiter*> m_mainWaiters;
+    ThreadFiber* m_running = nullptr;
+    QObject* m_object = nullptr;
+    QTimer* m_wakeTimer = nullptr;
+    QTimer* m_pollTimer = nullptr;
+    double m_wakeAtUs = 0;
+    bool m_passPosted = false;
+    int m_mainYieldDepth = 0;
+    uint64_t m_nextRunId = 1;
+
+    friend class SchedulerObject;
+};
+
+// Time slices.
+void armSlice(double ms);
+double sliceMsForPriority(int priority);
+inline constexpr double kMainSliceMs = 2.0;
+
+bool isApplicationQuitting();
+
+} // namespace platform::detail

@@ -1,0 +1,179 @@
+#include "platform/testing/ScriptedAnswers.h"
+
+#include "platform/runtime/Wait.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+namespace platform::testing {
+
+namespace {
+
+struct MessageExpectation {
+    std::string textPart;
+    int answer = 0;
+    int delayMs = 0;
+};
+
+struct DialogExpectation {
+    DialogKind kind = DialogKind::Open;
+    bool cancel = false;
+    std::string path;
+    int delayMs = 0;
+};
+
+struct Script {
+    bool scripted = false;
+    std::function<void(const std::string&)> unexpected;
+    std::deque<MessageExpectation> messages;
+    std::deque<DialogExpectation> dialogs;
+    std::vector<ShownMessageBox> shownBoxes;
+    std::vector<ShownDialog> shownDialogList;
+};
+
+Script& script()
+{
+    static auto* s = new Script();
+    return *s;
+}
+
+const char* kindName(DialogKind kind)
+{
+    switch (kind) {
+    case DialogKind::Open: return "open dialog";
+    case DialogKind::Save: return "save dialog";
+    case DialogKind::SelectFolder: return "folder dialog";
+    }
+    return "dialog";
+}
+
+void reportUnexpected(const std::string& what)
+{
+    // Copied first: the handler may reset the script.
+    std::function<void(const std::string&)> handler = script().unexpected;
+    if (handler)
+        handler(what);
+}
+
+// The scripted delay: only the waiting thread (or the nested loop of the main thread) waits.
+void waitFor(int delayMs)
+{
+    if (delayMs <= 0 || !QCoreApplication::instance())
+        return;
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    QTimer::singleShot(delayMs, [] { wakeWaiters(); });
+    waitUntil([timer, delayMs] { return timer->elapsed() >= delayMs; });
+}
+
+} // namespace
+
+void expectMessageBox(const std::string& textPart, int answer, int delayMs)
+{
+    script().messages.push_back({textPart, answer, delayMs});
+}
+
+void expectDialog(DialogKind kind, const std::string& path, int delayMs)
+{
+    script().dialogs.push_back({kind, false, path, delayMs});
+}
+
+void expectDialogCancel(DialogKind kind, int delayMs)
+{
+    script().dialogs.push_back({kind, true, {}, delayMs});
+}
+
+std::vector<ShownMessageBox> shownMessageBoxes() { return script().shownBoxes; }
+std::vector<ShownDialog> shownDialogs() { return script().shownDialogList; }
+
+std::vector<std::string> pendingExpectations()
+{
+    std::vector<std::string> lines;
+    for (const MessageExpectation& m : script().messages)
+        lines.push_back("message box containing \"" + m.textPart + "\" -> " + std::to_string(m.answer));
+    for (const DialogExpectation& d : script().dialogs)
+        lines.push_back(std::string(kindName(d.kind)) + " -> " + (d.cancel ? std::string("cancel") : d.path));
+    return lines;
+}
+
+void resetScript()
+{
+    Script& s = script();
+    s.messages.clear();
+    s.dialogs.clear();
+    s.shownBoxes.clear();
+    s.shownDialogList.clear();
+}
+
+void setScripted(bool on) { script().scripted = on; }
+
+bool isScripted()
+{
+    const Script& s = script();
+    return s.scripted || static_cast<bool>(s.unexpected) || !s.messages.empty() || !s.dialogs.empty();
+}
+
+void setUnexpectedHandler(std::function<void(const std::string& what)> handler)
+{
+    script().unexpected = std::move(handler);
+}
+
+namespace detail {
+
+bool answersMessageBoxes() { return isScripted(); }
+
+int answerMessageBox(const std::string& text, int buttonsAndIcon, const std::string& title, int defaultAnswer)
+{
+    Script& s = script();
+    ShownMessageBox shown{text, buttonsAndIcon, title, defaultAnswer, false};
+    int delayMs = 0;
+    for (auto it = s.messages.begin(); it != s.messages.end(); ++it) {
+        if (text.find(it->textPart) != std::string::npos) {
+            shown.answer = it->answer;
+            shown.expected = true;
+            delayMs = it->delayMs;
+            s.messages.erase(it);
+            break;
+        }
+    }
+    s.shownBoxes.push_back(shown);
+    if (!shown.expected)
+        reportUnexpected("unexpected message box \"" + text + "\" (code " + std::to_string(buttonsAndIcon) +
+                         (title.empty() ? std::string() : ", title \"" + title + "\"") + "), answered " +
+                         std::to_string(defaultAnswer));
+    waitFor(delayMs);
+    return shown.answer;
+}
+
+bool answerDialog(DialogKind kind, const ShownDialog& shownIn, std::string& path)
+{
+    Script& s = script();
+    ShownDialog shown = shownIn;
+    shown.kind = kind;
+    if (s.dialogs.empty()) {
+        s.shownDialogList.push_back(shown);
+        reportUnexpected(std::string("unexpected ") + kindName(kind) + " \"" + shown.title + "\", cancelled");
+        return false;
+    }
+    DialogExpectation expectation = s.dialogs.front();
+    s.dialogs.pop_front();
+    shown.expected = expectation.kind == kind;
+    shown.answer = expectation.cancel ? std::string() : expectation.path;
+    s.shownDialogList.push_back(shown);
+    if (!shown.expected)
+        reportUnexpected(std::string("a ") + kindName(kind) + " \"" + shown.title + "\" took the answer scripted for a " +
+                         kindName(expectation.kind));
+    waitFor(expectation.delayMs);
+    if (expectation.cancel)
+        return false;
+    path = expectation.path;
+    return true;
+}
+
+} // namespace detail
+
+} // namespace platform::testing

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Test seam for message boxes and file dialogs.
+//
+// Once a test has put a script in place (any expectation queued, setScripted(true), or an
+// unexpected-box handler installed, as the test main does), no message box or dialog is shown
+// on screen: MsgBox and the dialogs take their answers from the script, and nothing waits
+// unless the script says so (a delay).
+//
+// - A message box takes the first queued expectation whose text part occurs in its text (an
+//   empty part matches any box); that expectation is used up. With none matching, the box is
+//   answered with its default button and reported to the unexpected handler.
+// - A dialog takes the first queued dialog answer; with none queued it is cancelled (nil) and
+//   reported. An answer queued for another kind of dialog is reported too, and then used.
+// - Every box and dialog is recorded, answered or not, in the order shown.
+namespace platform::testing {
+
+struct ShownMessageBox {
+    std::string text;
+    int buttonsAndIcon = 0;
+    std::string title;
+    int answer = 0;
+    bool expected = false;
+};
+
+enum class DialogKind { Open, Save, SelectFolder };
+
+struct ShownDialog {
+    DialogKind kind = DialogKind::Open;
+    std::string title;
+    std::string initialDirectory; // POSIX path, empty when none was given
+    std::string filter;
+    std::string suggestedFileName;
+    std::string answer;           // the path given, empty when cancelled
+    bool expected = false;
+};
+
+// Queues the answer for the next message box whose text contains `textPart`. With `delayMs`
+// above 0 the box waits that long before it answers (its thread waits, everything else runs).
+void expectMessageBox(const std::string& textPart, int answer, int delayMs = 0);
+
+// Queues the answer for the next dialog: the path of the item it returns, or a cancel.
+void expectDialog(DialogKind kind, const std::string& path, int delayMs = 0);
+void expectDialogCancel(DialogKind kind, int delayMs = 0);
+
+// Every box and dialog shown since the last reset, oldest first.
+std::vector<ShownMessageBox> shownMessageBoxes();
+std::vector<ShownDialog> shownDialogs();
+
+// Expectations not used yet, as readable lines ("message box containing \"...\" -> 6").
+std::vector<std::string> pendingExpectations();
+
+// Forgets the queued expectations and the records; the scripted mode and the handler stay.
+void resetScript();
+
+// Scripted mode on or off by hand (it is on while a handler is installed or anything is queued).
+void setScripted(bool on);
+bool isScripted();
+
+// Called with a description of every box or dialog that nobody scripted (and of a dialog answer
+// of the wrong kind). The test main turns it into a test failure. Installing a handler puts the
+// seam in scripted mode; an empty function removes it.
+void setUnexpectedHandler(std::function<void(const std::string& what)> handler);
+
+// For MsgBox and the dialogs (platform internals): whether the seam answers, and its answers.
+namespace detail {
+bool answersMessageBoxes();
+int answerMessageBox(const std::string& text, int buttonsAndIcon, const std::string& title, int defaultAnswer);
+// Returns false when the dialog is cancelled; otherwise `path` is the chosen path.
+bool answerDialog(DialogKind kind, const ShownDialog& shown, std::string& path);
+}
+
+} // namespace platform::testing

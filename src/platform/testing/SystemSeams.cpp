@@ -1,0 +1,38 @@
+#include "platform/testing/SystemSeams.h"
+
+#include "platform/files/Seams.h"
+
+namespace platform::testing {
+
+void SystemSeams::setSystemVersion(int32_t bcdVersion)
+{
+    seams::systemSeam().gestaltFails = false;
+    seams::systemSeam().systemVersion = bcdVersion;
+}
+
+void SystemSeams::failGestalt()
+{
+    seams::systemSeam().gestaltFails = true;
+}
+
+void SystemSeams::setFunctionAvailable(const std::string& function, const std::string& library, bool available)
+{
+    seams::systemSeam().functionAvailable[{function, library}] = available;
+}
+
+void SystemSeams::setApplicationFolder(const std::string& path)
+{
+    seams::systemSeam().applicationFolder = path;
+}
+
+void SystemSeams::setApplicationsFolder(const std::string& path)
+{
+    seams::systemSeam().applicationsFolder = path;
+}
+
+void SystemSeams::reset()
+{
+    seams::systemSeam() = seams::SystemSeam{};
+}
+
+} // namespace platform::testing

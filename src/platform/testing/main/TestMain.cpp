@@ -1,0 +1,79 @@
+// The main() of every test program: starts the platform headless and isolated from the user's
+// own files, then runs the tests.
+
+#include "platform/runtime/Application.h"
+#include "platform/testing/ScriptedAnswers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+// A fresh private folder (mode 0700, as mkdtemp makes it).
+std::string makePrivateFolder(const char* kind)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("melodrift-") + kind + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::exit(2);
+    }
+    return pattern;
+}
+
+class IsolatedEnvironment {
+public:
+    IsolatedEnvironment()
+    {
+        // Without a display the GUI application aborts; tests never need a real one.
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+        m_runtimeDir = makePrivateFolder("runtime");
+        setenv("XDG_RUNTIME_DIR", m_runtimeDir.c_str(), 1);
+        // Every test process gets a home of its own, so no test reads or writes the user's files;
+        // the XDG folders then follow the home.
+        m_home = makePrivateFolder("home");
+        setenv("HOME", m_home.c_str(), 1);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            unsetenv(name);
+        // Dates and texts read the same everywhere.
+        setenv("TZ", "UTC", /*overwrite=*/0);
+        tzset();
+        setenv("LC_ALL", "C.UTF-8", /*overwrite=*/0);
+    }
+
+    ~IsolatedEnvironment()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_home, ignored);
+        std::filesystem::remove_all(m_runtimeDir, ignored);
+    }
+
+private:
+    std::string m_home;
+    std::string m_runtimeDir;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    IsolatedEnvironment environment;
+    testing::InitGoogleTest(&argc, argv);
+    int result = 0;
+    {
+        platform::Application application(argc, argv);
+        // A message box or dialog that no test scripted an answer for fails the test that caused it.
+        platform::testing::setUnexpectedHandler(
+            [](const std::string& what) { ADD_FAILURE() << "Unexpected message box or dialog: " << what; });
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}

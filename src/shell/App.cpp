@@ -1,0 +1,17 @@
+#include "shell/App.h"
+
+App::App(int& argc, char** argv) : platform::Application(argc, argv)
+{
+}
+
+App::~App() = default;
+
+App* App::instance()
+{
+    return dynamic_cast<App*>(platform::Application::instance());
+}
+
+platform::Ref<platform::Date> App::BuildDate()
+{
+    return platform::makeRef<platform::Date>(platform::Date::fromUnixTime(static_cast<std::time_t>(MELODRIFT_BUILD_EPOCH)));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The one application object. It holds no state of its own beyond the framework's; its three
+// menu actions are the commands that work whatever window is active.
+
+#include "platform/core/Date.h"
+#include "platform/core/Ref.h"
+#include "platform/runtime/Application.h"
+
+namespace platform {
+class MenuBar;
+}
+
+class App : public platform::Application {
+public:
+    App(int& argc, char** argv);
+    ~App() override;
+
+    // The framework's application object as an App; null when none is one.
+    static App* instance();
+
+    // The application's menu bar (the single Menu instance); not owned.
+    void setMenuBar(platform::MenuBar* menuBar) { m_menuBar = menuBar; }
+    platform::MenuBar* MenuBar() const { return m_menuBar; }
+
+    // The moment this build was made ($BuildDate), a new Date on each call.
+    static platform::Ref<platform::Date> BuildDate();
+
+    bool _FilePreferences_Action();
+    bool _EditSelectAllnotiniTunes_Action();
+    bool _AdvancediPodSettings_Action();
+
+private:
+    platform::MenuBar* m_menuBar = nullptr;
+};

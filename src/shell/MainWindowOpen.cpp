@@ -1,0 +1,199 @@
+// The main window's Open event, which does the program's real start-up, and its Close event,
+// which is the program's one way out.
+
+#include "shell/MainWindow.h"
+
+#include "device/SongModule.h"
+#include "help/TroubleshootingWindow.h"
+#include "mobiledevice/BufferWindow.h"
+#include "mobiledevice/MobileDevice.h"
+#include "platform/core/Exceptions.h"
+#include "platform/files/FolderItem.h"
+#include "platform/files/System.h"
+#include "platform/runtime/Application.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Module1.h"
+#include "shell/Startup.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr int32_t kOldestSystem = 0x1039; // Mac OS X 10.3.9
+
+const char* const kMobileDeviceLibrary = "/System/Library/PrivateFrameworks/MobileDevice.framework/MobileDevice";
+const char* const kCarbonLibrary = "/System/Library/Frameworks/Carbon.framework/Carbon";
+
+void appendToBuffer(const std::string& text)
+{
+    platform::EditField& field = BufferWindow::instance().BufferField;
+    field.Text = field.Text.get() + text;
+}
+
+// The default places of the QuickTime Player and the library file. A missing folder gives no
+// location; the preferences file may still supply one.
+void setDefaultLocations()
+{
+    try {
+        Module1::QuicktimeLocation = platform::SpecialFolder::Applications();
+        Module1::QuicktimeLocation = Module1::QuicktimeLocation->Child("QuickTime Player.app");
+    } catch (const platform::NilObjectException&) {
+        Module1::QuicktimeLocation = nullptr;
+    }
+    try {
+        SongModule::iTunesXMLLocation = platform::SpecialFolder::Music();
+        SongModule::iTunesXMLLocation = SongModule::iTunesXMLLocation->Child("iTunes");
+        SongModule::iTunesXMLLocation = SongModule::iTunesXMLLocation->Child("iTunes Music Library.xml");
+    } catch (const platform::NilObjectException&) {
+        SongModule::iTunesXMLLocation = nullptr;
+    }
+}
+
+} // namespace
+
+bool MainWindow::CheckForFileFlag(const std::string& name, bool& flag)
+{
+    platform::FolderItemRef item = platform::GetFolderItem(name);
+    if (!item.isNil())
+        flag = item->Exists();
+    return false;
+}
+
+void MainWindow::Event_Open()
+{
+    try {
+        int32_t systemVersion = 0;
+        if (platform::System::Gestalt("sysv", systemVersion) && systemVersion < kOldestSystem) {
+            platform::MsgBox("Melodrift requires Mac OS X 10.3.9 or higher to run.");
+            platform::Quit();
+        }
+
+        Module1::EnableiPhoneSupport = true;
+
+        CheckForFileFlag("displayiphonebuffer", MobileDevice::displayiPhoneBuffer);
+        CheckForFileFlag("createlogfiles", Module1::createLogFiles);
+
+        DeleteTempFiles();
+
+        Module1::numCol = 0;
+        Module1::songCol = 1;
+        Module1::artCol = 2;
+        Module1::albCol = 3;
+        Module1::genCol = 4;
+        Module1::typeCol = 5;
+        Module1::fldCol = 6;
+        Module1::compCol = 7;
+        Module1::commCol = 8;
+        Module1::sizCol = 9;
+        Module1::timCol = 10;
+        Module1::brateCol = 11;
+        Module1::trackNumCol = 12;
+        Module1::yearCol = 13;
+        Module1::ratingsCol = 14;
+        SongModule::addedCol = 15;
+        SongModule::modCol = 16;
+        SongModule::lastPlayedCol = 17;
+        SongModule::playCountCol = 18;
+        Module1::songIDcol = 19;
+
+        ToolBarControl.InitWithView(0);
+
+        // The filter lists grow; the filtered list and the search results move up to the all-songs
+        // list, and the playlist songs cover the filter lists and the song list together.
+        ListBox2.Height = 170;
+        ListBox3.Height = 170;
+        ListBox1b.Top = ListBox1.Top.get();
+        ListBox1c.Top = ListBox1.Top.get();
+        ListBox1d.Top = ListBox2.Top.get();
+        ListBox1d.Left = ListBox2.Left.get();
+        ListBox1d.Height = ListBox1.Height + (ListBox1.Top - ListBox2.Top);
+
+        Module1::PlayListSide = 2;
+
+        // Every column may be resized but the hidden song ID.
+        const int columns = ListBox1.ColumnCount;
+        Module1::columnIsSizeable.Redim(columns - 1);
+        for (int i = 0; i < columns; ++i)
+            Module1::columnIsSizeable(i) = false;
+        for (int i = 0; i <= columns - 2; ++i) {
+            Module1::columnIsSizeable(i) = true;
+            ListBox1.Column(i).UserResizable = true;
+            ListBox1b.Column(i).UserResizable = true;
+            ListBox1c.Column(i).UserResizable = true;
+            ListBox1d.Column(i).UserResizable = true;
+        }
+        ListBox1.Column(Module1::songIDcol).UserResizable = false;
+        ListBox1b.Column(Module1::songIDcol).UserResizable = false;
+        ListBox1c.Column(Module1::songIDcol).UserResizable = false;
+        ListBox1d.Column(Module1::songIDcol).UserResizable = false;
+
+        // A version file left by an earlier run must not pass for a fresh download.
+        platform::FolderItemRef temporary = platform::TemporaryFolder();
+        if (!temporary.isNil()) {
+            platform::FolderItemRef stale = temporary->Child("melodrift_version4.txt");
+            if (!stale.isNil() && stale->Exists())
+                stale->Delete();
+        }
+
+        Module1::needToBuildList = true;
+        Module1::AutoCheckVersion = true;
+        Module1::changeCharsForPC = true;
+        Module1::preserveRatings = true;
+        Module1::OverwriteTags = true;
+        Module1::EnableiPhoneSupport = true;
+        Module1::IsComposerFiltered = false;
+        Module1::PlayListSide = 2;
+        Module1::RenameSongsWhenCopied = 2;
+        Module1::CopyDestFolderType = 2;
+        setDefaultLocations();
+
+        bool prefsWereRead = ReadPrefs();
+        if (!prefsWereRead)
+            prefsWereRead = ReadPrefsOld();
+
+        ListBox2.ColumnSortDirection(0) = 0;
+        ListBox3.ColumnSortDirection(0) = 0;
+
+        Module1::downloadSite = Startup::versionFileAddress(MELODRIFT_VERSION_HOST);
+
+        // The version check starts the device poll itself once it has ended.
+        if (Module1::AutoCheckVersion && Module1::IsInternetLive())
+            CheckVersion();
+        else
+            FindiPodTimer.Mode = 2;
+
+        if (!prefsWereRead)
+            TroubleshootingWindow::instance().ShowModal();
+
+        Module1::EnableiPhoneSupport = true;
+
+        if (platform::System::IsFunctionAvailable("AFCFileRefOpen", kMobileDeviceLibrary) &&
+            platform::System::IsFunctionAvailable("__CFStringMakeConstantString", kCarbonLibrary)) {
+            const bool registered = MobileDevice::Register_Callback();
+            if (MobileDevice::displayiPhoneBuffer)
+                appendToBuffer(registered ? "Waiting for MobileDevice... " : "Problem registering main callback. ");
+        } else if (MobileDevice::displayiPhoneBuffer) {
+            appendToBuffer("The Mobile Device Framework could not be loaded. Please re-install the latest version of "
+                           "iTunes and restart Melodrift. ");
+            appendToBuffer("After installing iTunes please be sure to turn on iPhone support in the " +
+                           Module1::AppName + " Preferences.");
+        }
+    } catch (const platform::NilObjectException&) {
+        platform::MsgBox("NilObject in Open");
+    } catch (const platform::OutOfBoundsException&) {
+        platform::MsgBox("OutOfBounds in Open");
+    }
+}
+
+void MainWindow::Event_Close()
+{
+    try {
+        DeleteTempFiles();
+        WritePrefs();
+        platform::Quit(0);
+    } catch (const platform::NilObjectException&) {
+        platform::MsgBox("NilObject in Close");
+    } catch (const platform::OutOfBoundsException&) {
+        platform::MsgBox("OutOfBounds in Close");
+    }
+}

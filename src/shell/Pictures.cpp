@@ -1,0 +1,60 @@
+#include "shell/Pictures.h"
+
+#include <utility>
+
+namespace Pictures {
+
+PictureSlot::PictureSlot(int resourceId, Loader loader)
+    : m_resourceId(resourceId)
+    , m_loader(loader ? std::move(loader) : Loader(&platform::ResourceFork::GetPicture))
+{
+}
+
+platform::PictureRef PictureSlot::get()
+{
+    if (m_picture.isNil())
+        m_picture = m_loader(m_resourceId);
+    return m_picture;
+}
+
+namespace {
+
+// The cache slots, one per picture.
+PictureSlot iconback_permapic(181);
+PictureSlot BkupButtonIcon_permapic(184);
+PictureSlot CopyButtonIcon_permapic(185);
+PictureSlot EjectButtonIcon_permapic(186);
+PictureSlot mask4all_permapic(187);
+PictureSlot PlaylistButtonIcon_permapic(188);
+PictureSlot RefreshButtonIcon_permapic(189);
+PictureSlot SettingButtonIcon_permapic(190);
+PictureSlot iconbackMask_permapic(191);
+PictureSlot AddButtonIcon_permapic(192);
+PictureSlot close_16_mask_permapic(193);
+PictureSlot close_16_permapic(195);
+
+} // namespace
+
+void releaseAll()
+{
+    for (PictureSlot* slot : {&iconback_permapic, &BkupButtonIcon_permapic, &CopyButtonIcon_permapic,
+                              &EjectButtonIcon_permapic, &mask4all_permapic, &PlaylistButtonIcon_permapic,
+                              &RefreshButtonIcon_permapic, &SettingButtonIcon_permapic, &iconbackMask_permapic,
+                              &AddButtonIcon_permapic, &close_16_mask_permapic, &close_16_permapic})
+        slot->release();
+}
+
+} // namespace Pictures
+
+platform::PictureRef iconback() { return Pictures::iconback_permapic.get(); }
+platform::PictureRef BkupButtonIcon() { return Pictures::BkupButtonIcon_permapic.get(); }
+platform::PictureRef CopyButtonIcon() { return Pictures::CopyButtonIcon_permapic.get(); }
+platform::PictureRef EjectButtonIcon() { return Pictures::EjectButtonIcon_permapic.get(); }
+platform::PictureRef mask4all() { return Pictures::mask4all_permapic.get(); }
+platform::PictureRef PlaylistButtonIcon() { return Pictures::PlaylistButtonIcon_permapic.get(); }
+platform::PictureRef RefreshButtonIcon() { return Pictures::RefreshButtonIcon_permapic.get(); }
+platform::PictureRef SettingButtonIcon() { return Pictures::SettingButtonIcon_permapic.get(); }
+platform::PictureRef iconbackMask() { return Pictures::iconbackMask_permapic.get(); }
+platform::PictureRef AddButtonIcon() { return Pictures::AddButtonIcon_permapic.get(); }
+platform::PictureRef close_16_mask() { return Pictures::close_16_mask_permapic.get(); }
+platform::PictureRef close_16() { return Pictures::close_16_permapic.get(); }

@@ -1,0 +1,68 @@
+#include "shell/Startup.h"
+
+#include "shell/App.h"
+#include "shell/MainWindow.h"
+#include "shell/Menu.h"
+#include "shell/Module1.h"
+#include "shell/Pictures.h"
+
+#include <memory>
+
+namespace FileTypes {
+platform::Ref<FileType> pAny;
+} // namespace FileTypes
+
+namespace Startup {
+
+void _InitFileTypes()
+{
+    auto any = platform::makeRef<FileTypes::FileType>();
+    any->Name = "any";
+    any->Extensions = "";
+    any->MacType = "????";
+    any->MacCreator = "????";
+    FileTypes::pAny = any;
+}
+
+App* _NewAppInstance(int& argc, char** argv)
+{
+    App* app = new App(argc, argv);
+    app->setMenuBar(&Menu::instance());
+    return app;
+}
+
+void _MakeDefaultView()
+{
+    MainWindow::instance();
+}
+
+int _Main(int& argc, char** argv)
+{
+    // The plug-in classes are part of the platform layer and need no binding at run time.
+    _InitFileTypes();
+    std::unique_ptr<App> app(_NewAppInstance(argc, argv));
+    _ApplicationAddMenuHandlers();
+    _MakeDefaultView();
+    const int exitCode = app->Run();
+    // The windows go before the application object that their widgets belong to.
+    Pictures::releaseAll();
+    app.reset();
+    FileTypes::pAny = nullptr;
+    return exitCode;
+}
+
+int programEntry(int& argc, char** argv)
+{
+    const int exitCode = _Main(argc, argv);
+    Module1::releaseModuleState();
+    return exitCode;
+}
+
+std::string versionFileAddress(const std::string& host)
+{
+    if (host.empty())
+        return "";
+    return "http://" + host + "/melodrift/melodrift_version4.txt";
+}
+
+} // namespace Startup

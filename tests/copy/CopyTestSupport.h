@@ -1,0 +1,145 @@
+#pragma once
+
+// Helpers shared by the copy engine's tests: a scratch folder, files of known bytes, a thread
+// that runs a function, and a guard that makes writes past a size fail as on a full disk.
+
+#include "platform/files/FolderItem.h"
+#include "platform/runtime/Thread.h"
+#include "platform/testing/EventLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace copytest {
+
+namespace fs = std::filesystem;
+
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "melodrift-copytest-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+// `size` bytes that differ from file to file (by `seed`) and from position to position.
+inline std::string patternBytes(int64_t size, uint32_t seed)
+{
+    std::string bytes(static_cast<size_t>(size), '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x & 0xFF);
+    }
+    return bytes;
+}
+
+inline void writeFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline platform::FolderItemRef item(const fs::path& path)
+{
+    return platform::FolderItem::fromPath(path.string());
+}
+
+// Every name in `folder` (not recursive), sorted.
+inline std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A cooperative thread that runs `body`; done() tells when it has returned.
+class FunctionThread : public platform::Thread {
+public:
+    explicit FunctionThread(std::function<void()> body) : m_body(std::move(body)) {}
+    void Event_Run() override
+    {
+        m_body();
+        m_done = true;
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void()> m_body;
+    bool m_done = false;
+};
+
+inline std::shared_ptr<FunctionThread> runInThread(std::function<void()> body)
+{
+    auto thread = std::make_shared<FunctionThread>(std::move(body));
+    thread->Run();
+    return thread;
+}
+
+// While it lives, no file of this process can grow past `bytes`: a write beyond fails with
+// EFBIG, as a write to a full disk fails with ENOSPC.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace copytest
