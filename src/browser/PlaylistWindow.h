@@ -5,6 +5,7 @@
 // design layout. Whoever closes it also sets Module1::playlistWindowIsOpen to False.
 
 #include "platform/ui/Listbox.h"
+#include "platform/ui/PushButton.h"
 #include "platform/ui/WindowInstance.h"
 
 class PlaylistWindow : public platform::WindowInstance<PlaylistWindow> {
@@ -13,6 +14,7 @@ public:
     ~PlaylistWindow() override;
 
     platform::Listbox PlaylistBox;
+    platform::PushButton CloneButton;   // "Clone", disabled at design; the list controller enables it
 
     void PlaylistBox_Change();
 };

@@ -1,9 +1,13 @@
-// Stand-ins for the song list views, until they are built: the main window's handlers of the
-// song and filter lists, the list controller and the column-width upkeep, the list methods that
-// the toolbar and the reader call, and the playlist drawer.
+// Stand-ins for the parts of the song list views that are not built yet: the song lists' own
+// events (sorting, clicks, shading, dragging), the column-width upkeep, the playlist drawer and
+// the playlist song view, the search thread and the preview's movie opener. Each goes when its
+// owner builds the real one.
 
+#include "browser/NeighbourCalls.h"
 #include "browser/PlaylistWindow.h"
+#include "browser/SearchThread.h"
 #include "shell/MainWindow.h"
+#include "shell/Module1.h"
 
 PlaylistWindow::PlaylistWindow()
 {
@@ -28,6 +32,13 @@ PlaylistWindow::PlaylistWindow()
     PlaylistBox.SelectionType = 1;
     addControl("PlaylistBox", PlaylistBox);
     PlaylistBox.Change = [this] { PlaylistBox_Change(); };
+    CloneButton.Left = 107;
+    CloneButton.Top = 31;
+    CloneButton.Width = 80;
+    CloneButton.Height = 20;
+    CloneButton.Caption = "Clone";
+    CloneButton.Enabled = false;
+    addControl("CloneButton", CloneButton);
 }
 
 PlaylistWindow::~PlaylistWindow() = default;
@@ -47,21 +58,26 @@ bool MainWindow::ListBox1b_CompareRows(int, int, int, int&) { return false; }
 void MainWindow::ListBox1b_Change() {}
 bool MainWindow::ListBox1b_CellClick(int, int, int, int) { return false; }
 bool MainWindow::ListBox1b_CellBackgroundPaint(platform::Graphics&, int, int) { return false; }
-bool MainWindow::ListBox2_KeyDown(const std::string&) { return false; }
-void MainWindow::ListBox2_Change() {}
 bool MainWindow::ListBox2_CellBackgroundPaint(platform::Graphics&, int, int) { return false; }
 bool MainWindow::ListBox1_DragRow(platform::DragItem&, int) { return false; }
 bool MainWindow::ListBox1_CellBackgroundPaint(platform::Graphics&, int, int) { return false; }
 bool MainWindow::ListBox1_CellClick(int, int, int, int) { return false; }
 bool MainWindow::ListBox1_CompareRows(int, int, int, int&) { return false; }
-void MainWindow::ListTimer_Action() {}
 void MainWindow::ColWidthTimer_Action() {}
-bool MainWindow::ListBox3_KeyDown(const std::string&) { return false; }
-void MainWindow::ListBox3_Change() {}
 bool MainWindow::ListBox3_CellBackgroundPaint(platform::Graphics&, int, int) { return false; }
 
-void MainWindow::BuildAlbumList(int) {}
 void MainWindow::KeepColSizeCorrect() {}
 void MainWindow::BuildPlaylists() {}
 bool MainWindow::PaintRowBack(platform::Graphics&, int, int, int) { return false; }
 void MainWindow::OpenMovie(const platform::FolderItemRef&) {}
+
+// No playlist song view yet: ListBox1d stays as it is.
+void browser::buildPlaylistSongView(MainWindow&) {}
+
+// No search yet. The thread still ends the way a search ends, clearing both search flags, so
+// that the list controller can start the next one.
+void SearchThread::Event_Run()
+{
+    Module1::SearchThreadIsRunning = false;
+    Module1::KillSearchNow = false;
+}

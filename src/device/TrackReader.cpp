@@ -220,8 +220,9 @@ TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptio
 {
     TrackReadResult result;
     const size_t tags = image.count(kTrackTag);
-    result.capped = tags > static_cast<size_t>(kMaxTrackRecords);
-    const int records = result.capped ? kMaxTrackRecords : static_cast<int>(tags);
+    const int cap = std::clamp(options.maxRecords, 0, kMaxTrackRecords);
+    result.capped = tags > static_cast<size_t>(cap);
+    const int records = result.capped ? cap : static_cast<int>(tags);
     const int pieces = records + 1;
 
     // Sized once for every record, instead of growing per song.

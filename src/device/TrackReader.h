@@ -58,13 +58,15 @@ struct TrackReadOptions {
     SongColumns columns;
     // The artist list holds composers instead of artists.
     bool composerFiltered = false;
+    // Track records beyond this many are not read (tests lower it to reach the cap).
+    int maxRecords = kMaxTrackRecords;
     // Called before every 100th piece with its number and the number of pieces (records + 1).
     std::function<void(int piece, int pieces)> progress;
 };
 
 struct TrackReadResult {
     int songs = 0;          // N, the rows 1 ... N filled
-    bool capped = false;    // the image held more than kMaxTrackRecords track records
+    bool capped = false;    // the image held more than maxRecords track records
 };
 
 TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options);

@@ -197,10 +197,12 @@ bool pingAnswers(const std::string& host)
     return pingReportsOneReply(output);
 }
 
+std::string probeHost = MELODRIFT_PING_HOST;
+
 bool IsInternetLive()
 {
-    // The host is a setting of the build; without one there is no network to ask.
-    return pingAnswers(MELODRIFT_PING_HOST);
+    // Without a host there is no network to ask.
+    return pingAnswers(probeHost);
 }
 
 std::string DateTimeToString(const platform::Ref<platform::Date>& d)

@@ -113,6 +113,10 @@ std::string DateTimeToString(const platform::Ref<platform::Date>& d);
 void SetupWindowProps(platform::Window* w);
 FolderItemRef prefixFileName(const FolderItemRef& f);
 
+// The host that IsInternetLive pings: the build setting MELODRIFT_PING_HOST (empty by default,
+// which means no network).
+extern std::string probeHost;
+
 // The network probe behind IsInternetLive: one ping of `host` (empty: False, nothing is run), and
 // the reading of ping's summary, which differs between systems ("1 packets received" on BSD,
 // "1 received" on Linux).

@@ -65,4 +65,9 @@ std::string versionFileAddress(const std::string& host)
     return "http://" + host + "/melodrift/melodrift_version4.txt";
 }
 
+std::string versionHost()
+{
+    return MELODRIFT_VERSION_HOST;
+}
+
 } // namespace Startup

@@ -36,5 +36,7 @@ void _MakeDefaultView();
 
 // The address of the version file on the maker's server, empty when no host is set.
 std::string versionFileAddress(const std::string& host);
+// The host of the version file: the build setting MELODRIFT_VERSION_HOST, empty by default.
+std::string versionHost();
 
 } // namespace Startup

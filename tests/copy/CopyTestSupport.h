@@ -143,3 +143,75 @@ private:
 };
 
 } // namespace copytest
+
+// --- The main window in tests ---------------------------------------------------------------
+
+#include "help/TroubleshootingWindow.h"
+#include "platform/runtime/Timer.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+namespace copytest {
+
+// The main window, opened as the program opens it. Its start-up shows the troubleshooting
+// window modally when no preferences were read; a timer closes it so the start-up can go on.
+inline MainWindow& mainWindow()
+{
+    if (MainWindow::exists())
+        return MainWindow::instance();
+    platform::Timer closer;
+    closer.Period = 20;
+    closer.Action = [] {
+        if (TroubleshootingWindow::exists())
+            TroubleshootingWindow::instance().Close();
+    };
+    closer.Mode = 2;
+    MainWindow& window = MainWindow::instance();
+    closer.Mode = 0;
+    return window;
+}
+
+// Shows exactly one of the four song lists (or none for -1): 0 ListBox1, 1 ListBox1b,
+// 2 ListBox1c, 3 ListBox1d.
+inline void showOnlySongList(MainWindow& window, int which)
+{
+    platform::Listbox* lists[] = {&window.ListBox1, &window.ListBox1b, &window.ListBox1c, &window.ListBox1d};
+    for (int i = 0; i < 4; ++i)
+        lists[i]->Visible = (i == which);
+}
+
+// A song-list row of 20 cells, as the song table holds it.
+struct SongRow {
+    std::string num;
+    std::string song;
+    std::string artist;
+    std::string album;
+    std::string location;
+    std::string composer;
+    std::string size = "1.0 MB";
+    std::string track;
+    std::string songID;
+};
+
+inline void addSongRow(platform::Listbox& list, const SongRow& row)
+{
+    std::vector<std::string> cells(20);
+    cells[0] = row.num;
+    cells[1] = row.song;
+    cells[2] = row.artist;
+    cells[3] = row.album;
+    cells[6] = row.location;
+    cells[7] = row.composer;
+    cells[9] = row.size;
+    cells[12] = row.track;
+    cells[19] = row.songID;
+    list.AddRow(cells);
+}
+
+inline void clearSongLists(MainWindow& window)
+{
+    for (platform::Listbox* list : {&window.ListBox1, &window.ListBox1b, &window.ListBox1c, &window.ListBox1d})
+        list->DeleteAllRows();
+}
+
+} // namespace copytest

@@ -331,6 +331,9 @@ void roundedDigits(double value, int decimals, std::string& integerPart, std::st
 
 std::string formatSection(double value, const Section& s, bool withMinus)
 {
+    // A section without digits ("zero") is only its text.
+    if (s.integerPlaceholders == 0 && s.fractionPlaceholders == 0 && !s.hasPoint)
+        return s.prefix + s.suffix;
     if (s.percent)
         value *= 100.0;
     std::string integerPart;

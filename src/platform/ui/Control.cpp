@@ -1,5 +1,6 @@
 #include "platform/ui/Control.h"
 
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/UiDetail.h"
 #include "platform/ui/Window.h"
 
@@ -22,7 +23,11 @@ void placeWidget(QWidget* widget, int left, int top, int width, int height)
 
 } // namespace
 
-Control::Control() = default;
+Control::Control()
+{
+    // Once there is user interface, a failure nobody handled is reported in a message box.
+    installMessageBoxReporter();
+}
 
 Control::~Control()
 {

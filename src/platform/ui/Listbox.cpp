@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/runtime/Report.h"
+#include "platform/ui/ControlSupport.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/UiDetail.h"
 #include "platform/ui/Window.h"
@@ -462,7 +463,7 @@ protected:
             event->ignore();
             return;
         }
-        const std::string key = detail::frameworkKeyText(event);
+        const std::string key = ui::keyText(event);
         if (!key.empty() && m_d->owner->KeyDown) {
             bool handled = false;
             Listbox* owner = m_d->owner;
@@ -625,12 +626,7 @@ void Listbox::Impl::applyFont()
 {
     if (!view)
         return;
-    QFont font = QApplication::font();
-    const std::string family = owner->TextFont.get();
-    if (!family.empty() && family != "System")
-        font.setFamily(detail::toQString(family));
-    if (owner->TextSize.get() > 0)
-        font.setPointSizeF(owner->TextSize.get());
+    const QFont font = ui::fontFor(owner->TextFont.get(), owner->TextSize.get(), false, false, false);
     view->setFont(font);
     const int rowHeight = QFontMetrics(font).height() + 4;
     view->verticalHeader()->setMinimumSectionSize(rowHeight);

@@ -3,20 +3,25 @@
 #include "platform/files/FolderItem.h"
 #include "platform/ui/ControlSupport.h"
 
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
 #if MELODRIFT_HAVE_MULTIMEDIA
+#include <QAudioDevice>
 #include <QAudioOutput>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace platform {
@@ -64,6 +69,14 @@ struct MoviePlayer::Impl {
     // same with or without a sound device.
     bool playing = false;
     double rate = 1.0;
+
+    // Without a sound device the media backend cannot play (Qt's FFmpeg backend even crashes
+    // when asked to), so the player keeps its own clock: it "plays" silently for the length of
+    // the movie.
+    bool silent = true;
+    qint64 silentPositionMs = 0;
+    QElapsedTimer silentClock;
+    QTimer* ticker = nullptr;
 #if MELODRIFT_HAVE_MULTIMEDIA
     QMediaPlayer* media = nullptr;
     QAudioOutput* audio = nullptr;
@@ -79,10 +92,14 @@ struct MoviePlayer::Impl {
         if (!std::getenv("QT_MEDIA_BACKEND"))
             qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         media = new QMediaPlayer(strip);
-        audio = new QAudioOutput(strip);
-        media->setAudioOutput(audio);
+        silent = QMediaDevices::audioOutputs().isEmpty();
+        if (!silent) {
+            audio = new QAudioOutput(strip);
+            audio->setMuted(speaker->isChecked());
+            media->setAudioOutput(audio);
+        }
         QObject::connect(media, &QMediaPlayer::mediaStatusChanged, strip, [this](QMediaPlayer::MediaStatus status) {
-            if (status != QMediaPlayer::EndOfMedia)
+            if (silent || status != QMediaPlayer::EndOfMedia)
                 return;
             if (owner->Looping.stored() && playing) {
                 media->setPosition(0);
@@ -95,21 +112,91 @@ struct MoviePlayer::Impl {
             slider->setRange(0, int(ms));
         });
         QObject::connect(media, &QMediaPlayer::positionChanged, strip, [this](qint64 ms) {
-            if (!slider->isSliderDown())
+            if (!silent && !slider->isSliderDown())
                 slider->setValue(int(ms));
         });
         QObject::connect(media, &QMediaPlayer::errorOccurred, strip, [this](QMediaPlayer::Error, const QString&) {
             // A file that cannot be decoded plays nothing.
             if (media->mediaStatus() == QMediaPlayer::InvalidMedia)
-                setPlaying(false);
+                pause();
         });
 #endif
+    }
+
+    bool invalid() const
+    {
+#if MELODRIFT_HAVE_MULTIMEDIA
+        return media && media->mediaStatus() == QMediaPlayer::InvalidMedia;
+#else
+        return false;
+#endif
+    }
+
+    qint64 durationMs() const
+    {
+#if MELODRIFT_HAVE_MULTIMEDIA
+        if (media)
+            return media->duration();
+#endif
+        return 0;
+    }
+
+    qint64 positionMs() const
+    {
+        if (silent)
+            return silentPositionMs + (playing ? qint64(silentClock.elapsed() * rate) : 0);
+#if MELODRIFT_HAVE_MULTIMEDIA
+        if (media)
+            return media->position();
+#endif
+        return 0;
+    }
+
+    void seek(qint64 ms)
+    {
+        ms = std::max<qint64>(0, ms);
+        if (silent) {
+            silentPositionMs = ms;
+            if (playing)
+                silentClock.restart();
+            return;
+        }
+#if MELODRIFT_HAVE_MULTIMEDIA
+        if (media)
+            media->setPosition(ms);
+#endif
+    }
+
+    // The silent clock's tick: moves the slider and ends (or loops) at the movie's end.
+    void tick()
+    {
+        const qint64 length = durationMs();
+        const qint64 at = positionMs();
+        if (!slider->isSliderDown())
+            slider->setValue(int(at));
+        if (length <= 0 || at < length)
+            return;
+        if (owner->Looping.stored()) {
+            seek(0);
+            return;
+        }
+        silentPositionMs = length;
+        setPlaying(false);
     }
 
     void setPlaying(bool on)
     {
         if (playing == on)
             return;
+        if (silent) {
+            if (on) {
+                silentClock.restart();
+                ticker->start();
+            } else {
+                silentPositionMs = positionMs();
+                ticker->stop();
+            }
+        }
         playing = on;
         playButton->setIcon(strip->style()->standardIcon(on ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
         if (on)
@@ -120,6 +207,7 @@ struct MoviePlayer::Impl {
     {
         pause();
         movie = next;
+        silentPositionMs = 0;
         slider->setValue(0);
         slider->setRange(0, 0);
 #if MELODRIFT_HAVE_MULTIMEDIA
@@ -137,16 +225,19 @@ struct MoviePlayer::Impl {
 
     void play()
     {
-        if (!movie)
+        if (!movie || playing)
             return;
-#if MELODRIFT_HAVE_MULTIMEDIA
         ensureMedia();
-        if (media->mediaStatus() == QMediaPlayer::InvalidMedia)
+        if (invalid())
             return;
-        if (media->mediaStatus() == QMediaPlayer::EndOfMedia)
-            media->setPosition(0);
-        media->setPlaybackRate(rate);
-        media->play();
+        const qint64 length = durationMs();
+        if (length > 0 && positionMs() >= length)
+            seek(0);
+#if MELODRIFT_HAVE_MULTIMEDIA
+        if (!silent) {
+            media->setPlaybackRate(rate);
+            media->play();
+        }
 #endif
         setPlaying(true);
     }
@@ -154,7 +245,7 @@ struct MoviePlayer::Impl {
     void pause()
     {
 #if MELODRIFT_HAVE_MULTIMEDIA
-        if (media && media->playbackState() == QMediaPlayer::PlayingState)
+        if (!silent && media && media->playbackState() == QMediaPlayer::PlayingState)
             media->pause();
 #endif
         setPlaying(false);
@@ -162,12 +253,8 @@ struct MoviePlayer::Impl {
 
     void step(int direction)
     {
-#if MELODRIFT_HAVE_MULTIMEDIA
-        if (media && movie)
-            media->setPosition(std::max<qint64>(0, media->position() + direction * 1000));
-#else
-        (void)direction;
-#endif
+        if (movie)
+            seek(positionMs() + direction * 1000);
     }
 
     void updateControls()
@@ -221,6 +308,9 @@ MoviePlayer::MoviePlayer()
     row->addWidget(d.stepForward);
     row->addWidget(d.speaker);
     setWidget(d.strip);
+    d.ticker = new QTimer(d.strip);
+    d.ticker->setInterval(100);
+    QObject::connect(d.ticker, &QTimer::timeout, d.strip, [this] { m_impl->tick(); });
 
     QObject::connect(d.playButton, &QToolButton::clicked, d.strip, [this] {
         if (m_impl->playing)
@@ -238,12 +328,7 @@ MoviePlayer::MoviePlayer()
             m_impl->audio->setMuted(muted);
 #endif
     });
-    QObject::connect(d.slider, &QSlider::sliderReleased, d.strip, [this] {
-#if MELODRIFT_HAVE_MULTIMEDIA
-        if (m_impl->media)
-            m_impl->media->setPosition(m_impl->slider->value());
-#endif
-    });
+    QObject::connect(d.slider, &QSlider::sliderReleased, d.strip, [this] { m_impl->seek(m_impl->slider->value()); });
 
     Movie.bind([this] { return m_impl->movie; }, [this](const MovieRef& movie) { m_impl->load(movie); });
     Rate.bind([this] { return m_impl->playing ? m_impl->rate : 0.0; },
@@ -252,8 +337,18 @@ MoviePlayer::MoviePlayer()
                       m_impl->pause();
                       return;
                   }
-                  m_impl->rate = rate;
-                  m_impl->play();
+                  Impl& d = *m_impl;
+                  if (d.playing) {
+                      // Fold the time played so far in at the old speed before changing it.
+                      d.silentPositionMs = d.positionMs();
+                      d.silentClock.restart();
+#if MELODRIFT_HAVE_MULTIMEDIA
+                      if (!d.silent && d.media)
+                          d.media->setPlaybackRate(rate);
+#endif
+                  }
+                  d.rate = rate;
+                  d.play();
               });
     auto controls = [this](const auto&) { m_impl->updateControls(); };
     Controller.bind(nullptr, controls);
@@ -271,20 +366,12 @@ void MoviePlayer::Stop()
 
 double MoviePlayer::positionSeconds() const
 {
-#if MELODRIFT_HAVE_MULTIMEDIA
-    if (m_impl->media)
-        return m_impl->media->position() / 1000.0;
-#endif
-    return 0;
+    return m_impl->positionMs() / 1000.0;
 }
 
 double MoviePlayer::durationSeconds() const
 {
-#if MELODRIFT_HAVE_MULTIMEDIA
-    if (m_impl->media)
-        return m_impl->media->duration() / 1000.0;
-#endif
-    return 0;
+    return m_impl->durationMs() / 1000.0;
 }
 
 } // namespace platform

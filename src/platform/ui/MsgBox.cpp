@@ -3,9 +3,11 @@
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Wait.h"
 #include "platform/testing/ScriptedAnswers.h"
+#include "platform/ui/ControlSupport.h"
 #include "platform/ui/UiDetail.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -67,15 +69,6 @@ int dismissAnswer(const std::vector<ButtonSpec>& buttons, int fallback)
     return buttons.size() == 1 ? buttons.front().answer : fallback;
 }
 
-QString displayText(const std::string& text)
-{
-    // The program separates lines with carriage returns.
-    QString shown = detail::toQString(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return shown;
-}
-
 } // namespace
 
 int defaultMsgBoxAnswer(int buttonsAndIcon)
@@ -96,14 +89,14 @@ int MsgBox(const std::string& text, int buttonsAndIcon, const std::string& title
     QPointer<QMessageBox> box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->setTextFormat(Qt::PlainText);
-    box->setText(displayText(text));
+    box->setText(ui::toQtText(text)); // the program separates lines with carriage returns
     box->setIcon(iconFor(buttonsAndIcon));
     box->setWindowTitle(title.empty() ? QApplication::applicationDisplayName() : detail::toQString(title));
     box->setObjectName(QStringLiteral("MsgBox"));
-    std::vector<QAbstractButton*> made;
+    std::vector<QPushButton*> made;
     for (const ButtonSpec& spec : buttons)
         made.push_back(box->addButton(spec.button));
-    box->setDefaultButton(static_cast<QPushButton*>(made[defaultIndex(buttonsAndIcon, made.size())]));
+    box->setDefaultButton(made[defaultIndex(buttonsAndIcon, made.size())]);
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].answer == MsgBoxAnswer::Cancel)
             box->setEscapeButton(made[i]);

@@ -7,15 +7,7 @@
 
 #include <string>
 
-class QKeyEvent;
-class QWidget;
-
 namespace platform::detail {
-
-// The key text that KeyDown events receive: the typed character, or the framework's code for a
-// special key (see Window::Event_KeyDown). Empty for keys the framework does not report
-// (modifiers alone, function keys).
-std::string frameworkKeyText(const QKeyEvent* event);
 
 // Sent (not posted) to a control's widget just before Control::Refresh repaints it, so that a
 // widget holding back updates (a list filling in a burst) brings its view up to date first.

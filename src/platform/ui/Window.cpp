@@ -7,10 +7,8 @@
 #include "platform/ui/UiDetail.h"
 #include "platform/ui/WindowInstance.h"
 
-#if __has_include("platform/ui/Menu.h")
+#include "platform/ui/ControlSupport.h"
 #include "platform/ui/Menu.h"
-#define MELODRIFT_HAVE_MENU_H 1
-#endif
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,32 +77,6 @@ QEvent::Type refreshRequestEventType()
 {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
-}
-
-std::string frameworkKeyText(const QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Left: return std::string(1, char(28));
-    case Qt::Key_Right: return std::string(1, char(29));
-    case Qt::Key_Up: return std::string(1, char(30));
-    case Qt::Key_Down: return std::string(1, char(31));
-    case Qt::Key_Return: return std::string(1, char(13));
-    case Qt::Key_Enter: return std::string(1, char(3));
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return std::string(1, char(9));
-    case Qt::Key_Backspace: return std::string(1, char(8));
-    case Qt::Key_Delete: return std::string(1, char(127));
-    case Qt::Key_Escape: return std::string(1, char(27));
-    case Qt::Key_Home: return std::string(1, char(1));
-    case Qt::Key_End: return std::string(1, char(4));
-    case Qt::Key_PageUp: return std::string(1, char(11));
-    case Qt::Key_PageDown: return std::string(1, char(12));
-    default: break;
-    }
-    const QString text = event->text();
-    if (text.isEmpty() || (text.size() == 1 && text.at(0).unicode() < 32))
-        return {};
-    return toStdString(text);
 }
 
 } // namespace detail
@@ -464,7 +436,7 @@ void WindowWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const std::string key = detail::frameworkKeyText(event);
+    const std::string key = ui::keyText(event);
     bool handled = false;
     if (!key.empty()) {
         Window* owner = m_owner;
@@ -744,10 +716,7 @@ void Window::setMenuBar(MenuBar* menuBar)
     m_menuBar = menuBar;
     if (!menuBar || !d->top)
         return;
-#ifdef MELODRIFT_HAVE_MENU_H
-    menuBar->installOn(d->top);
-#endif
-    d->menuBarWidget = d->top->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    d->menuBarWidget = menuBar->installOn(d->top);
     if (d->menuBarWidget)
         d->menuBarWidget->setNativeMenuBar(false);
     if (d->live) {

@@ -202,8 +202,9 @@ TEST(FolderItem, CopyFileToWritesAWholeCopyKeepingTheDate)
     source->CopyFileTo(itemAt(folder / "missing/x.mp3"));
     EXPECT_EQ(source->LastErrorCode(), DestDoesNotExistError);
 
-    itemAt(folder / "dest")->CopyFileTo(itemAt(folder / "copy"));
-    EXPECT_EQ(itemAt(folder / "dest")->LastErrorCode(), AccessDenied);
+    FolderItemRef destFolder = itemAt(folder / "dest");
+    destFolder->CopyFileTo(itemAt(folder / "copy"));
+    EXPECT_EQ(destFolder->LastErrorCode(), AccessDenied);
     EXPECT_FALSE(fs::exists(folder / "copy"));
 
     FolderItemRef empty = itemAt(folder / "empty");

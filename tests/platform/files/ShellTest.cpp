@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace platform;
 using platform::testing::RecordedShell;
@@ -52,11 +53,16 @@ TEST(Shell, AProgramThatOutlastsTheTimeOutIsKilledWithWhatItStarted)
     EXPECT_EQ(shell.ErrorCode(), Shell::kTimedOut);
     const std::string pid = shell.Result().substr(0, shell.Result().find('\n'));
     ASSERT_FALSE(pid.empty());
-    // Gone, or a zombie waiting to be reaped by init: either way no longer running.
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string field, state;
-    if (stat >> field >> field >> state)
-        EXPECT_EQ(state, "Z");
+    // Gone, or a zombie waiting to be reaped by init: either way no longer running. The kill
+    // is delivered asynchronously, so give it a moment.
+    auto running = [&] {
+        std::ifstream stat("/proc/" + pid + "/stat");
+        std::string field, state;
+        return static_cast<bool>(stat >> field >> field >> state) && state != "Z" && state != "X";
+    };
+    for (int i = 0; i < 500 && running(); ++i)
+        usleep(10000);
+    EXPECT_FALSE(running());
 }
 
 TEST(RecordedShell, RecordsTheRequestAndRunsNothing)

@@ -37,12 +37,14 @@ TEST(UnmountVol, UnmountsARegisteredVolumeAndRecordsTheRequest)
     SimulatedVolumes::mount(scratch / "ipod", "IPOD");
     FolderItemRef ipod = Volume(1);
     const std::string buffer = nameBuffer(ipod->Name());
+    const int vRefNum = ipod->MacVRefNum();
 
-    EXPECT_EQ(UnmountVol(buffer.data(), ipod->MacVRefNum()), kUnmountNoError);
+    EXPECT_EQ(UnmountVol(buffer.data(), vRefNum), kUnmountNoError);
     EXPECT_EQ(VolumeCount(), 1);
     EXPECT_EQ(SimulatedVolumes::unmountRequests(), std::vector<std::string>{scratch / "ipod"});
     EXPECT_TRUE(fs::exists(scratch / "ipod/iPod_Control")); // nothing on it is touched
-    EXPECT_EQ(UnmountVol(buffer.data(), ipod->MacVRefNum()), kNoSuchVolume);
+    // The number of a volume that is gone names nothing.
+    EXPECT_EQ(UnmountVol(buffer.data(), vRefNum), kNoSuchVolume);
 }
 
 TEST(UnmountVol, ARefusedUnmountLeavesTheVolumeMounted)

@@ -213,41 +213,51 @@ TEST(Thread, AFailureEscapingAThreadIsReportedAndTheOthersGoOn)
 
 TEST(Thread, TwoThreadsSuspendedInsideCatchBlocksKeepTheirOwnExceptions)
 {
+    // A enters its handler and waits; B enters its own on top and waits while A looks at its
+    // exception and leaves its handler; then B looks at its own. With one exception state shared
+    // by all stacks, A would see B's exception and end B's handler for it.
     bool aCaught = false;
     bool bCaught = false;
+    bool aDone = false;
     std::string aSeen;
-    std::string bSeen;
     std::string aRethrown;
-    auto catcher = [](const char* name, bool& mine, bool& other, std::string& seen, std::string* rethrown) {
-        return [=, &mine, &other, &seen] {
-            try {
-                throw std::runtime_error(name);
-            } catch (const std::exception&) {
-                mine = true;
-                // Suspended inside the handler while the other thread enters its own.
-                platform::waitUntil([&] { return other; });
-                Thread::Current()->Sleep(5);
-                try {
-                    std::rethrow_exception(std::current_exception());
-                } catch (const std::exception& again) {
-                    seen = again.what();
-                }
-                if (rethrown) {
-                    try {
-                        throw;
-                    } catch (const std::runtime_error& e) {
-                        *rethrown = e.what();
-                    }
-                }
-            }
-        };
+    std::string bSeen;
+    auto whatOf = [](const std::exception_ptr& e) -> std::string {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            return ex.what();
+        }
     };
-    auto a = startThread(catcher("A", aCaught, bCaught, aSeen, &aRethrown));
-    auto b = startThread(catcher("B", bCaught, aCaught, bSeen, nullptr));
+    auto a = startThread([&] {
+        try {
+            throw std::runtime_error("A");
+        } catch (const std::exception&) {
+            aCaught = true;
+            platform::waitUntil([&] { return bCaught; });
+            aSeen = whatOf(std::current_exception());
+            try {
+                throw;
+            } catch (const std::runtime_error& e) {
+                aRethrown = e.what();
+            }
+        }
+        aDone = true;
+    });
+    ASSERT_TRUE(processUntil([&] { return aCaught; }, 2000));
+    auto b = startThread([&] {
+        try {
+            throw std::runtime_error("B");
+        } catch (const std::exception&) {
+            bCaught = true;
+            platform::waitUntil([&] { return aDone; });
+            bSeen = whatOf(std::current_exception());
+        }
+    });
     ASSERT_TRUE(processUntil([&] { return finished(a) && finished(b); }, 3000));
     EXPECT_EQ(aSeen, "A");
-    EXPECT_EQ(bSeen, "B");
     EXPECT_EQ(aRethrown, "A");
+    EXPECT_EQ(bSeen, "B");
     EXPECT_EQ(std::current_exception(), nullptr) << "the main thread holds no exception afterwards";
     EXPECT_EQ(std::uncaught_exceptions(), 0);
 }

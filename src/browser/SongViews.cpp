@@ -1,0 +1,112 @@
+#include "browser/SongViews.h"
+
+#include "browser/BrowserState.h"
+#include "device/DistinctNames.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+#include "platform/core/Text.h"
+#include "platform/runtime/Yield.h"
+
+namespace Module1 {
+bool mainListboxWasVisible = false;
+}
+
+namespace browser {
+
+namespace {
+
+// Appends song-table row `row` to `list` as a whole row: cells 0 to the list's last column.
+// The cell vector is kept between rows so that copying a row allocates nothing once warm.
+void addSongRow(platform::Listbox& list, int row, std::vector<std::string>& cells)
+{
+    const int columns = list.ColumnCount;
+    cells.resize(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c)
+        cells[static_cast<size_t>(c)] = Module1::aSongs(row, c);
+    list.AddRow(cells);
+}
+
+} // namespace
+
+void ChosenNames::add(const std::string& name)
+{
+    m_byKey[device::DistinctNames::foldKey(name)].push_back(name);
+    ++m_count;
+}
+
+bool ChosenNames::contains(const std::string& text) const
+{
+    if (m_count == 0)
+        return false;
+    const auto bucket = m_byKey.find(device::DistinctNames::foldKey(text));
+    if (bucket == m_byKey.end())
+        return false;
+    for (const std::string& name : bucket->second)
+        if (platform::textEquals(name, text))
+            return true;
+    return false;
+}
+
+ChosenNames selectedNames(MainWindow& window, bool albumList)
+{
+    platform::Listbox& list = albumList ? window.ListBox3 : window.ListBox2;
+    ChosenNames names;
+    for (int r = 0; r < list.ListCount; ++r) {
+        if (list.Selected(r))
+            names.add(list.Cell(r, 0));
+        platform::Yield();
+    }
+    return names;
+}
+
+void buildFilteredView(MainWindow& window, int filterColumn)
+{
+    Module1::mainListboxWasVisible = false;
+    window.ListBox1b.DeleteAllRows();
+    window.ListBox1.Visible = false;
+    window.ListBox1b.Visible = true;
+    window.ListBox1c.Visible = false;
+
+    // Read the artist list's index first, as the choice of the view does.
+    const bool byArtist = window.ListBox2.ListIndex != 0;
+    const bool byAlbum = window.ListBox3.ListIndex != 0;
+    ChosenNames albums;
+    ChosenNames artists;
+    if (byAlbum)
+        albums = selectedNames(window, /*albumList=*/true);
+    if (byArtist)
+        artists = selectedNames(window, /*albumList=*/false);
+
+    std::vector<std::string> cells;
+    for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
+        const bool passes = (!byAlbum || albums.contains(Module1::aSongs(row, Module1::albCol))) &&
+                            (!byArtist || artists.contains(Module1::aSongs(row, filterColumn)));
+        if (passes)
+            addSongRow(window.ListBox1b, row, cells);
+        platform::Yield();
+    }
+}
+
+void buildAllSongsView(MainWindow& window)
+{
+    Module1::mainListboxWasVisible = true;
+    window.ListBox1.Visible = true;
+    window.ListBox1b.Visible = false;
+    window.ListBox1c.Visible = false;
+    window.ListBox1b.DeleteAllRows();
+    if (Module1::needToBuildList) {
+        window.ListBox1.DeleteAllRows();
+        window.ListBox1.Visible = false;
+        std::vector<std::string> cells;
+        for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
+            addSongRow(window.ListBox1, row, cells);
+            platform::Yield();
+        }
+        Module1::needToBuildList = false;
+        window.ListBox1.Visible = true;
+    }
+    window.ListBox1.ScrollPosition = 0;
+}
+
+} // namespace browser

@@ -1,0 +1,456 @@
+// Whole copy runs: a simulated iPod volume with song files, rows shown in a song list, the
+// folder dialog and message boxes answered through the test seam.
+
+#include "copy/CopyMessages.h"
+#include "copy/NewCopyThread.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+#include "shell/ProgressWindow.h"
+
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedVolumes.h"
+
+#include "CopyTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace copytest;
+namespace seam = platform::testing;
+
+namespace {
+
+struct DeviceSong {
+    std::string artist;
+    std::string album;
+    std::string title;
+    std::string track;
+    std::string file;      // name in F00
+    int64_t size = 2000;
+    bool present = true;   // false: the database names a file that is not there
+    std::string composer = "Composer";
+};
+
+class CopyRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = &mainWindow();
+        // The run is tested alone: neither the device poll nor the list controller may load
+        // or rebuild the lists under it.
+        window->FindiPodTimer.Mode = 0;
+        window->ListTimer.Mode = 0;
+        clearSongLists(*window);
+        seam::resetScript();
+        fs::create_directories(scratch / "dest");
+        fs::create_directories(scratch / "ipod" / "iPod_Control" / "Music" / "F00");
+        seam::SimulatedVolumes::mount((scratch / "ipod").string(), "Test iPod");
+        Module1::currentiPod = platform::VolumeCount() - 1;
+        Module1::iPodFound = true;
+        Module1::CancelList = false;
+        Module1::needToAddToLibrary = false;
+        Module1::copyOverOrig = false;
+        Module1::OnlyIfNewerModDate = false;
+        Module1::changeCharsForPC = true;
+        Module1::DisableFreeSpaceCheck = true;
+        Module1::CopyDestFolderType = 2;
+        Module1::RenameSongsWhenCopied = 2;
+    }
+    void TearDown() override
+    {
+        clearSongLists(*window);
+        showOnlySongList(*window, 0);
+        Module1::iPodFound = false;
+        Module1::DisableFreeSpaceCheck = false;
+        EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
+        seam::resetScript();
+    }
+
+    fs::path deviceFile(const DeviceSong& song) const
+    {
+        return scratch / "ipod" / "iPod_Control" / "Music" / "F00" / song.file;
+    }
+
+    // Puts the songs on the device and into ListBox1b, every row selected.
+    void showSongs(const std::vector<DeviceSong>& songs)
+    {
+        uint32_t seed = 1;
+        for (const DeviceSong& s : songs) {
+            if (s.present)
+                writeFile(deviceFile(s), patternBytes(s.size, seed));
+            ++seed;
+            SongRow row;
+            row.num = std::to_string(window->ListBox1b.ListCount + 1);
+            row.song = s.title;
+            row.artist = s.artist;
+            row.album = s.album;
+            row.composer = s.composer;
+            row.track = s.track;
+            row.location = ":iPod_Control:Music:F00:" + s.file;
+            addSongRow(window->ListBox1b, row);
+        }
+        showOnlySongList(*window, 1);
+        for (int r = 0; r < window->ListBox1b.ListCount; ++r)
+            window->ListBox1b.Selected(r) = true;
+        window->CountDisplayedSongs();
+    }
+
+    // Starts a run as the Copy command does and waits until it has ended.
+    void runToEnd(int timeoutMs = 60000)
+    {
+        ASSERT_TRUE(NewCopyThread::startRun());
+        waitForRunEnd(timeoutMs);
+    }
+    void waitForRunEnd(int timeoutMs = 60000)
+    {
+        ASSERT_TRUE(seam::processUntil([] { return !NewCopyThread::isRunActive(); }, timeoutMs));
+    }
+    void copyInto(const fs::path& destination)
+    {
+        seam::expectDialog(seam::DialogKind::SelectFolder, destination.string());
+        runToEnd();
+    }
+
+    std::vector<seam::ShownMessageBox> boxes() const { return seam::shownMessageBoxes(); }
+
+    // Every file under `folder`, as paths relative to it, sorted.
+    static std::vector<std::string> filesUnder(const fs::path& folder)
+    {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (!entry.is_directory())
+                files.push_back(fs::relative(entry.path(), folder).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    void expectRunLeftNothingBehind()
+    {
+        EXPECT_FALSE(ProgressWindow::exists()) << "a progress window is still open";
+        EXPECT_FALSE(Module1::CancelList);
+        EXPECT_FALSE(Module1::needToAddToLibrary);
+    }
+
+    ScratchFolder scratch;
+    seam::SimulatedVolumesScope volumes;
+    MainWindow* window = nullptr;
+};
+
+const std::string kCR = "\r";
+
+} // namespace
+
+TEST_F(CopyRunTest, CopiesEverySongUnderTheLayoutAndNameTheSettingsAsk)
+{
+    const std::vector<DeviceSong> songs = {
+        {"Band", "Live", "Intro", "03", "ABCD.mp3", 4000},
+        {"Band", "Live", "Outro", "12", "EFGH.m4a", 3 * 1048576},
+        {"Solo", "First", "Only", "1", "IJKL.aiff", 11 * 1048576 + 3},
+    };
+    struct Case {
+        int layout;
+        int rule;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {2, 2, {"Band/Live/03_Intro.mp3", "Band/Live/12_Outro.m4a", "Solo/First/1_Only.aiff"}},
+        {0, 0, {"ABCD.mp3", "EFGH.m4a", "IJKL.aiff"}},
+        {1, 3, {"Band/Band - Intro.mp3", "Band/Band - Outro.m4a", "Solo/Solo - Only.aiff"}},
+        {3, 5, {"Composer/First/Only - Solo - 3.aiff", "Composer/Live/Intro - Band - 1.mp3",
+                "Composer/Live/Outro - Band - 2.m4a"}},
+        {4, 6, {"First/1_Only_Solo.aiff", "Live/03_Intro_Band.mp3", "Live/12_Outro_Band.m4a"}},
+    };
+    showSongs(songs);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("layout " + std::to_string(c.layout) + ", rule " + std::to_string(c.rule));
+        Module1::CopyDestFolderType = c.layout;
+        Module1::RenameSongsWhenCopied = c.rule;
+        const fs::path destination = scratch / ("dest-" + std::to_string(c.layout));
+        fs::create_directories(destination);
+        copyInto(destination);
+
+        std::vector<std::string> expected = c.files;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filesUnder(destination), expected);
+        // Every copy is its source, byte for byte; the sources are told apart by their sizes.
+        for (const std::string& file : c.files) {
+            const std::string copy = readFile(destination / file);
+            const auto source = std::find_if(songs.begin(), songs.end(), [&](const DeviceSong& s) {
+                return static_cast<int64_t>(copy.size()) == s.size;
+            });
+            ASSERT_NE(source, songs.end()) << file;
+            EXPECT_TRUE(copy == readFile(deviceFile(*source))) << file;
+        }
+        EXPECT_TRUE(boxes().empty());
+        expectRunLeftNothingBehind();
+        seam::resetScript();
+    }
+}
+
+TEST_F(CopyRunTest, AsksAboutAMissingSourceAndReportsItAtTheEnd)
+{
+    showSongs({{"A", "X", "One", "1", "AAAA.mp3"},
+               {"B", "Y", "Two", "2", "BBBB.mp3", 2000, /*present=*/false},
+               {"C", "Z", "Three", "3", "CCCC.mp3"}});
+
+    // OK goes on with the next song.
+    seam::expectMessageBox("Source does not exist.", 1);
+    seam::expectMessageBox("not copied", 1);
+    copyInto(scratch / "dest");
+    EXPECT_EQ(filesUnder(scratch / "dest"), (std::vector<std::string>{"A/X/1_One.mp3", "C/Z/3_Three.mp3"}));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Source does not exist." + kCR + kCR + "The following source file does not exists:" + kCR +
+                                 kCR + ":iPod_Control:Music:F00:BBBB.mp3" + kCR + "Two" + kCR + "B" + kCR + "Y");
+    EXPECT_EQ(shown[0].buttonsAndIcon, 49);
+    EXPECT_EQ(shown[0].title, "Source does not exist.");
+    EXPECT_NE(shown[1].text.find("1 song was not copied:"), std::string::npos) << shown[1].text;
+    EXPECT_NE(shown[1].text.find("B - Two: " + std::string(CopyMessages::kReasonSourceMissing)), std::string::npos);
+    expectRunLeftNothingBehind();
+
+    // Cancel stops the run: the third song is not copied and nothing more is asked.
+    seam::resetScript();
+    fs::remove_all(scratch / "dest");
+    fs::create_directories(scratch / "dest");
+    seam::expectMessageBox("Source does not exist.", 2);
+    seam::expectMessageBox("not copied", 1);
+    copyInto(scratch / "dest");
+    EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_One.mp3"});
+    EXPECT_EQ(boxes().size(), 2u);
+    expectRunLeftNothingBehind();
+}
+
+TEST_F(CopyRunTest, ReplacesOrKeepsAnExistingFileByTheOverwriteRules)
+{
+    showSongs({{"A", "X", "Same", "1", "S001.mp3"}, {"A", "X", "Older", "2", "S002.mp3"}, {"A", "X", "Newer", "3", "S003.mp3"}});
+    const auto songTime = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* name : {"S001.mp3", "S002.mp3", "S003.mp3"})
+        fs::last_write_time(scratch / "ipod" / "iPod_Control" / "Music" / "F00" / name, songTime);
+
+    struct Case {
+        const char* caseName;
+        bool copyOver;
+        bool onlyNewer;
+        std::vector<bool> replaced; // Same, Older, Newer
+    };
+    const Case cases[] = {
+        {"keep existing files", false, false, {false, false, false}},
+        {"only newer, but copying over is off", false, true, {false, false, false}},
+        {"copy over", true, false, {true, true, true}},
+        {"copy over only older files", true, true, {false, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        const fs::path folder = scratch / "dest" / "A" / "X";
+        const char* targets[] = {"1_Same.mp3", "2_Older.mp3", "3_Newer.mp3"};
+        const std::chrono::seconds offsets[] = {std::chrono::seconds(0), std::chrono::seconds(-1), std::chrono::seconds(60)};
+        for (int i = 0; i < 3; ++i) {
+            writeFile(folder / targets[i], "old file");
+            fs::last_write_time(folder / targets[i], songTime + offsets[i]);
+        }
+        Module1::copyOverOrig = c.copyOver;
+        Module1::OnlyIfNewerModDate = c.onlyNewer;
+        copyInto(scratch / "dest");
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(targets[i]);
+            const std::string now = readFile(folder / targets[i]);
+            EXPECT_EQ(now != "old file", c.replaced[i]);
+            if (c.replaced[i])
+                EXPECT_EQ(now.size(), 2000u);
+        }
+        EXPECT_EQ(filesUnder(scratch / "dest").size(), 3u) << "no numbered copies, no partial files";
+        EXPECT_TRUE(boxes().empty());
+        seam::resetScript();
+    }
+}
+
+TEST_F(CopyRunTest, GivesASecondSongWithTheSamePathTheNextFreeName)
+{
+    // Two different recordings that the layout and the naming rule put at one path, and a
+    // folder standing at the path of a third.
+    showSongs({{"Band", "Hits", "Song", "1", "AAAA.mp3", 1000},
+               {"Band", "Hits", "Song", "1", "BBBB.mp3", 2000},
+               {"Band", "Hits", "Folder", "2", "CCCC.mp3", 3000}});
+    fs::create_directories(scratch / "dest" / "Band" / "Hits" / "2_Folder.mp3");
+    writeFile(scratch / "dest" / "Band" / "Hits" / "2_Folder.mp3" / "inside", "kept");
+    Module1::copyOverOrig = true;
+
+    copyInto(scratch / "dest");
+    const fs::path folder = scratch / "dest" / "Band" / "Hits";
+    EXPECT_EQ(readFile(folder / "1_Song.mp3"), readFile(scratch / "ipod" / "iPod_Control" / "Music" / "F00" / "AAAA.mp3"));
+    EXPECT_EQ(readFile(folder / "1_1_Song.mp3"), readFile(scratch / "ipod" / "iPod_Control" / "Music" / "F00" / "BBBB.mp3"));
+    EXPECT_EQ(readFile(folder / "1_2_Folder.mp3").size(), 3000u);
+    EXPECT_EQ(readFile(folder / "2_Folder.mp3" / "inside"), "kept");
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CopyRunTest, KeepsSongsWithHostileTagsInsideTheChosenFolder)
+{
+    Module1::changeCharsForPC = false;
+    showSongs({{"../../..", "..", "a/b", "1", "AAAA.mp3"}, {"", "", "", "", "BBBB.mp3"}, {"/", "/etc", "passwd", "", "CCCC.mp3"}});
+    copyInto(scratch / "dest");
+    EXPECT_EQ(filesUnder(scratch / "dest"),
+              (std::vector<std::string>{"_._.._._/__/1_a_b.mp3", "_/_/_.mp3", "_/_etc/_passwd.mp3"}));
+    EXPECT_EQ(namesIn(scratch.path()), (std::vector<std::string>{"dest", "ipod"}));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CopyRunTest, AFailedCopyIsReportedKeepsTheOldFileAndTheRunGoesOn)
+{
+    showSongs({{"A", "X", "Small", "1", "AAAA.mp3", 100000},
+               {"A", "X", "Large", "2", "BBBB.mp3", 1048576},
+               {"A", "X", "Huge", "3", "CCCC.mp3", 12 * 1048576},
+               {"A", "X", "Last", "4", "DDDD.mp3", 100000}});
+    writeFile(scratch / "dest" / "A" / "X" / "2_Large.mp3", "the old copy");
+    Module1::copyOverOrig = true;
+    seam::expectMessageBox("2 songs were not copied:", 1);
+    {
+        // A disk that is full past 512 KiB, for the whole-file and the streamed copy alike.
+        FileSizeLimit fullDisk(512 * 1024);
+        copyInto(scratch / "dest");
+    }
+    const fs::path folder = scratch / "dest" / "A" / "X";
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"1_Small.mp3", "2_Large.mp3", "4_Last.mp3"}));
+    EXPECT_EQ(readFile(folder / "2_Large.mp3"), "the old copy");
+    EXPECT_EQ(readFile(folder / "4_Last.mp3").size(), 100000u);
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("A - Large: "), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("A - Huge: "), std::string::npos) << shown[0].text;
+    EXPECT_EQ(shown[0].text.find("Small"), std::string::npos) << shown[0].text;
+    expectRunLeftNothingBehind();
+}
+
+TEST_F(CopyRunTest, CancelStopsAfterTheSongInHandAndLeavesNoPartialFile)
+{
+    std::vector<DeviceSong> songs;
+    for (int i = 0; i < 12; ++i)
+        songs.push_back({"A", "X", "Song " + std::to_string(i), std::to_string(i + 1), "S" + std::to_string(i) + ".mp3",
+                         12 * 1048576});
+    showSongs(songs);
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun());
+    ASSERT_TRUE(seam::processUntil(
+        [] {
+            return ProgressWindow::exists() &&
+                   ProgressWindow::instance().CopyStatic.Text.get() == "iPod Activity: Copying #3 of 12";
+        },
+        60000));
+    ProgressWindow::instance().CancelButton_Action();
+    waitForRunEnd();
+
+    const std::vector<std::string> files = filesUnder(scratch / "dest");
+    EXPECT_GE(files.size(), 2u);
+    EXPECT_LE(files.size(), 3u);
+    for (const std::string& file : files)
+        EXPECT_EQ(fs::file_size(scratch / "dest" / file), 12u * 1048576) << file;
+    EXPECT_TRUE(boxes().empty()) << "a cancel is not a failure to report";
+    expectRunLeftNothingBehind();
+}
+
+TEST_F(CopyRunTest, RefusesASecondRunWhileOneRunsAndKeepsTheFirstRunsMode)
+{
+    showSongs({{"A", "X", "Name: with colon", "1", "AAAA.mp3"}});
+    // The folder dialog answers only after a while, so the run is under way meanwhile.
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string(), 1500);
+    window->CopyAction();
+    ASSERT_TRUE(NewCopyThread::isRunActive());
+    seam::processEventsFor(200);
+
+    seam::expectMessageBox(CopyMessages::kBusy, 1);
+    window->CopyAction();
+    seam::expectMessageBox(CopyMessages::kBusy, 1);
+    window->AddToiTunesLibrary();
+    EXPECT_FALSE(Module1::needToAddToLibrary) << "a refused Add to iTunes must not leave its request behind";
+    seam::expectMessageBox(CopyMessages::kBusy, 1);
+    window->ListBox1b.Selected(0) = true;
+    window->BackupAction();
+    EXPECT_TRUE(window->ListBox1b.Visible.get()) << "a refused Backup changes no list";
+
+    // Even a stray request flag cannot turn the running copy into an add run.
+    Module1::needToAddToLibrary = true;
+    waitForRunEnd();
+    EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_Name_ with colon.mp3"});
+    EXPECT_EQ(boxes().size(), 3u);
+    expectRunLeftNothingBehind();
+
+    // Once it has ended, the next command starts a run again.
+    seam::resetScript();
+    fs::remove_all(scratch / "dest");
+    fs::create_directories(scratch / "dest");
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    window->CopyAction();
+    waitForRunEnd();
+    EXPECT_EQ(filesUnder(scratch / "dest").size(), 1u);
+}
+
+TEST_F(CopyRunTest, AnAddRunAsksForNoFolderAndClearsItsRequest)
+{
+    showSongs({{"A", "X", "Song", "1", "AAAA.mp3"}});
+    Module1::needToAddToLibrary = true;
+    runToEnd();
+    EXPECT_TRUE(seam::shownDialogs().empty());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(filesUnder(scratch / "dest").empty());
+    expectRunLeftNothingBehind();
+
+    // The next Copy is a copy again.
+    copyInto(scratch / "dest");
+    EXPECT_EQ(filesUnder(scratch / "dest").size(), 1u);
+}
+
+TEST_F(CopyRunTest, StopsBeforeCopyingWhenThereIsNothingToDo)
+{
+    struct Case {
+        const char* caseName;
+        std::function<void(CopyRunTest&)> arrange;
+        const char* message;   // "" for none
+        bool asksForFolder;
+        bool addRun;
+    };
+    const fs::path dest = scratch / "dest";
+    const Case cases[] = {
+        {"nothing selected", [](CopyRunTest&) { Module1::selectedSongs = 0; }, "No Songs Selected", false, false},
+        {"nothing selected in an add run", [](CopyRunTest&) { Module1::selectedSongs = 0; }, "No Songs Selected", false, true},
+        {"no device", [](CopyRunTest&) { Module1::iPodFound = false; }, "No iPod Found", false, false},
+        {"selection gone", [](CopyRunTest& t) { t.window->ListBox1b.Selected(0) = false; }, "No files Found to copy",
+         false, false},
+        {"folder dialog cancelled", [](CopyRunTest&) { seam::expectDialogCancel(seam::DialogKind::SelectFolder); }, "",
+         true, false},
+        {"folder gone", [dest](CopyRunTest&) { seam::expectDialog(seam::DialogKind::SelectFolder, (dest / "gone").string()); },
+         "Destination folder does not exist", true, false},
+        {"no room",
+         [dest](CopyRunTest& t) {
+             t.window->ListBox1b.Cell(0, Module1::sizCol) = "100.0 MB";
+             Module1::DisableFreeSpaceCheck = false;
+             fs::create_directories(t.scratch / "small disk");
+             seam::SimulatedVolumes::mount((t.scratch / "small disk").string(), "Small");
+             seam::SimulatedVolumes::setFreeBytes((t.scratch / "small disk").string(), 1048576.0);
+             seam::expectDialog(seam::DialogKind::SelectFolder, (t.scratch / "small disk").string());
+         },
+         "There is not enough room on that volume to copy the selected songs.", true, false},
+    };
+    showSongs({{"A", "X", "Song", "1", "AAAA.mp3"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        seam::resetScript();
+        window->ListBox1b.Selected(0) = true;
+        window->CountDisplayedSongs();
+        Module1::iPodFound = true;
+        Module1::needToAddToLibrary = c.addRun;
+        c.arrange(*this);
+        if (*c.message)
+            seam::expectMessageBox(c.message, 1);
+        runToEnd();
+
+        const auto shown = boxes();
+        ASSERT_EQ(shown.size(), *c.message ? 1u : 0u);
+        if (*c.message)
+            EXPECT_EQ(shown[0].text, c.message);
+        EXPECT_EQ(seam::shownDialogs().size(), c.asksForFolder ? 1u : 0u);
+        EXPECT_TRUE(filesUnder(dest).empty());
+        expectRunLeftNothingBehind();
+        Module1::DisableFreeSpaceCheck = true;
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+// A start of the main window under the test seams: the application folder (where the marker
+// files stand) is a fresh temporary folder, the system answers are reset, and the troubleshooting
+// window that every first start shows modally is closed as soon as it is up.
+
+#include "help/TroubleshootingWindow.h"
+#include "mobiledevice/BufferWindow.h"
+#include "mobiledevice/MobileDevice.h"
+#include "platform/runtime/Timer.h"
+#include "platform/testing/EventLoop.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SystemSeams.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace shelltest {
+
+// Closes the modal troubleshooting window of a first start once it is showing, and remembers how
+// often that happened and whether the device poll was already running then.
+class TroubleshootingCloser {
+public:
+    TroubleshootingCloser()
+    {
+        m_timer.setName("TroubleshootingCloser");
+        m_timer.Period = 5;
+        m_timer.Mode = 2;
+        m_timer.Action = [this] {
+            if (!TroubleshootingWindow::exists() || !TroubleshootingWindow::instance().Visible)
+                return;
+            ++m_shown;
+            if (MainWindow::exists())
+                m_pollMode = MainWindow::instance().FindiPodTimer.Mode;
+            TroubleshootingWindow::instance().Close();
+        };
+    }
+    int shown() const { return m_shown; }
+    int pollMode() const { return m_pollMode; }
+    void reset()
+    {
+        m_shown = 0;
+        m_pollMode = -1;
+    }
+
+private:
+    platform::Timer m_timer;
+    int m_shown = 0;
+    int m_pollMode = -1;
+};
+
+class StartupFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::testing::SystemSeams::reset();
+        std::string pattern = (std::filesystem::temp_directory_path() / "melodrift-app-XXXXXX").string();
+        m_applicationFolder = mkdtemp(pattern.data());
+        platform::testing::SystemSeams::setApplicationFolder(m_applicationFolder);
+        platform::testing::resetScript();
+        m_keptProbeHost = Module1::probeHost;
+        Module1::probeHost = "";
+    }
+
+    void TearDown() override
+    {
+        closeBufferWindow();
+        Module1::probeHost = m_keptProbeHost;
+        platform::testing::SystemSeams::reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_applicationFolder, ignored);
+    }
+
+    // The state before start-up that the open sequence reads or sets.
+    static void resetModuleState()
+    {
+        Module1::createLogFiles = false;
+        MobileDevice::displayiPhoneBuffer = true;
+        Module1::columnIsSizeable = {};
+        Module1::needToBuildList = false;
+        Module1::downloadSite.clear();
+    }
+
+    // Builds the main window at the first call (its Open event runs then) and runs its Open event
+    // again at every later one, from the state before start-up.
+    void openMainWindow()
+    {
+        resetModuleState();
+        m_closer.reset();
+        if (MainWindow::exists()) {
+            MainWindow::instance().FindiPodTimer.Mode = 0;
+            MainWindow::instance().Event_Open();
+        } else {
+            MainWindow::instance();
+        }
+        platform::testing::processEventsFor(10);
+    }
+
+    void touchBesideApplication(const std::string& name) const
+    {
+        std::ofstream(m_applicationFolder + "/" + name) << "";
+    }
+
+    static void closeBufferWindow()
+    {
+        if (BufferWindow::exists())
+            BufferWindow::instance().Close();
+        platform::testing::processEventsFor(5);
+    }
+
+    int troubleshootingShown() const { return m_closer.shown(); }
+    int pollModeWhenTroubleshootingShown() const { return m_closer.pollMode(); }
+    const std::string& applicationFolder() const { return m_applicationFolder; }
+    static std::string home() { return std::getenv("HOME"); }
+
+private:
+    TroubleshootingCloser m_closer;
+    std::string m_applicationFolder;
+    std::string m_keptProbeHost;
+};
+
+} // namespace shelltest
