@@ -5,7 +5,6 @@
 #include "copy/FileMoves.h"
 #include "copy/SafeName.h"
 #include "copy/cvFileModule.h"
-#include "device/SongModule.h"
 #include "copy/NeighbourCalls.h"
 #include "mobiledevice/MobileDevice.h"
 #include "shell/Module1.h"
@@ -15,6 +14,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
+#include "platform/files/Volumes.h"
 #include "platform/files/Shell.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/Dialogs.h"
@@ -147,6 +147,11 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
 {
     m_notCopied.clear();
     m_writtenPaths.clear();
+    m_foldersInside.clear();
+    // The device's volume is looked up once: the volume list is read from the system on every
+    // look-up, and a volume that went away mid-run must not be replaced by whichever volume then
+    // takes its number.
+    m_deviceRoot = MobileDevice::connected ? nullptr : platform::Volume(Module1::currentiPod);
     for (int32_t row = 0; row <= copyListPointer - 1; ++row) {
         copyOneSong(destination, row);
         platform::Yield();
@@ -181,7 +186,7 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
 
     FolderItemRef source;
     if (!MobileDevice::connected) {
-        source = SongModule::convertiPodPath(Module1::currentiPod, location);
+        source = sourceOnDevice(location);
         if (source.isNil()) {
             notCopied(CopyMessages::kReasonSourceNotValid);
             askAboutMissingSource(row, /*notValid=*/true);
@@ -196,16 +201,18 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
 
     FolderItemRef target;
     FolderItemRef folder = CreateEnclosingFolderStructure(destination, row);
-    if (folder.isNil() || !folder->Exists() || !folder->Directory()) {
+    if (folder.isNil() || !folder->Directory()) {
         notCopied(CopyMessages::kReasonNoFolder);
+    } else if (!isFolderInside(destination, folder)) {
+        notCopied(CopyMessages::kReasonOutside);
     } else {
         const std::string name = Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row)
                                                                      : CopyNames::deviceFileName(location);
+        // A child's name is one component (Child refuses "/", "." and ".."), so the file lies
+        // directly in the folder just checked; the copy replaces a link there, never its target.
         target = folder->Child(SafeName::safeComponent(name));
-        if (target.isNil() || !SafeName::isInsideFolder(destination->POSIXPath(), target->POSIXPath())) {
+        if (target.isNil())
             notCopied(CopyMessages::kReasonOutside);
-            target = nullptr;
-        }
     }
 
     // A path this run has already written belongs to an earlier song, and a folder in the file's
@@ -253,6 +260,36 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
         m_writtenPaths.insert(target->POSIXPath());
     else if (!cancelled)
         notCopied(CopyMessages::kReasonCopyFailed);
+}
+
+NewCopyThread::FolderItemRef NewCopyThread::sourceOnDevice(const std::string& location) const
+{
+    // The location's fields after the first, empty one name the path from the volume's root.
+    // Child gives nil for a field that is empty, "." or "..", or holds "/", so no location can
+    // lead off the device.
+    FolderItemRef item = m_deviceRoot;
+    size_t from = location.find(':');
+    while (from != std::string::npos) {
+        if (item.isNil())
+            return nullptr;
+        const size_t next = location.find(':', from + 1);
+        item = item->Child(location.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1));
+        from = next;
+    }
+    return item;
+}
+
+bool NewCopyThread::isFolderInside(const FolderItemRef& destination, const FolderItemRef& folder)
+{
+    // Songs share their folders, and resolving links costs a system call per path component, so
+    // each folder of a run is checked once.
+    const std::string path = folder->POSIXPath();
+    if (path == destination->POSIXPath() || m_foldersInside.count(path) > 0)
+        return true;
+    if (!SafeName::isInsideFolder(destination->POSIXPath(), path))
+        return false;
+    m_foldersInside.insert(path);
+    return true;
 }
 
 bool NewCopyThread::askAboutMissingSource(int32_t row, bool notValid)

@@ -90,6 +90,8 @@ protected:
 private:
     void runSteps();
     void copyOneSong(const FolderItemRef& destination, int32_t row);
+    FolderItemRef sourceOnDevice(const std::string& location) const;
+    bool isFolderInside(const FolderItemRef& destination, const FolderItemRef& folder);
     bool askAboutMissingSource(int32_t row, bool notValid);
     void reportNotCopied() const;
     void ensureCopyListRow(int32_t row);
@@ -98,4 +100,8 @@ private:
     std::vector<NotCopied> m_notCopied;
     // Paths written by this run, so that a second song with the same path gets a name of its own.
     std::set<std::string> m_writtenPaths;
+    // Song folders of this run already found to lie inside the destination.
+    std::set<std::string> m_foldersInside;
+    // The root of the mounted device the songs come from, found once per copy loop.
+    FolderItemRef m_deviceRoot;
 };

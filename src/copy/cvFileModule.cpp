@@ -110,11 +110,12 @@ CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destinati
         return CopyOutcome::Failed;
     if (!source->Exists() || source->Directory())
         return CopyOutcome::Failed;
-    if (destination->Directory())
+    if (destination->Directory()) {
         destination = destination->Child(source->Name());
-    // Never write into or over a folder that stands where the file should go.
-    if (destination.isNil() || destination->Directory())
-        return CopyOutcome::Failed;
+        // Never write into or over a folder that stands where the file should go.
+        if (destination.isNil() || destination->Directory())
+            return CopyOutcome::Failed;
+    }
 
     const int64_t limit = static_cast<int64_t>(wholeFileLimitMiB) * 1048576;
     if (source->Length() <= limit) {

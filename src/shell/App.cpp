@@ -13,5 +13,6 @@ App* App::instance()
 
 platform::Ref<platform::Date> App::BuildDate()
 {
-    return platform::makeRef<platform::Date>(platform::Date::fromUnixTime(static_cast<std::time_t>(MELODRIFT_BUILD_EPOCH)));
+    const auto builtAt = static_cast<std::time_t>(MELODRIFT_BUILD_EPOCH);
+    return platform::makeRef<platform::Date>(platform::Date::fromUnixTime(builtAt));
 }

@@ -29,16 +29,15 @@ void place(platform::Control& c, int left, int top, int width, int height, Ancho
     c.LockBottom = anchors.bottom;
 }
 
-const char* const kSongHeadings[] = {"Num",     "Song",      "Artist",     "Album",         "Genre",
-                                     "Type",    "Location",  "Composer",   "Comments",      "Size",
-                                     "Time",    "Bit Rate",  "Track",      "Year",          "Rating",
+const char* const kSongHeadings[] = {"Num",        "Song",          "Artist",      "Album",      "Genre",
+                                     "Type",       "Location",      "Composer",    "Comments",   "Size",
+                                     "Time",       "Bit Rate",      "Track",       "Year",       "Rating",
                                      "Date Added", "Date Modified", "Last Played", "Play Count", "SongID"};
 constexpr int kSongColumns = 20;
 const char* const kSongColumnWidths = "50,100,100,100,100,100,100,100,100,50,50,50,50,50,50,125,125,125,100,0";
 
 void designSongList(platform::Listbox& list, bool visible)
 {
-    place(list, 0, 0, 0, 0, kAll); // bounds set by the caller
     list.Visible = visible;
     list.ColumnCount = kSongColumns;
     list.HasHeading = true;
@@ -184,7 +183,6 @@ void MainWindow::_CreateControls0()
                                          const platform::FolderItemRef& file) {
         TCPSocket1_DownloadComplete(url, status, headers, file);
     };
-
 
     ColWidthTimer.setName("ColWidthTimer");
     ColWidthTimer.Period = 1000;
@@ -340,25 +338,112 @@ T* menuItem(platform::MenuBar* bar, const char* name)
 }
 } // namespace
 
-platform::MenuItem* MainWindow::HelpMenu() { return menuItem<platform::MenuItem>(menuBar(), "HelpMenu"); }
-platform::AppleMenuItem* MainWindow::AppleAboutMelodrift() { return menuItem<platform::AppleMenuItem>(menuBar(), "AppleAboutMelodrift"); }
-platform::MenuItem* MainWindow::HelpCorvane() { return menuItem<platform::MenuItem>(menuBar(), "HelpCorvane"); }
-platform::MenuItem* MainWindow::UntitledSeparator() { return menuItem<platform::MenuItem>(menuBar(), "UntitledSeparator"); }
-platform::MenuItem* MainWindow::AdvancediPodSettings() { return menuItem<platform::MenuItem>(menuBar(), "AdvancediPodSettings"); }
-platform::MenuItem* MainWindow::UntitledMenu0() { return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu0"); }
-platform::MenuItem* MainWindow::HelpGeneralInstructions() { return menuItem<platform::MenuItem>(menuBar(), "HelpGeneralInstructions"); }
-platform::MenuItem* MainWindow::UntitledMenu1() { return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu1"); }
-platform::MenuItem* MainWindow::EditSelectAllnotiniTunes() { return menuItem<platform::MenuItem>(menuBar(), "EditSelectAllnotiniTunes"); }
-platform::MenuItem* MainWindow::EditSelectAll() { return menuItem<platform::MenuItem>(menuBar(), "EditSelectAll"); }
-platform::MenuItem* MainWindow::EditClear() { return menuItem<platform::MenuItem>(menuBar(), "EditClear"); }
-platform::MenuItem* MainWindow::EditPaste() { return menuItem<platform::MenuItem>(menuBar(), "EditPaste"); }
-platform::MenuItem* MainWindow::EditCopy() { return menuItem<platform::MenuItem>(menuBar(), "EditCopy"); }
-platform::MenuItem* MainWindow::EditCut() { return menuItem<platform::MenuItem>(menuBar(), "EditCut"); }
-platform::MenuItem* MainWindow::UntitledMenu2() { return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu2"); }
-platform::MenuItem* MainWindow::EditUndo() { return menuItem<platform::MenuItem>(menuBar(), "EditUndo"); }
-platform::MenuItem* MainWindow::UntitledMenu3() { return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu3"); }
-platform::MenuItem* MainWindow::FileExportcurrentsonglist() { return menuItem<platform::MenuItem>(menuBar(), "FileExportcurrentsonglist"); }
-platform::PrefsMenuItem* MainWindow::FilePreferences() { return menuItem<platform::PrefsMenuItem>(menuBar(), "FilePreferences"); }
-platform::MenuItem* MainWindow::FileRecoverSongs() { return menuItem<platform::MenuItem>(menuBar(), "FileRecoverSongs"); }
-platform::MenuItem* MainWindow::FileRefreshiPodList() { return menuItem<platform::MenuItem>(menuBar(), "FileRefreshiPodList"); }
-platform::QuitMenuItem* MainWindow::FileQuit() { return menuItem<platform::QuitMenuItem>(menuBar(), "FileQuit"); }
+platform::MenuItem* MainWindow::HelpMenu()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "HelpMenu");
+}
+
+platform::AppleMenuItem* MainWindow::AppleAboutMelodrift()
+{
+    return menuItem<platform::AppleMenuItem>(menuBar(), "AppleAboutMelodrift");
+}
+
+platform::MenuItem* MainWindow::HelpCorvane()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "HelpCorvane");
+}
+
+platform::MenuItem* MainWindow::UntitledSeparator()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "UntitledSeparator");
+}
+
+platform::MenuItem* MainWindow::AdvancediPodSettings()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "AdvancediPodSettings");
+}
+
+platform::MenuItem* MainWindow::UntitledMenu0()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu0");
+}
+
+platform::MenuItem* MainWindow::HelpGeneralInstructions()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "HelpGeneralInstructions");
+}
+
+platform::MenuItem* MainWindow::UntitledMenu1()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu1");
+}
+
+platform::MenuItem* MainWindow::EditSelectAllnotiniTunes()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "EditSelectAllnotiniTunes");
+}
+
+platform::MenuItem* MainWindow::EditSelectAll()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "EditSelectAll");
+}
+
+platform::MenuItem* MainWindow::EditClear()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "EditClear");
+}
+
+platform::MenuItem* MainWindow::EditPaste()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "EditPaste");
+}
+
+platform::MenuItem* MainWindow::EditCopy()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "EditCopy");
+}
+
+platform::MenuItem* MainWindow::EditCut()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "EditCut");
+}
+
+platform::MenuItem* MainWindow::UntitledMenu2()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu2");
+}
+
+platform::MenuItem* MainWindow::EditUndo()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "EditUndo");
+}
+
+platform::MenuItem* MainWindow::UntitledMenu3()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "UntitledMenu3");
+}
+
+platform::MenuItem* MainWindow::FileExportcurrentsonglist()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "FileExportcurrentsonglist");
+}
+
+platform::PrefsMenuItem* MainWindow::FilePreferences()
+{
+    return menuItem<platform::PrefsMenuItem>(menuBar(), "FilePreferences");
+}
+
+platform::MenuItem* MainWindow::FileRecoverSongs()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "FileRecoverSongs");
+}
+
+platform::MenuItem* MainWindow::FileRefreshiPodList()
+{
+    return menuItem<platform::MenuItem>(menuBar(), "FileRefreshiPodList");
+}
+
+platform::QuitMenuItem* MainWindow::FileQuit()
+{
+    return menuItem<platform::QuitMenuItem>(menuBar(), "FileQuit");
+}

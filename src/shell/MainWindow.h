@@ -107,8 +107,8 @@ public:
     // --- Version download (help) ---
     void TCPSocket1_Error(int code);
     void TCPSocket1_Connected();
-    void TCPSocket1_DownloadComplete(const std::string& url, int httpStatus, const platform::InternetHeadersRef& headers,
-                                     const platform::FolderItemRef& file);
+    void TCPSocket1_DownloadComplete(const std::string& url, int httpStatus,
+                                     const platform::InternetHeadersRef& headers, const platform::FolderItemRef& file);
 
     // --- Column widths and album list (browser) ---
     void ColWidthTimer_Action();

@@ -65,7 +65,9 @@ void MainWindow::Event_Open()
         int32_t systemVersion = 0;
         if (platform::System::Gestalt("sysv", systemVersion) && systemVersion < kOldestSystem) {
             platform::MsgBox("Melodrift requires Mac OS X 10.3.9 or higher to run.");
+            // The program ends here: nothing of the start-up is worth doing on such a system.
             platform::Quit();
+            return;
         }
 
         Module1::EnableiPhoneSupport = true;

@@ -55,6 +55,9 @@ extern bool needToAddToLibrary;
 extern bool FilterColHasChanged;
 extern int32_t selectedSongs;
 extern double SelectedSongsSize;
+// The one cancel flag: set by the progress window's Cancel button, tested between units of work
+// by the cancellable jobs. Each such job clears it when it starts, so a flag left over from an
+// earlier job cannot stop the next one before it has begun.
 extern bool CancelList;
 
 // Song preview.

@@ -33,7 +33,7 @@ struct DeviceSong {
 };
 
 class CopyRunTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         window = &mainWindow();

@@ -38,7 +38,7 @@ TEST(CellText, TimeIsMinutesAndTwoDigitSeconds)
 
 TEST(CellText, TrackNumberHasAtLeastTwoDigits)
 {
-    for (int64_t n : {0, 7, 12, 99, 123, -3, 2147483647LL, -2147483648LL}) {
+    for (int64_t n : std::initializer_list<int64_t>{0, 7, 12, 99, 123, -3, 2147483647LL, -2147483648LL}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(device::paddedDecimal(n, 2), platform::Format(static_cast<double>(n), "00"));
     }

@@ -176,7 +176,7 @@ inline Dump dumpTree(const fs::path& folder)
         const std::vector<std::string> f = splitTabs(line);
         if (f[0] == "device" && f.size() == 2) {
             dump.deviceName = unescaped(f[1]).value_or("");
-        } else if (f[0] == "track" && f.size() == 22) {
+        } else if (f[0] == "track" && f.size() == 21) {
             DumpTrack t;
             t.index = std::stol(f[1]);
             t.id = f[2];

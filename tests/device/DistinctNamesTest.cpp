@@ -55,10 +55,13 @@ TEST(DistinctNames, AgreesWithComparingEveryEntry)
         }
         EXPECT_EQ(entries(indexed), entries(scanned));
     }
-    for (const std::string& a : pool)
-        for (const std::string& b : pool)
-            if (platform::textEquals(a, b))
+    for (const std::string& a : pool) {
+        for (const std::string& b : pool) {
+            if (platform::textEquals(a, b)) {
                 EXPECT_EQ(device::DistinctNames::foldKey(a), device::DistinctNames::foldKey(b)) << a << " / " << b;
+            }
+        }
+    }
 }
 
 TEST(DistinctNames, CountsTheEntriesAlreadyThere)

@@ -236,6 +236,23 @@ void BinaryStream::writeRaw(const char* data, int64_t count)
     const bool continues = !m_pending.empty() && m_pendingStart + static_cast<int64_t>(m_pending.size()) == m_position;
     if (!continues && !flushWrites())
         return;
+    if (m_pending.empty() && count >= kBufferBytes) {
+        // Large writes (the copy routine's 1 MiB pieces) go out at once, without a copy.
+        int64_t done = 0;
+        while (done < count) {
+            const ssize_t put = pwrite(m_fd, data + done, static_cast<size_t>(count - done), m_position + done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                failWrite(put < 0 ? errno : ENOSPC);
+                break;
+            }
+            done += put;
+        }
+        m_position += done;
+        m_fileLength = std::max(m_fileLength, m_position);
+        return;
+    }
     if (m_pending.empty())
         m_pendingStart = m_position;
     m_pending.append(data, static_cast<size_t>(count));

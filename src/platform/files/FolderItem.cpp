@@ -8,10 +8,12 @@
 #include "platform/files/Volumes.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -27,7 +29,7 @@ namespace {
 constexpr const char* kTypeAttribute = "user.mac.type";
 constexpr const char* kCreatorAttribute = "user.mac.creator";
 
-std::vector<std::string> sortedEntries(const std::string& folder)
+std::vector<std::string> readSortedEntries(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
@@ -42,6 +44,76 @@ std::vector<std::string> sortedEntries(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// The program walks folders as "for i = 1 to Count: Item(i)", which would read and sort the
+// folder once per item. The last few listings are kept while the folder is unchanged: while
+// nothing went through this layer that adds or removes items (the generation) and the folder's
+// own times and identity are what they were (changes made by other programs).
+uint64_t g_folderGeneration = 0;
+
+struct Listing {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    uint64_t generation = 0;
+    std::vector<std::string> names;
+};
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::mutex g_listingLock;
+
+// Call with g_listingLock held; the reference is valid while it is held.
+const std::vector<std::string>& sortedEntries(const std::string& folder)
+{
+    static std::array<Listing, 4> listings;
+    static size_t nextSlot = 0;
+    static const std::vector<std::string> none;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return none;
+    for (Listing& listing : listings)
+        if (listing.path == folder && listing.generation == g_folderGeneration && listing.device == st.st_dev &&
+            listing.inode == st.st_ino && sameTime(listing.modified, st.st_mtim) && sameTime(listing.changed, st.st_ctim))
+            return listing.names;
+    Listing& listing = listings[nextSlot];
+    nextSlot = (nextSlot + 1) % listings.size();
+    listing = Listing{folder, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, g_folderGeneration, readSortedEntries(folder)};
+    return listing.names;
+}
+
+size_t entryCount(const std::string& folder)
+{
+    std::lock_guard<std::mutex> guard(g_listingLock);
+    return sortedEntries(folder).size();
+}
+
+std::optional<std::string> entryAt(const std::string& folder, size_t index)
+{
+    std::lock_guard<std::mutex> guard(g_listingLock);
+    const std::vector<std::string>& names = sortedEntries(folder);
+    if (index >= names.size())
+        return std::nullopt;
+    return names[index];
+}
+
+// Marks, when the operation that holds it ends, that items may have been added, removed or
+// renamed through this layer, so no kept listing is used again.
+struct FolderChange {
+    FolderChange() = default;
+    FolderChange(const FolderChange&) = delete;
+    FolderChange& operator=(const FolderChange&) = delete;
+    ~FolderChange()
+    {
+        std::lock_guard<std::mutex> guard(g_listingLock);
+        ++g_folderGeneration;
+    }
+};
 
 // renameat2 with RENAME_NOREPLACE where the file system has it; elsewhere a check first, which
 // leaves a short race but never replaces an item that was there when we looked.
@@ -157,6 +229,7 @@ std::string FolderItem::nameValue() const
 
 void FolderItem::rename(const std::string& newName)
 {
+    const FolderChange change;
     if (!isValidChildName(newName) || m_path == "/") {
         setLastError(InvalidName);
         return;
@@ -192,17 +265,17 @@ FolderItemRef FolderItem::Child(const std::string& name) const
 
 int FolderItem::Count() const
 {
-    return static_cast<int>(sortedEntries(m_path).size());
+    return static_cast<int>(entryCount(m_path));
 }
 
 FolderItemRef FolderItem::Item(int index) const
 {
     if (index < 1)
         return nullptr;
-    const std::vector<std::string> names = sortedEntries(m_path);
-    if (static_cast<size_t>(index) > names.size())
+    const std::optional<std::string> name = entryAt(m_path, static_cast<size_t>(index) - 1);
+    if (!name)
         return nullptr;
-    return makeRef<FolderItem>(joinPath(m_path, names[static_cast<size_t>(index) - 1]));
+    return makeRef<FolderItem>(joinPath(m_path, *name));
 }
 
 int64_t FolderItem::Length() const
@@ -250,6 +323,7 @@ bool FolderItem::Visible() const
 
 void FolderItem::Delete()
 {
+    const FolderChange change;
     struct stat st;
     if (lstat(m_path.c_str(), &st) != 0) {
         setLastError(fileErrorFromErrno(errno));
@@ -267,6 +341,7 @@ void FolderItem::Delete()
 
 void FolderItem::CreateAsFolder()
 {
+    const FolderChange change;
     if (mkdir(m_path.c_str(), 0777) == 0) {
         setLastError(NoError);
         return;
@@ -280,6 +355,7 @@ void FolderItem::CreateAsFolder()
 
 void FolderItem::CopyFileTo(const FolderItemRef& destination)
 {
+    const FolderChange change;
     std::string target = destination->m_path;
     if (destination->Directory())
         target = joinPath(target, baseName(m_path));
@@ -326,6 +402,7 @@ void FolderItem::CopyFileTo(const FolderItemRef& destination)
 
 void FolderItem::MoveFileTo(const FolderItemRef& destination)
 {
+    const FolderChange change;
     std::string target = destination->m_path;
     if (destination->Directory())
         target = joinPath(target, baseName(m_path));
@@ -378,6 +455,7 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 
 Ref<BinaryStream> FolderItem::CreateBinaryFile(const std::string& /*fileType*/)
 {
+    const FolderChange change;
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         setLastError(fileErrorFromErrno(errno));
@@ -397,6 +475,7 @@ Ref<TextOutputStream> FolderItem::CreateTextFile()
 
 Ref<TextOutputStream> FolderItem::AppendToTextFile()
 {
+    const FolderChange change;
     const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) {
         setLastError(fileErrorFromErrno(errno));

@@ -35,8 +35,9 @@ enum FileError : int {
 // re-encoded. Always held as FolderItemRef (nil: could not be formed).
 //
 // Failure handling: operations that change the disk (Delete, CreateAsFolder, CopyFileTo,
-// MoveFileTo, setting Name) never throw; they set LastErrorCode() (0 on success). Queries on an
-// item that does not exist answer false, 0 or nil.
+// MoveFileTo, setting Name) never throw; they set LastErrorCode() (0 on success). A nil item
+// passed as a destination raises NilObjectException, as any use of a nil reference does.
+// Queries on an item that does not exist answer false, 0 or nil.
 class FolderItem {
 public:
     // The item for an absolute path, lexically normalised ("." and empty parts dropped, ".."
@@ -69,7 +70,7 @@ public:
     // a file or a missing folder.
     int Count() const;
     // Item `index` of the folder, counted from 1, in byte order of the names, so the numbering is
-    // stable while the folder is unchanged. Nil outside 1 ... Count().
+    // stable while the folder is unchanged and follows every change. Nil outside 1 ... Count().
     FolderItemRef Item(int index) const;
 
     // Size in bytes of a file; 0 for a folder or a missing item.
@@ -95,9 +96,9 @@ public:
     // is written beside the destination and renamed over it when complete, so a failed copy
     // leaves no partial file. A folder is not copied: that sets AccessDenied.
     void CopyFileTo(const FolderItemRef& destination);
-    // Moves this item to `destination` (into it when it is an existing folder). Across file
-    // systems a file is copied and the original deleted. On success this object refers to the
-    // new place.
+    // Moves this item to `destination` (into it when it is an existing folder), never over an
+    // existing item (FileInUse). Across file systems a file is copied and the original deleted.
+    // On success this object refers to the new place.
     void MoveFileTo(const FolderItemRef& destination);
     int LastErrorCode() const { return m_lastError; }
 

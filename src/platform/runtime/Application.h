@@ -29,7 +29,8 @@ public:
 
     // Runs the event loop until Quit and returns the exit code given to Quit. When Quit was
     // called before Run (for example from a window's Open event during start-up), Run returns
-    // at once with that code.
+    // at once with that code. The quit request is used up when Run returns, so a later Run (tests
+    // do this) runs the loop again.
     int Run();
 
     // True from the first Quit until the application object is destroyed.

@@ -202,7 +202,9 @@ void Scheduler::updateTimers()
     bool anyWaiting = false;
     double nextWake = std::numeric_limits<double>::infinity();
     for (ThreadFiber* f : m_live) {
-        if (f->phase == ThreadFiber::Phase::Finished)
+        // A fiber on the stack below this pass cannot be resumed from here; it is back in the
+        // lists once it switches out (and a killed one unwinds at its next switch point).
+        if (f->phase == ThreadFiber::Phase::Finished || (f->context && f->context->isOnStack()))
             continue;
         if (f->killRequested) {
             anyReady = true;
@@ -212,10 +214,7 @@ void Scheduler::updateTimers()
             continue;
         switch (f->phase) {
         case ThreadFiber::Phase::Ready:
-            // A fiber on the stack below this pass is not ready to be resumed from here; it is
-            // back in the lists once it switches out.
-            if (!(f->context && f->context->isOnStack()))
-                anyReady = true;
+            anyReady = true;
             break;
         case ThreadFiber::Phase::Sleeping:
             nextWake = std::min(nextWake, f->wakeAtUs);

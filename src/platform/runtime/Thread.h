@@ -49,7 +49,9 @@ public:
     void Sleep(int ms);
     // Ends the thread. Called on itself it unwinds at once (destructors run) and does not return;
     // on another thread that thread is unwound at its next switch point and counts as not running
-    // from now on. Killing a thread that is not running does nothing.
+    // from now on. Killing a thread that is not running does nothing. The unwinding is an
+    // exception of the runtime's own (isRuntimeUnwind in Report.h): a catch (...) that swallows
+    // it only delays the end to the thread's next switch point, where it is raised again.
     void Kill();
     // Held back from running until Resume (a thread suspending itself switches out at once).
     void Suspend();

@@ -31,7 +31,7 @@ const Clock::time_point& startTime()
 int Ticks()
 {
     const auto elapsed = Clock::now() - startTime();
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() * 60 / 1000);
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 60 / 1000000);
 }
 
 double Microseconds()

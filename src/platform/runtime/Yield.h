@@ -14,7 +14,7 @@ void yieldSlow();
 // milliseconds) lasts, so a loop may call it per byte. Once the slice is spent it switches: in a
 // thread, to the other threads and the event loop; on the main thread, it processes pending
 // events once (timers, input, repaints) and gives every ready thread a turn.
-// Inside a thread that was killed, it unwinds that thread.
+// A thread that was killed unwinds at the first Yield that switches (or at a Sleep or wait).
 inline void Yield()
 {
     if (__builtin_expect(!detail::g_sliceSpent.load(std::memory_order_relaxed), 1))

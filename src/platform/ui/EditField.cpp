@@ -48,6 +48,9 @@ private:
 } // namespace
 
 struct EditField::Impl {
+    // Receiver of the widgets' signals: it goes with the field, so a widget that outlives the
+    // field for a moment (it is deleted by the base class) can no longer reach it.
+    QObject context;
     EditField* owner = nullptr;
     QWidget* container = nullptr;
     QStackedLayout* stack = nullptr;
@@ -77,7 +80,7 @@ struct EditField::Impl {
         area->setAcceptRichText(false);
         area->installEventFilter(keys);
         stack->addWidget(area);
-        QObject::connect(area->document(), &QTextDocument::contentsChange, area,
+        QObject::connect(area->document(), &QTextDocument::contentsChange, &context,
                          [this](int, int removed, int added) {
                              if (removed == 0 && added == 0)
                                  return;
@@ -89,7 +92,7 @@ struct EditField::Impl {
                              lastText = now;
                              raiseTextChange();
                          });
-        QObject::connect(area, &QTextEdit::cursorPositionChanged, area, [this] {
+        QObject::connect(area, &QTextEdit::cursorPositionChanged, &context, [this] {
             // A click or an arrow key moves the insertion point: it takes the style found there,
             // as in any styled editor.
             if (!internalMove && !area->textCursor().hasSelection())
@@ -224,7 +227,7 @@ EditField::EditField()
     d.stack->addWidget(d.line);
     d.container->setFocusProxy(d.line);
     d.container->setFocusPolicy(Qt::StrongFocus);
-    QObject::connect(d.line, &QLineEdit::textChanged, d.line, [this] {
+    QObject::connect(d.line, &QLineEdit::textChanged, &d.context, [this] {
         if (!m_impl->onArea())
             m_impl->raiseTextChange();
     });

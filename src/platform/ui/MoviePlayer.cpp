@@ -57,6 +57,9 @@ protected:
 } // namespace
 
 struct MoviePlayer::Impl {
+    // Receiver of the widgets' and the media's signals: it goes with the player, before the
+    // base class deletes the widgets (a media player still signals while it is torn down).
+    QObject context;
     MoviePlayer* owner = nullptr;
     Strip* strip = nullptr;
     QToolButton* playButton = nullptr;
@@ -98,7 +101,7 @@ struct MoviePlayer::Impl {
             audio->setMuted(speaker->isChecked());
             media->setAudioOutput(audio);
         }
-        QObject::connect(media, &QMediaPlayer::mediaStatusChanged, strip, [this](QMediaPlayer::MediaStatus status) {
+        QObject::connect(media, &QMediaPlayer::mediaStatusChanged, &context, [this](QMediaPlayer::MediaStatus status) {
             if (silent || status != QMediaPlayer::EndOfMedia)
                 return;
             if (owner->Looping.stored() && playing) {
@@ -108,14 +111,14 @@ struct MoviePlayer::Impl {
             }
             setPlaying(false);
         });
-        QObject::connect(media, &QMediaPlayer::durationChanged, strip, [this](qint64 ms) {
+        QObject::connect(media, &QMediaPlayer::durationChanged, &context, [this](qint64 ms) {
             slider->setRange(0, int(ms));
         });
-        QObject::connect(media, &QMediaPlayer::positionChanged, strip, [this](qint64 ms) {
+        QObject::connect(media, &QMediaPlayer::positionChanged, &context, [this](qint64 ms) {
             if (!silent && !slider->isSliderDown())
                 slider->setValue(int(ms));
         });
-        QObject::connect(media, &QMediaPlayer::errorOccurred, strip, [this](QMediaPlayer::Error, const QString&) {
+        QObject::connect(media, &QMediaPlayer::errorOccurred, &context, [this](QMediaPlayer::Error, const QString&) {
             // A file that cannot be decoded plays nothing.
             if (media->mediaStatus() == QMediaPlayer::InvalidMedia)
                 pause();
@@ -310,17 +313,17 @@ MoviePlayer::MoviePlayer()
     setWidget(d.strip);
     d.ticker = new QTimer(d.strip);
     d.ticker->setInterval(100);
-    QObject::connect(d.ticker, &QTimer::timeout, d.strip, [this] { m_impl->tick(); });
+    QObject::connect(d.ticker, &QTimer::timeout, &d.context, [this] { m_impl->tick(); });
 
-    QObject::connect(d.playButton, &QToolButton::clicked, d.strip, [this] {
+    QObject::connect(d.playButton, &QToolButton::clicked, &d.context, [this] {
         if (m_impl->playing)
             m_impl->pause();
         else
             m_impl->play();
     });
-    QObject::connect(d.stepBack, &QToolButton::clicked, d.strip, [this] { m_impl->step(-1); });
-    QObject::connect(d.stepForward, &QToolButton::clicked, d.strip, [this] { m_impl->step(1); });
-    QObject::connect(d.speaker, &QToolButton::toggled, d.strip, [this](bool muted) {
+    QObject::connect(d.stepBack, &QToolButton::clicked, &d.context, [this] { m_impl->step(-1); });
+    QObject::connect(d.stepForward, &QToolButton::clicked, &d.context, [this] { m_impl->step(1); });
+    QObject::connect(d.speaker, &QToolButton::toggled, &d.context, [this](bool muted) {
         m_impl->speaker->setIcon(m_impl->strip->style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted
                                                                             : QStyle::SP_MediaVolume));
 #if MELODRIFT_HAVE_MULTIMEDIA
@@ -328,7 +331,7 @@ MoviePlayer::MoviePlayer()
             m_impl->audio->setMuted(muted);
 #endif
     });
-    QObject::connect(d.slider, &QSlider::sliderReleased, d.strip, [this] { m_impl->seek(m_impl->slider->value()); });
+    QObject::connect(d.slider, &QSlider::sliderReleased, &d.context, [this] { m_impl->seek(m_impl->slider->value()); });
 
     Movie.bind([this] { return m_impl->movie; }, [this](const MovieRef& movie) { m_impl->load(movie); });
     Rate.bind([this] { return m_impl->playing ? m_impl->rate : 0.0; },

@@ -2,6 +2,7 @@
 
 #include "platform/core/Property.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/Graphics.h"
 
 #include <memory>
 
@@ -9,7 +10,6 @@ class QImage;
 
 namespace platform {
 
-class Graphics;
 class Picture;
 
 using PictureRef = Ref<Picture>;

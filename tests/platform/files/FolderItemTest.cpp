@@ -125,6 +125,34 @@ TEST(FolderItem, ItemsCountFromOneInNameOrder)
     EXPECT_EQ(root->Child("none")->Count(), 0);
 }
 
+// The clean-up of temporary music folders deletes "the first item" again and again; the
+// numbering must follow each deletion, and items that other programs add must show.
+TEST(FolderItem, NumberingFollowsDeletionsAndChangesFromOutside)
+{
+    ScratchFolder folder;
+    for (const char* name : {"a", "b", "c"})
+        writeFile(folder / name, name);
+    FolderItemRef root = itemAt(folder.path());
+    ASSERT_EQ(root->Count(), 3);
+    std::vector<std::string> deleted;
+    for (int i = 0; i < 3; ++i) {
+        FolderItemRef first = root->Item(1);
+        ASSERT_TRUE(first);
+        deleted.push_back(first->Name());
+        first->Delete();
+        EXPECT_EQ(first->LastErrorCode(), NoError);
+    }
+    EXPECT_EQ(deleted, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(root->Count(), 0);
+    EXPECT_FALSE(root->Item(1));
+
+    writeFile(folder / "outside", "x");
+    ASSERT_EQ(root->Count(), 1);
+    EXPECT_EQ(root->Item(1)->Name(), "outside");
+    fs::rename(folder / "outside", folder / "renamed");
+    EXPECT_EQ(root->Item(1)->Name(), "renamed");
+}
+
 TEST(FolderItem, LengthAndDatesOfFilesAndOfMissingItems)
 {
     ScratchFolder folder;

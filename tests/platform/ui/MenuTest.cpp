@@ -100,9 +100,9 @@ TEST_F(MenuTest, TheBarShowsTextsShortcutsAndEnabledStates)
     EXPECT_TRUE(actionNamed(window.get(), "EditSelectAll")->isEnabled());
     EXPECT_FALSE(actionNamed(window.get(), "EditUndo")->isEnabled()) << "not auto-enabled: greyed out";
     EXPECT_TRUE(actionNamed(window.get(), "UntitledMenu2")->isSeparator());
-    // "&&" is how a menu text shows one ampersand.
-    EXPECT_EQ(actionNamed(window.get(), "HelpGeneralInstructions")->iconText(),
-              QStringLiteral("Instructions & Troubleshooting..."));
+    // "&&" is how a menu text shows one ampersand (the shown text, without the trailing dots).
+    EXPECT_EQ(actionNamed(window.get(), "HelpGeneralInstructions")->iconText().toStdString(),
+              "Instructions & Troubleshooting");
 
     // Changes show at once.
     bar.find("FileRefreshiPodList")->Text = "Find iPods";

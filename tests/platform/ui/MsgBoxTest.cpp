@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,26 @@ T* findTopLevel()
         if (auto* found = qobject_cast<T*>(w); found && found->isVisible())
             return found;
     return nullptr;
+}
+
+// Acts on the box or dialog of type T once it is on screen, as the user would.
+template<class T>
+void whenShown(std::function<void(T*)> act)
+{
+    auto* poll = new QTimer();
+    auto deadline = std::make_shared<int>(300);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, deadline] {
+        T* shown = findTopLevel<T>();
+        if (!shown && --*deadline > 0)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (shown)
+            act(shown);
+        else
+            ADD_FAILURE() << "nothing was shown";
+    });
+    poll->start(10);
 }
 
 class MsgBoxTest : public ::testing::Test {
@@ -169,9 +190,7 @@ TEST_F(MsgBoxTest, RealBoxAnswersWithThePressedButton)
 {
     RealBoxes real;
     QString shownText;
-    QTimer::singleShot(20, [&] {
-        QMessageBox* box = findTopLevel<QMessageBox>();
-        ASSERT_NE(box, nullptr);
+    whenShown<QMessageBox>([&](QMessageBox* box) {
         shownText = box->text();
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Question"));
         box->button(QMessageBox::No)->click();
@@ -181,11 +200,7 @@ TEST_F(MsgBoxTest, RealBoxAnswersWithThePressedButton)
     EXPECT_EQ(findTopLevel<QMessageBox>(), nullptr);
 
     // Escape answers Cancel where the box has one.
-    QTimer::singleShot(20, [] {
-        QMessageBox* box = findTopLevel<QMessageBox>();
-        ASSERT_NE(box, nullptr);
-        box->reject();
-    });
+    whenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
     EXPECT_EQ(MsgBox("Replace it?", 3), 2);
 }
 
@@ -233,9 +248,7 @@ TEST_F(MsgBoxTest, RealDialogsReturnTheChosenItemOrNil)
     const std::string root = dir.path().toStdString();
 
     // An application bundle can be chosen in an open dialog.
-    QTimer::singleShot(30, [&] {
-        auto* dialog = findTopLevel<QFileDialog>();
-        ASSERT_NE(dialog, nullptr);
+    whenShown<QFileDialog>([&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Where is Quicktime Player?"));
         EXPECT_EQ(QDir(dialog->directory()).absolutePath(), dir.path());
         dialog->selectFile(dir.filePath(QStringLiteral("QuickTime Player.app")));
@@ -269,7 +282,7 @@ TEST_F(MsgBoxTest, RealDialogsReturnTheChosenItemOrNil)
     chooser->Run();
     ASSERT_TRUE(seam::processUntil([] { return findTopLevel<QFileDialog>() != nullptr; }, 3000));
     auto* folderDialog = findTopLevel<QFileDialog>();
-    folderDialog->selectFile(dir.filePath(QStringLiteral("Music")));
+    folderDialog->setDirectory(dir.filePath(QStringLiteral("Music"))); // the user opened the folder
     QMetaObject::invokeMethod(folderDialog, "accept");
     ASSERT_TRUE(seam::processUntil([&] { return findTopLevel<QFileDialog>() != nullptr; }, 3000));
     findTopLevel<QFileDialog>()->reject();

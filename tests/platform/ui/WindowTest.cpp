@@ -186,8 +186,9 @@ TEST_F(WindowTest, WindowClosedByItsOpenEventIsNotShown)
     EXPECT_EQ(DesignedWindow::closes, 1);
     EXPECT_FALSE(DesignedWindow::exists());
     window.Show(); // ignored: the window has closed
-    processEventsFor(10);
+    EXPECT_FALSE(window.Visible);
     EXPECT_FALSE(window.widget()->isVisible());
+    // The closed object goes once the event loop runs; it is not touched after that.
 }
 
 TEST_F(WindowTest, ControlsFollowTheirAnchorsAndTheMinimumWidthWidensTheDesign)

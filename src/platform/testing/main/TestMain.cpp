@@ -33,7 +33,7 @@ public:
     IsolatedEnvironment()
     {
         // Without a display the GUI application aborts; tests never need a real one.
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        if (!std::getenv("DISPLAY"))
             setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
         m_runtimeDir = makePrivateFolder("runtime");
         setenv("XDG_RUNTIME_DIR", m_runtimeDir.c_str(), 1);

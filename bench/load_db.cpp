@@ -1,0 +1,216 @@
+// load_db <ipod-tree-folder>
+//
+// Times the database load of MainWindow::BuildNewList on the tree's iTunesDB in a headless main
+// window, the list controller's first tick that fills ListBox1 with every song, and libgpod's
+// itdb_parse on the same file, each with the peak memory it adds. Prints one line:
+//
+//   songs=N load_ms=X list_ms=Y itdb_parse_ms=Z load_peak_mb=A itdb_parse_peak_mb=B poll_tick_us=P
+//
+// poll_tick_us is the device poll's tick (MainWindow::FindiPodTimer_Action) while no iPod is
+// mounted, averaged over 200 ticks, with the machine's real volumes listed.
+//
+// Each measurement runs in a child process of its own (this program run again), so that neither
+// inherits the other's heap. The peak is the rise of the process's peak resident size (VmHWM,
+// reset through /proc/self/clear_refs) over its resident size just before the work.
+
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+#include "help/TroubleshootingWindow.h"
+#include "platform/runtime/Application.h"
+#include "platform/runtime/Timer.h"
+#include "platform/testing/EventLoop.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedVolumes.h"
+
+#include <gpod/itdb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long statusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0)
+            return std::strtol(line.c_str() + n, nullptr, 10);
+    return -1;
+}
+
+// Starts a fresh peak at the current resident size; returns that size in kB.
+long resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return statusKb("VmRSS:");
+}
+
+double addedPeakMb(long baselineKb) { return (statusKb("VmHWM:") - baselineKb) / 1024.0; }
+
+int childItdb(const std::string& folder)
+{
+    const long baseline = resetPeak();
+    const auto start = Clock::now();
+    GError* error = nullptr;
+    Itdb_iTunesDB* db = itdb_parse(folder.c_str(), &error);
+    const double ms = msSince(start);
+    const double peak = addedPeakMb(baseline);
+    if (!db) {
+        std::fprintf(stderr, "itdb_parse: %s\n", error ? error->message : "failed");
+        return 1;
+    }
+    std::printf("itdb_parse_ms=%.1f itdb_parse_peak_mb=%.1f itdb_tracks=%u\n", ms, peak, g_list_length(db->tracks));
+    itdb_free(db);
+    return 0;
+}
+
+MainWindow& headlessMainWindow()
+{
+    // The first start opens the troubleshooting window modally; close it as a user would.
+    platform::Timer closer;
+    closer.Period = 20;
+    closer.Action = [] {
+        if (TroubleshootingWindow::exists())
+            TroubleshootingWindow::instance().Close();
+    };
+    closer.Mode = 2;
+    MainWindow& window = MainWindow::instance();
+    closer.Mode = 0;
+    window.ListTimer.Mode = 0;
+    window.FindiPodTimer.Mode = 0;
+    return window;
+}
+
+int childLoad(int argc, char** argv, const std::string& folder)
+{
+    platform::Application application(argc, argv);
+    // Answer any message box by its default button instead of waiting for a user, and record it.
+    platform::testing::setScripted(true);
+    MainWindow& window = headlessMainWindow();
+    platform::testing::processEventsFor(100);
+
+    // The poll while nothing is found: one existence test per mounted volume.
+    Module1::iPodFound = false;
+    constexpr int kTicks = 200;
+    const auto pollStart = Clock::now();
+    for (int i = 0; i < kTicks; ++i)
+        window.FindiPodTimer_Action();
+    const double pollUs = msSince(pollStart) * 1000.0 / kTicks;
+
+    // The tree as a mounted volume, chosen in the pop-up as the device search leaves it.
+    platform::testing::SimulatedVolumes::mount(folder, "Bench iPod");
+    window.FindiPodTimer_Action(); // lists it and loads it once, warming the file cache
+    if (!Module1::iPodFound) {
+        std::fprintf(stderr, "no iPod_Control in %s\n", folder.c_str());
+        return 1;
+    }
+    Module1::aSongs = {};
+    platform::testing::processEventsFor(50);
+
+    const long baseline = resetPeak();
+    const auto loadStart = Clock::now();
+    window.BuildNewList();
+    const double loadMs = msSince(loadStart);
+    const double loadPeak = addedPeakMb(baseline);
+
+    const int songs = Module1::aSongs.Ubound(1);
+    const auto listStart = Clock::now();
+    window.ListTimer_Action();
+    platform::testing::processUntil([&] { return window.ListBox1.ListCount == songs && window.ListBox1.Visible; }, 10000);
+    const double listMs = msSince(listStart);
+
+    for (const auto& box : platform::testing::shownMessageBoxes())
+        std::fprintf(stderr, "message box during the run: %s\n", box.text.c_str());
+    std::printf("songs=%d load_ms=%.1f list_ms=%.1f load_peak_mb=%.1f poll_tick_us=%.1f listed=%d\n", songs, loadMs, listMs,
+                loadPeak, pollUs, static_cast<int>(window.ListBox1.ListCount));
+    std::fflush(stdout);
+    // The measurement is done; leave without the shutdown's preference writing and clean-up.
+    std::_Exit(0);
+}
+
+// Runs this program again with `mode` and returns its key=value output.
+std::map<std::string, std::string> runChild(const char* self, const char* mode, const std::string& folder)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::exit(2);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(self, self, mode, folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "load_db: the %s run failed\n", mode);
+        std::exit(1);
+    }
+    std::map<std::string, std::string> values;
+    std::istringstream fields(text);
+    std::string field;
+    while (fields >> field) {
+        const size_t eq = field.find('=');
+        if (eq != std::string::npos)
+            values[field.substr(0, eq)] = field.substr(eq + 1);
+    }
+    return values;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--itdb") == 0)
+        return childItdb(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {
+        // Headless and away from the user's own settings.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        char home[] = "/tmp/load_db-home-XXXXXX";
+        if (mkdtemp(home))
+            setenv("HOME", home, 1);
+        return childLoad(argc, argv, fs::absolute(argv[2]).string());
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: load_db <ipod-tree-folder>\n");
+        return 1;
+    }
+    const std::string folder = fs::absolute(argv[1]).string();
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    auto itdb = runChild(self.c_str(), "--itdb", folder);
+    auto load = runChild(self.c_str(), "--load", folder);
+    std::printf("songs=%s load_ms=%s list_ms=%s itdb_parse_ms=%s load_peak_mb=%s itdb_parse_peak_mb=%s poll_tick_us=%s\n",
+                load["songs"].c_str(), load["load_ms"].c_str(), load["list_ms"].c_str(), itdb["itdb_parse_ms"].c_str(),
+                load["load_peak_mb"].c_str(), itdb["itdb_parse_peak_mb"].c_str(), load["poll_tick_us"].c_str());
+    return 0;
+}

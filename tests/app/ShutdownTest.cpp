@@ -1,0 +1,61 @@
+// The ways the program ends. Each start here quits the application, so each runs in a process of
+// its own (a death test) and reports through its exit code.
+
+#include "shell/StartupTestSupport.h"
+
+#include "platform/runtime/Application.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "shell/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+class Shutdown : public shelltest::StartupFixture {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        StartupFixture::SetUp();
+    }
+
+    // Runs the event loop to its end and leaves the process with the loop's exit code, or with
+    // `failure` when a check on the way failed. The process ends at once, as the death test
+    // expects, without tearing down the windows that the test main would still own.
+    [[noreturn]] static void exitWithLoopCode(bool checksPassed, int failure)
+    {
+        const int code = platform::Application::instance()->Run();
+        std::_Exit(checksPassed ? code : failure);
+    }
+};
+
+TEST_F(Shutdown, ClosingTheMainWindowEndsTheProgramWithCodeZero)
+{
+    EXPECT_EXIT(
+        {
+            openMainWindow();
+            const bool opened = MainWindow::exists() && troubleshootingShown() == 1;
+            MainWindow::instance().Close();
+            exitWithLoopCode(opened && !MainWindow::exists(), 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Shutdown, TooOldASystemIsToldOnceAndQuits)
+{
+    EXPECT_EXIT(
+        {
+            platform::testing::SystemSeams::setSystemVersion(0x1038);
+            platform::testing::expectMessageBox("Melodrift requires Mac OS X 10.3.9 or higher to run.", 1);
+            openMainWindow();
+            const auto boxes = platform::testing::shownMessageBoxes();
+            const bool toldOnce = boxes.size() == 1 && boxes[0].expected;
+            // Nothing more of the start-up runs: no first-start window, no device poll.
+            exitWithLoopCode(toldOnce && troubleshootingShown() == 0 && MainWindow::instance().FindiPodTimer.Mode == 0, 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The device poll, the search, the pop-up and the reset, on folders that the volume seam
+// presents as mounted volumes, and the load those start in the real main window.
+
+#include "device/ByteView.h"
+#include "device/SongModule.h"
+
+#include "shell/ProgressWindow.h"
+
+#include "platform/files/Volumes.h"
+#include "platform/testing/EventLoop.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedVolumes.h"
+
+#include "DeviceTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace devicetest;
+namespace seam = platform::testing;
+
+namespace {
+
+class Discovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = &quietMainWindow();
+        resetBrowserAndDevice(*window);
+        seam::resetScript();
+    }
+    void TearDown() override
+    {
+        resetBrowserAndDevice(*window);
+        EXPECT_TRUE(seam::pendingExpectations().empty());
+    }
+
+    // A folder that holds an iPod tree written by libgpod, mounted as a volume called `name`.
+    fs::path mountTree(const std::string& name, const std::string& arguments)
+    {
+        const fs::path folder = scratch / name;
+        fs::create_directories(folder);
+        makeTree(folder, arguments);
+        seam::SimulatedVolumes::mount(folder.string(), name);
+        return folder;
+    }
+
+    std::vector<std::string> popupRows()
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < window->VolumePopup.ListCount(); ++i)
+            rows.push_back(window->VolumePopup.List(i));
+        return rows;
+    }
+
+    std::string status() { return window->ConnectionStatic.Text; }
+
+    seam::SimulatedVolumesScope volumes;
+    ScratchFolder scratch;
+    MainWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(Discovery, SearchesOnEveryTickWhileNothingIsFound)
+{
+    window->ConnectionStatic.Text = std::string("No iPod Found");
+    for (int tick = 0; tick < 3; ++tick) {
+        window->FindiPodTimer_Action();
+        EXPECT_TRUE(popupRows().empty());
+        EXPECT_FALSE(Module1::iPodFound);
+        EXPECT_TRUE(Module1::lookingForiPods);
+        EXPECT_EQ(Module1::aAvailableiPods.Ubound(), platform::VolumeCount());
+    }
+    EXPECT_EQ(status(), "No iPod Found");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+}
+
+TEST_F(Discovery, ListsEveryDeviceAndLoadsTheFirst)
+{
+    // A plain volume first, then two iPods: both are listed in volume order, the first is loaded
+    // and named by its database.
+    fs::create_directories(scratch / "Stick");
+    seam::SimulatedVolumes::mount((scratch / "Stick").string(), "Stick");
+    mountTree("PodA", "--tracks 3 --name 'Alpha Pod'");
+    mountTree("PodB", "--tracks 5 --name 'Beta Pod'");
+
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Alpha Pod", "PodB"}));
+    EXPECT_EQ(window->VolumePopup.ListIndex, 0);
+    EXPECT_TRUE(Module1::iPodFound);
+    EXPECT_FALSE(Module1::lookingForiPods);
+    EXPECT_FALSE(Module1::listThreadActive);
+    EXPECT_EQ(Module1::currentiPod, 2);
+    EXPECT_EQ(Module1::aAvailableiPods(0), 2);
+    EXPECT_EQ(Module1::aAvailableiPods(1), 3);
+    EXPECT_EQ(status(), "3 songs loaded");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), 3);
+    EXPECT_FALSE(ProgressWindow::exists());
+
+    // Once a device is listed the poll is idle: a further iPod is not noticed.
+    mountTree("PodC", "--tracks 1");
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows().size(), 2u);
+
+    // Choosing the other row loads that device at once, and names its row.
+    window->VolumePopup.ListIndex = 1;
+    EXPECT_EQ(Module1::currentiPod, 3);
+    EXPECT_EQ(status(), "5 songs loaded");
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Alpha Pod", "Beta Pod"}));
+    EXPECT_EQ(window->VolumePopup.ListIndex, 1);
+}
+
+TEST_F(Discovery, APopupChangeWithNoRowSelectedDoesNothing)
+{
+    mountTree("Pod", "--tracks 2");
+    window->FindiPodTimer_Action();
+    ASSERT_EQ(status(), "2 songs loaded");
+    window->ConnectionStatic.Text = std::string("untouched");
+    window->VolumePopup.ListIndex = -1;
+    window->VolumePopup_Change();
+    window->VolumePopup.DeleteAllRows();
+    window->VolumePopup_Change();
+    EXPECT_EQ(status(), "untouched");
+}
+
+TEST_F(Discovery, APlainFileNamedIPodControlCountsAsADevice)
+{
+    fs::create_directories(scratch / "Odd");
+    writeFile(scratch / "Odd" / "iPod_Control", "not a folder");
+    seam::SimulatedVolumes::mount((scratch / "Odd").string(), "Odd");
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Odd"}));
+    EXPECT_EQ(status(), "No Database Found");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+}
+
+TEST_F(Discovery, ATickDuringALoadDoesNothing)
+{
+    mountTree("Pod", "--tracks 2");
+    Module1::listThreadActive = true;
+    window->FindiPodTimer_Action();
+    EXPECT_TRUE(popupRows().empty());
+    Module1::listThreadActive = false;
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows().size(), 1u);
+}
+
+TEST_F(Discovery, AMissingDatabaseEmptiesTheListsOnReload)
+{
+    const fs::path pod = mountTree("Pod", "--tracks 4");
+    window->FindiPodTimer_Action();
+    ASSERT_EQ(status(), "4 songs loaded");
+    window->ListBox1b.AddRow("stale");
+    window->ListBox3.AddRow("stale");
+    fs::remove(databaseOf(pod));
+
+    window->ListAction();
+    EXPECT_EQ(status(), "No Database Found");
+    EXPECT_EQ(window->ListBox1.ListCount, 0);
+    EXPECT_EQ(window->ListBox1b.ListCount, 0);
+    EXPECT_EQ(window->ListBox2.ListCount, 0);
+    EXPECT_EQ(window->ListBox3.ListCount, 0);
+    EXPECT_EQ(std::string(window->MovieText.Text), "No song Selected");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+    EXPECT_EQ(Module1::aArtist.Ubound(), -1);
+    EXPECT_FALSE(Module1::listThreadActive);
+}
+
+TEST_F(Discovery, AnUnpluggedDeviceStaysListedUntilTheReset)
+{
+    const fs::path pod = mountTree("Pod", "--tracks 2 --name 'Kept Pod'");
+    window->FindiPodTimer_Action();
+    ASSERT_EQ(status(), "2 songs loaded");
+    seam::SimulatedVolumes::unmount(pod.string());
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Kept Pod"}));
+
+    window->EraseInterface();
+    EXPECT_TRUE(popupRows().empty());
+    EXPECT_EQ(status(), "No iPod found");
+    EXPECT_EQ(window->ListBox2.ListCount, 0);
+    EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+    EXPECT_EQ(Module1::aArtist.Ubound(), -1);
+    EXPECT_EQ(Module1::aAlbum.Ubound(), -1);
+    EXPECT_EQ(Module1::aPlaylists.Ubound(2), -1);
+    EXPECT_EQ(std::string(window->MovieText.Text), "No song Selected");
+    EXPECT_FALSE(window->OpenMovieButton.Visible);
+    EXPECT_FALSE(Module1::iPodFound);
+    EXPECT_EQ(window->FindiPodTimer.Mode, 2);
+    window->FindiPodTimer.Mode = 0;
+
+    // Plugged in again, the next tick finds it.
+    seam::SimulatedVolumes::mount(pod.string(), "Pod");
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Kept Pod"}));
+    EXPECT_EQ(status(), "2 songs loaded");
+}
+
+TEST_F(Discovery, TheRunningPollFindsADeviceAndTheResetSearchesAgain)
+{
+    window->FindiPodTimer.Mode = 2;
+    platform::testing::processEventsFor(600);
+    EXPECT_TRUE(popupRows().empty());
+    const fs::path pod = mountTree("Pod", "--tracks 3");
+    EXPECT_TRUE(platform::testing::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
+    window->EraseInterface();
+    EXPECT_EQ(status(), "No iPod found");
+    EXPECT_TRUE(platform::testing::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
+    window->FindiPodTimer.Mode = 0;
+}
+
+TEST_F(Discovery, DamagedDatabasesLoadWhatTheyCanWithoutFailing)
+{
+    const fs::path pod = mountTree("Pod", "--tracks 30 --seed 4");
+    const std::string good = readFile(databaseOf(pod));
+    struct Case {
+        const char* caseName;
+        std::string bytes;
+    };
+    std::string random(50000, '\0');
+    uint32_t x = 12345;
+    for (char& b : random) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>(x >> 16);
+    }
+    const Case cases[] = {
+        {"empty", ""},
+        {"zero-filled", std::string(good.size(), '\0')},
+        {"random", random},
+        {"cut in the track list", good.substr(0, good.size() / 3)},
+        {"cut just after a track tag", good.substr(0, good.find("mhit", 2000) + 4)},
+        {"cut inside the first playlist", good.substr(0, good.find("mhyp") + 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        writeFile(databaseOf(pod), c.bytes);
+        resetBrowserAndDevice(*window);
+        window->FindiPodTimer_Action();
+        const size_t tracks = device::ByteView(c.bytes).count(device::kTrackTag);
+        EXPECT_EQ(status(), std::to_string(tracks) + " songs loaded");
+        EXPECT_EQ(Module1::aSongs.Ubound(1), static_cast<int>(tracks));
+        EXPECT_FALSE(Module1::listThreadActive);
+        EXPECT_FALSE(ProgressWindow::exists());
+    }
+}
+
+TEST_F(Discovery, ReportsAnUnreadableDatabase)
+{
+    // A folder in the database's place exists but cannot be opened as a file.
+    const fs::path pod = mountTree("Pod", "--tracks 2");
+    const std::string good = readFile(databaseOf(pod));
+    fs::remove(databaseOf(pod));
+    fs::create_directory(databaseOf(pod));
+    seam::expectMessageBox("NilObject in Build New List", 1);
+    window->FindiPodTimer_Action();
+    EXPECT_FALSE(Module1::listThreadActive);
+    EXPECT_FALSE(ProgressWindow::exists());
+    // The poll is not held back, and once the file is back a reload works.
+    fs::remove(databaseOf(pod));
+    writeFile(databaseOf(pod), good);
+    window->ListAction();
+    EXPECT_EQ(status(), "2 songs loaded");
+}
