@@ -17,6 +17,7 @@
 #include "shell/Module1.h"
 
 #include "help/TroubleshootingWindow.h"
+#include "platform/files/Volumes.h"
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Timer.h"
 #include "platform/testing/EventLoop.h"
@@ -31,10 +32,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,21 +121,34 @@ int childLoad(int argc, char** argv, const std::string& folder)
         window.FindiPodTimer_Action();
     const double pollUs = msSince(pollStart) * 1000.0 / kTicks;
 
-    // The tree as a mounted volume, chosen in the pop-up as the device search leaves it.
+    // The tree as a mounted volume, listed and chosen in the pop-up as the device search leaves
+    // it, but not loaded yet: the measured load is the first one of the process.
     platform::testing::SimulatedVolumes::mount(folder, "Bench iPod");
-    window.FindiPodTimer_Action(); // lists it and loads it once, warming the file cache
-    if (!Module1::iPodFound) {
-        std::fprintf(stderr, "no iPod_Control in %s\n", folder.c_str());
-        return 1;
+    const int volume = platform::VolumeCount() - 1;
+    Module1::aAvailableiPods = platform::Array<int32_t>(volume + 1);
+    Module1::aAvailableiPods(0) = volume;
+    Module1::currentiPod = volume;
+    Module1::iPodFound = true;
+    Module1::lookingForiPods = false;
+    window.volPopLock = true;
+    window.VolumePopup.DeleteAllRows();
+    window.VolumePopup.AddRow("Bench iPod");
+    window.VolumePopup.ListIndex = 0;
+    window.volPopLock = false;
+    {
+        // Read the file once, so that the load finds it in the page cache as a reload would.
+        std::ifstream warm(folder + "/iPod_Control/iTunes/iTunesDB", std::ios::binary);
+        std::string discard((std::istreambuf_iterator<char>(warm)), std::istreambuf_iterator<char>());
     }
-    Module1::aSongs = {};
     platform::testing::processEventsFor(50);
 
+    fprintf(stderr, "DEBUG heap before load %.1f MB\n", mallinfo2().uordblks / 1048576.0);
     const long baseline = resetPeak();
     const auto loadStart = Clock::now();
     window.BuildNewList();
     const double loadMs = msSince(loadStart);
     const double loadPeak = addedPeakMb(baseline);
+    fprintf(stderr, "DEBUG heap after load %.1f MB rss %ld\n", mallinfo2().uordblks / 1048576.0, statusKb("VmRSS:"));
 
     const int songs = Module1::aSongs.Ubound(1);
     const auto listStart = Clock::now();

@@ -155,11 +155,18 @@ void MainWindow::BuildNewList()
         device::TrackReadOptions options;
         options.columns = device::SongColumns::fromModules();
         options.composerFiltered = Module1::IsComposerFiltered;
-        options.progress = [](int piece, int pieces) {
+        // The bar takes its value every 100 pieces but is redrawn at most every 50 ms: drawing
+        // it costs more than reading a hundred tracks.
+        double lastDrawn = -1e9;
+        options.progress = [&lastDrawn](int piece, int pieces) {
             ProgressWindow& p = ProgressWindow::instance();
             p.ProgressBar1.Maximum = pieces;
             p.ProgressBar1.Value = piece;
-            p.ProgressBar1.Refresh(false);
+            const double now = platform::Microseconds();
+            if (now - lastDrawn >= 50000) {
+                p.ProgressBar1.Refresh(false);
+                lastDrawn = now;
+            }
         };
         const device::TrackReadResult result = device::readTracks(view, tables, options);
 

@@ -69,18 +69,26 @@ std::string DistinctNames::foldKey(std::string_view name)
 
 DistinctNames::DistinctNames(platform::Array<std::string>& list) : m_list(list)
 {
-    for (int i = 0; i <= m_list.Ubound(); ++i)
+    for (int i = 0; i <= m_list.Ubound(); ++i) {
         m_index[foldKey(m_list(i))].push_back(i);
+        m_known.insert(m_list(i));
+    }
 }
 
 bool DistinctNames::add(const std::string& name)
 {
+    if (m_known.count(name))
+        return false;
     std::vector<int>& sameKey = m_index[foldKey(name)];
-    for (int i : sameKey)
-        if (platform::textEquals(m_list(i), name))
+    for (int i : sameKey) {
+        if (platform::textEquals(m_list(i), name)) {
+            m_known.insert(name);
             return false;
+        }
+    }
     m_list.Append(name);
     sameKey.push_back(m_list.Ubound());
+    m_known.insert(name);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace device {
@@ -34,6 +35,9 @@ public:
 private:
     platform::Array<std::string>& m_list;
     std::unordered_map<std::string, std::vector<int>> m_index;
+    // Spellings known to be in the list already (added, or found equal to an entry): most names
+    // of a load come again and again, and those need no folding at all.
+    std::unordered_set<std::string> m_known;
 };
 
 // The same rule without an index: compares `name` with the entries of `list` from entry 0 on,

@@ -49,6 +49,27 @@ enum StringType : uint8_t {
     kComposer = 12,
 };
 
+// A string record's text as UTF-8. Most texts are plain ASCII, which is narrowed straight into a
+// string of the exact size; the rest go through the platform's converter, whose rules for
+// ill-formed UTF-16 they follow, and give back the room it reserved.
+std::string textOf(ByteView utf16)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
+    const size_t units = utf16.size() / 2;
+    bool ascii = utf16.size() % 2 == 0;
+    for (size_t i = 0; ascii && i < units; ++i)
+        ascii = p[2 * i + 1] == 0 && p[2 * i] < 0x80;
+    if (ascii) {
+        std::string text(units, '\0');
+        for (size_t i = 0; i < units; ++i)
+            text[i] = static_cast<char>(p[2 * i]);
+        return text;
+    }
+    std::string text = platform::utf16ToUtf8(utf16.data(), utf16.size(), platform::ByteOrder::LittleEndian);
+    text.shrink_to_fit();
+    return text;
+}
+
 const std::string kUnnamedArtist = "Unnamed Artist";
 const std::string kUnnamedAlbum = "Unnamed Album";
 const std::string kUnnamedComposer = "Unnamed Composer";
@@ -142,8 +163,7 @@ void Loader::readString(ByteView record, int row)
     // bytes or more still gives its first 6,000 bytes; and the text never reaches past the end
     // of its record, whatever length the record claims.
     const size_t claimed = std::min<size_t>(record.u16(kStringLengthAt), kMaxStringBytes);
-    const ByteView bytes = record.sub(kStringTextAt, claimed);
-    std::string text = platform::utf16ToUtf8(bytes.data(), bytes.size(), platform::ByteOrder::LittleEndian);
+    std::string text = textOf(record.sub(kStringTextAt, claimed));
 
     switch (type) {
     case kTitle:

@@ -336,7 +336,7 @@ TEST_F(CopyRunTest, CancelStopsAfterTheSongInHandAndLeavesNoPartialFile)
             return ProgressWindow::exists() &&
                    ProgressWindow::instance().CopyStatic.Text.get() == "iPod Activity: Copying #3 of 12";
         },
-        60000));
+        60000)) << (ProgressWindow::exists() ? ProgressWindow::instance().CopyStatic.Text.get() : "no window");
     ProgressWindow::instance().CancelButton_Action();
     waitForRunEnd();
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -91,6 +92,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -277,8 +279,13 @@ struct Window::Impl {
             if (maximize)
                 flags |= Qt::WindowMaximizeButtonHint;
         }
-        if (top->windowFlags() != flags)
-            top->setWindowFlags(flags); // hides the widget; the caller shows it again
+        if (top->windowFlags() != flags) {
+            // Hides the widget (the caller shows it again) and may move it by its frame; the
+            // client area stays where it was.
+            const QRect geometry = top->geometry();
+            top->setWindowFlags(flags);
+            top->setGeometry(geometry);
+        }
     }
 
     void place()
@@ -428,6 +435,21 @@ void WindowWidget::resizeEvent(QResizeEvent* event)
     d->layoutChildren(width, height);
     if (!d->codeResizing && d->live)
         d->contentSizeChanged(width, height, Window::Impl::Cause::User);
+    if (d->parent)
+        d->reposition(); // a drawer on the left moves with its own width
+}
+
+void WindowWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The frame's size is known once the window is on screen; place a drawer or sheet again.
+    if (m_owner && m_owner->impl()->parent) {
+        QPointer<WindowWidget> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->m_owner)
+                self->m_owner->impl()->reposition();
+        });
+    }
 }
 
 void WindowWidget::keyPressEvent(QKeyEvent* event)

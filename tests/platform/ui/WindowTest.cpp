@@ -335,9 +335,8 @@ TEST_F(WindowTest, DrawerKeepsAgainstTheChosenSideAndFollowsItsParent)
     drawer.ShowWithin(parent, platform::DrawerRight);
     processEventsFor(10);
     QRect p = parent.widget()->frameGeometry();
-    QRect d = drawer.widget()->geometry();
-    EXPECT_EQ(d.left() - (d.left() - drawer.widget()->frameGeometry().left()), p.right() + 1);
-    EXPECT_EQ(d.top(), parent.widget()->geometry().top());
+    EXPECT_EQ(drawer.widget()->frameGeometry().left(), p.right() + 1);
+    EXPECT_EQ(drawer.widget()->geometry().top(), parent.widget()->geometry().top());
     EXPECT_EQ(drawer.Height, 240);
     EXPECT_EQ(drawer.Top, 0);
     EXPECT_EQ(drawer.Left, 0);
