@@ -37,7 +37,6 @@
 #include <sstream>
 #include <string>
 
-#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,13 +141,11 @@ int childLoad(int argc, char** argv, const std::string& folder)
     }
     platform::testing::processEventsFor(50);
 
-    fprintf(stderr, "DEBUG heap before load %.1f MB\n", mallinfo2().uordblks / 1048576.0);
     const long baseline = resetPeak();
     const auto loadStart = Clock::now();
     window.BuildNewList();
     const double loadMs = msSince(loadStart);
     const double loadPeak = addedPeakMb(baseline);
-    fprintf(stderr, "DEBUG heap after load %.1f MB rss %ld\n", mallinfo2().uordblks / 1048576.0, statusKb("VmRSS:"));
 
     const int songs = Module1::aSongs.Ubound(1);
     const auto listStart = Clock::now();

@@ -9,7 +9,6 @@ namespace device {
 namespace {
 
 constexpr uint32_t kSecondsPerDay = 86400;
-constexpr uint32_t kDaysInRange = 0xFFFFFFFFu / kSecondsPerDay + 1;
 
 } // namespace
 
@@ -72,7 +71,6 @@ std::string ratingText(uint8_t rating)
 
 DateTextCache::DateTextCache()
 {
-    m_days.resize(kDaysInRange);
     // Whether this locale's short time shows seconds decides how finely its texts are kept.
     m_clockShowsSeconds = platform::Date::fromTotalSeconds(0).ShortTime() != platform::Date::fromTotalSeconds(1).ShortTime();
     m_clock.resize(m_clockShowsSeconds ? kSecondsPerDay : kSecondsPerDay / 60);

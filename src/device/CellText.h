@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace device {
@@ -38,7 +39,7 @@ private:
     const std::string& dayText(uint32_t day);
     const std::string& clockText(uint32_t secondOfDay);
 
-    std::vector<std::string> m_days;    // by day number since 1904-01-01; empty: not asked yet
+    std::unordered_map<uint32_t, std::string> m_days;   // by day number since 1904-01-01
     std::vector<std::string> m_clock;   // by minute (or second) of the day
     bool m_clockShowsSeconds = false;
 };

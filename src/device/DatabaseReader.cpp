@@ -36,6 +36,16 @@ std::string readWholeFile(const platform::FolderItemRef& file)
     return bytes;
 }
 
+// Bytes `from` up to `to` of the file, read anew.
+std::string readFileTail(const platform::FolderItemRef& file, int64_t from, int64_t to)
+{
+    platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
+    stream->Position = from;
+    std::string bytes = stream->Read(to - from);
+    stream->Close();
+    return bytes;
+}
+
 void refreshProgress()
 {
     ProgressWindow::instance().Refresh(false);
@@ -188,8 +198,14 @@ void MainWindow::BuildNewList()
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
         refreshProgress();
 
-        std::string playlists = secondPlaylist == device::ByteView::npos ? std::string() : image.substr(secondPlaylist);
+        // The playlist reader gets the image from its second playlist record on. The image is
+        // let go first and those bytes are read again from the file, so that the whole image and
+        // a copy of its end never take memory at the same time.
+        const size_t imageSize = image.size();
         image = std::string();
+        std::string playlists;
+        if (secondPlaylist != device::ByteView::npos)
+            playlists = readFileTail(file, static_cast<int64_t>(secondPlaylist), static_cast<int64_t>(imageSize));
         ReadPlayLists(playlists);
         ReadPlayCounts();
         ProgressWindow::instance().Close();

@@ -70,6 +70,23 @@ std::string textOf(ByteView utf16)
     return text;
 }
 
+bool isAsciiBlank(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The title without white space at either end. Most titles have none, and need no new string.
+std::string trimmed(std::string text)
+{
+    if (text.empty())
+        return text;
+    const auto first = static_cast<unsigned char>(text.front());
+    const auto last = static_cast<unsigned char>(text.back());
+    if (first < 0x80 && !isAsciiBlank(first) && last < 0x80 && !isAsciiBlank(last))
+        return text;
+    return platform::Trim(text);
+}
+
 const std::string kUnnamedArtist = "Unnamed Artist";
 const std::string kUnnamedAlbum = "Unnamed Album";
 const std::string kUnnamedComposer = "Unnamed Composer";
@@ -167,7 +184,7 @@ void Loader::readString(ByteView record, int row)
 
     switch (type) {
     case kTitle:
-        text = platform::Trim(text);
+        text = trimmed(std::move(text));
         m_out.names(row) = text;
         cell(row, m_col.song) = std::move(text);
         break;

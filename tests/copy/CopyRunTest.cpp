@@ -324,27 +324,40 @@ TEST_F(CopyRunTest, AFailedCopyIsReportedKeepsTheOldFileAndTheRunGoesOn)
 
 TEST_F(CopyRunTest, CancelStopsAfterTheSongInHandAndLeavesNoPartialFile)
 {
+    // Songs large enough to be copied in pieces, each taking several time slices.
+    const int64_t songBytes = 24 * 1048576;
     std::vector<DeviceSong> songs;
     for (int i = 0; i < 12; ++i)
         songs.push_back({"A", "X", "Song " + std::to_string(i), std::to_string(i + 1), "S" + std::to_string(i) + ".mp3",
-                         12 * 1048576});
+                         songBytes});
     showSongs(songs);
     seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
     ASSERT_TRUE(NewCopyThread::startRun());
+
+    // Cancel once the third song is under way.
+    int songInHand = 0;
     ASSERT_TRUE(seam::processUntil(
-        [] {
-            return ProgressWindow::exists() &&
-                   ProgressWindow::instance().CopyStatic.Text.get() == "iPod Activity: Copying #3 of 12";
+        [&] {
+            if (!ProgressWindow::exists())
+                return false;
+            const std::string status = ProgressWindow::instance().CopyStatic.Text;
+            const std::string prefix = "iPod Activity: Copying #";
+            if (status.rfind(prefix, 0) != 0)
+                return false;
+            songInHand = std::stoi(status.substr(prefix.size()));
+            return songInHand >= 3;
         },
-        60000)) << (ProgressWindow::exists() ? ProgressWindow::instance().CopyStatic.Text.get() : "no window");
+        60000));
     ProgressWindow::instance().CancelButton_Action();
     waitForRunEnd();
 
+    // The songs before the one in hand are there, that one at most whole, nothing after it.
     const std::vector<std::string> files = filesUnder(scratch / "dest");
-    EXPECT_GE(files.size(), 2u);
-    EXPECT_LE(files.size(), 3u);
+    EXPECT_GE(static_cast<int>(files.size()), songInHand - 1);
+    EXPECT_LE(static_cast<int>(files.size()), songInHand);
+    EXPECT_LT(files.size(), songs.size());
     for (const std::string& file : files)
-        EXPECT_EQ(fs::file_size(scratch / "dest" / file), 12u * 1048576) << file;
+        EXPECT_EQ(static_cast<int64_t>(fs::file_size(scratch / "dest" / file)), songBytes) << file;
     EXPECT_TRUE(boxes().empty()) << "a cancel is not a failure to report";
     expectRunLeftNothingBehind();
 }

@@ -1080,7 +1080,10 @@ void setHeadingOf(Listbox& list, int column, int, const std::string& text)
 {
     Listbox::Impl* d = list.impl();
     d->checkColumn(column);
-    d->columns[static_cast<size_t>(column)].heading = text;
+    std::string& heading = d->columns[static_cast<size_t>(column)].heading;
+    if (heading == text)
+        return; // the list controller rewrites a heading on every tick
+    heading = text;
     if (d->model)
         d->model->headingChanged(column);
 }

@@ -19,12 +19,12 @@ namespace platform {
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonChoice {
     QMessageBox::StandardButton button;
     int answer;
 };
 
-std::vector<ButtonSpec> buttonsFor(int buttonsAndIcon)
+std::vector<ButtonChoice> buttonsFor(int buttonsAndIcon)
 {
     using B = QMessageBox;
     switch (buttonsAndIcon & 7) {
@@ -61,11 +61,11 @@ QMessageBox::Icon iconFor(int buttonsAndIcon)
 }
 
 // The answer when the box goes away without a button (Escape, the close button, quitting).
-int dismissAnswer(const std::vector<ButtonSpec>& buttons, int fallback)
+int dismissAnswer(const std::vector<ButtonChoice>& buttons, int fallback)
 {
-    for (const ButtonSpec& spec : buttons)
-        if (spec.answer == MsgBoxAnswer::Cancel)
-            return spec.answer;
+    for (const ButtonChoice& choice : buttons)
+        if (choice.answer == MsgBoxAnswer::Cancel)
+            return choice.answer;
     return buttons.size() == 1 ? buttons.front().answer : fallback;
 }
 
@@ -73,7 +73,7 @@ int dismissAnswer(const std::vector<ButtonSpec>& buttons, int fallback)
 
 int defaultMsgBoxAnswer(int buttonsAndIcon)
 {
-    const std::vector<ButtonSpec> buttons = buttonsFor(buttonsAndIcon);
+    const std::vector<ButtonChoice> buttons = buttonsFor(buttonsAndIcon);
     return buttons[defaultIndex(buttonsAndIcon, buttons.size())].answer;
 }
 
@@ -85,7 +85,7 @@ int MsgBox(const std::string& text, int buttonsAndIcon, const std::string& title
     if (!QApplication::instance())
         return fallback;
 
-    const std::vector<ButtonSpec> buttons = buttonsFor(buttonsAndIcon);
+    const std::vector<ButtonChoice> buttons = buttonsFor(buttonsAndIcon);
     QPointer<QMessageBox> box = new QMessageBox();
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->setTextFormat(Qt::PlainText);
@@ -94,8 +94,8 @@ int MsgBox(const std::string& text, int buttonsAndIcon, const std::string& title
     box->setWindowTitle(title.empty() ? QApplication::applicationDisplayName() : detail::toQString(title));
     box->setObjectName(QStringLiteral("MsgBox"));
     std::vector<QPushButton*> made;
-    for (const ButtonSpec& spec : buttons)
-        made.push_back(box->addButton(spec.button));
+    for (const ButtonChoice& choice : buttons)
+        made.push_back(box->addButton(choice.button));
     box->setDefaultButton(made[defaultIndex(buttonsAndIcon, made.size())]);
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].answer == MsgBoxAnswer::Cancel)

@@ -74,6 +74,29 @@ std::string plainClassName(const std::type_info& type)
     return name;
 }
 
+namespace {
+std::vector<void (*)()>& instanceResets()
+{
+    static auto* resets = new std::vector<void (*)()>();
+    return *resets;
+}
+
+// Runs early in the GUI application's destructor, while widgets can still be deleted.
+void deleteWindowsAtExit()
+{
+    for (void (*reset)() : instanceResets())
+        reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+void registerInstanceReset(void (*reset)())
+{
+    if (instanceResets().empty() && QCoreApplication::instance())
+        qAddPostRoutine(&deleteWindowsAtExit);
+    instanceResets().push_back(reset);
+}
+
 QEvent::Type refreshRequestEventType()
 {
     static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());

@@ -157,8 +157,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// Closes every window that is still open (their Close events run) and deletes them. The
-// application calls it before the GUI goes away; tests call it to start from no windows.
+// Closes every window that is still open (their Close events run) and deletes the closed
+// implicit instances. Tests call it to start from no windows. Implicit instances still open when
+// the GUI application is destroyed are deleted then, without their Close events.
 void closeAllWindows();
 
 // The window that has the focus, or null.

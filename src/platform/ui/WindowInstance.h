@@ -13,6 +13,9 @@ namespace detail {
 // The unqualified name of a class from its type info ("MainWindow" for ::MainWindow or
 // shell::MainWindow).
 std::string plainClassName(const std::type_info& type);
+// Remembers how to end one class's instance, so that the windows still open when the GUI
+// application is destroyed are deleted while it still exists (without their Close events).
+void registerInstanceReset(void (*reset)());
 }
 
 // A window class with one implicit instance, reached by the class name:
@@ -35,6 +38,8 @@ public:
         if (X* existing = slot().get())
             return *existing;
         assert(!constructing() && "X::instance() used inside X's own constructor");
+        static const bool registered = (detail::registerInstanceReset(&resetAtExit), true);
+        (void)registered;
         constructing() = true;
         X* window = new X();
         constructing() = false;
@@ -58,6 +63,7 @@ protected:
     }
 
 private:
+    static void resetAtExit() { slot().reset(); }
     static std::unique_ptr<X>& slot()
     {
         static std::unique_ptr<X> instance;

@@ -506,3 +506,40 @@ TEST(Listbox, FillsFromAThreadWhileHiddenAndTheViewCatchesUp)
     EXPECT_EQ(w.view()->model()->rowCount(), 3000);
     EXPECT_EQ(w.view()->model()->index(1234, 7).data().toString(), QStringLiteral("r1234c7"));
 }
+
+TEST(Listbox, ViewShowsTheStorageAfterMixedEdits)
+{
+    ListWindow w(2);
+    for (int i = 0; i < 10; ++i)
+        w.list.AddRow("a" + std::to_string(i));
+    platform::testing::processEventsFor(10); // the view knows these ten
+    for (int i = 0; i < 5; ++i)
+        w.list.AddRow("b" + std::to_string(i)); // not yet shown
+    w.list.RemoveRow(12);                       // one the view has not seen
+    w.list.RemoveRow(3);                        // one it has
+    w.list.InsertRow(5, "inserted");            // among the known rows
+    w.list.InsertRow(w.list.ListCount - 1, "late");
+    w.list.Cell(0, 1) = "changed";
+    platform::testing::processEventsFor(10);
+    QAbstractItemModel* model = w.view()->model();
+    ASSERT_EQ(model->rowCount(), w.list.ListCount);
+    for (int r = 0; r < w.list.ListCount; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(model->index(r, 0).data().toString().toStdString(), w.list.Cell(r, 0).get());
+    }
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("changed"));
+    w.list.DeleteAllRows();
+    EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST(Listbox, SortAbandonedWhenCompareRowsEmptiesTheList)
+{
+    Listbox list;
+    fill(list, {{"b"}, {"c"}, {"a"}});
+    list.CompareRows = [&](int, int, int, int&) {
+        list.DeleteAllRows();
+        return false;
+    };
+    list.PressHeader(0);
+    EXPECT_EQ(list.ListCount, 0);
+}
