@@ -38,8 +38,15 @@ NewCopyThread::FolderItemRef NewCopyThread::CreateEnclosingFolderStructure(const
     for (int column : levels) {
         // Tags can hold anything; each level is made one harmless name.
         level = level->Child(SafeName::safeComponent(aCopyList(row, column)));
-        if (!level.isNil() && !level->Exists())
+        if (level.isNil())
+            return level;
+        if (!level->Exists()) {
             level->CreateAsFolder();
+        } else if (!isFolderInside(destination, level)) {
+            // A link in the destination that leads elsewhere: nothing is made through it, and
+            // the caller, checking the same, copies nothing there.
+            return level;
+        }
     }
     return level;
 }

@@ -296,6 +296,20 @@ TEST_F(CopyRunTest, KeepsSongsWithHostileTagsInsideTheChosenFolder)
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(CopyRunTest, MakesNothingThroughALinkThatLeadsOutOfTheChosenFolder)
+{
+    fs::create_directories(scratch / "elsewhere");
+    fs::create_symlink(scratch / "elsewhere", scratch / "dest" / "Linked");
+    showSongs({{"Linked", "Album", "Song", "1", "AAAA.mp3"}, {"Plain", "Album", "Song", "2", "BBBB.mp3"}});
+    seam::expectMessageBox("1 song was not copied:", 1);
+    copyInto(scratch / "dest");
+    EXPECT_TRUE(namesIn(scratch / "elsewhere").empty());
+    EXPECT_EQ(filesUnder(scratch / "dest" / "Plain"), std::vector<std::string>{"Album/2_Song.mp3"});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find(std::string("Linked - Song: ") + CopyMessages::kReasonOutside), std::string::npos)
+        << boxes()[0].text;
+}
+
 TEST_F(CopyRunTest, AFailedCopyIsReportedKeepsTheOldFileAndTheRunGoesOn)
 {
     showSongs({{"A", "X", "Small", "1", "AAAA.mp3", 100000},

@@ -242,6 +242,17 @@ EditField::EditField()
                       d.line->setText(text);
                       return;
                   }
+                  // Appending to a plain field (a log that is read, extended and set again)
+                  // only inserts the new tail, so a long log does not lay out again each time.
+                  if (!d.owner->Styled.stored()) {
+                      const QString current = d.area->toPlainText();
+                      if (!current.isEmpty() && text.size() > current.size() && text.startsWith(current)) {
+                          QTextCursor end(d.area->document());
+                          end.movePosition(QTextCursor::End);
+                          end.insertText(text.mid(current.size()));
+                          return;
+                      }
+                  }
                   QTextCursor before = d.cursor();
                   const int anchor = before.anchor();
                   const int position = before.position();
