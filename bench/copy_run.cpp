@@ -3,8 +3,8 @@
 // Measures the copy engine against cp on two file sets that it makes in the scratch folder, laid
 // out as an iPod's music folders: 200 files of 4 MB and 5,000 files of 100 KB. Each set is copied
 // by the engine's copy loop (in a cooperative thread, with the progress window shown and the
-// program's default folder layout and file names) and by one `cp -r` of the music folder, three
-// times each, alternating; the medians are compared. A 5 ms timer runs throughout the engine's
+// program's default folder layout and file names) and by one `cp -r` of the music folder, five
+// times each, alternating which goes first; the medians are compared. A 5 ms timer runs throughout the engine's
 // copies; the longest it was kept waiting beyond its period is how long the user interface could
 // not answer.
 //
@@ -129,19 +129,21 @@ double runCp(const fs::path& source, const fs::path& destination)
 }
 
 double g_maxLatenessMs = 0;
+constexpr int kRepetitions = 5;
 
 double runEngine(const FileSet& set, const fs::path& destination)
 {
-    // The rows a gathering would give: 50 artists with 4 albums each, track numbers and titles.
+    // The rows a gathering would give for a library of albums of ten songs, four albums to an
+    // artist, listed by artist and album as a sorted song list shows them.
     auto run = std::make_shared<NewCopyThread>();
     run->aCopyList.Redim(set.files - 1, NewCopyThread::kCopyListColumns - 1);
     for (int i = 0; i < set.files; ++i) {
         run->aCopyList(i, NewCopyThread::kLocationColumn) = location(i);
-        run->aCopyList(i, NewCopyThread::kArtistColumn) = "Artist " + std::to_string(i % 50);
-        run->aCopyList(i, NewCopyThread::kAlbumColumn) = "Album " + std::to_string(i % 200);
+        run->aCopyList(i, NewCopyThread::kArtistColumn) = "Artist " + std::to_string(i / 40);
+        run->aCopyList(i, NewCopyThread::kAlbumColumn) = "Album " + std::to_string(i / 10);
         run->aCopyList(i, NewCopyThread::kComposerColumn) = "Composer";
         run->aCopyList(i, NewCopyThread::kSongColumn) = "Song " + std::to_string(i);
-        run->aCopyList(i, NewCopyThread::kTrackColumn) = std::to_string(i % 20 + 1);
+        run->aCopyList(i, NewCopyThread::kTrackColumn) = std::to_string(i % 10 + 1);
         run->aCopyList(i, NewCopyThread::kIdNumberColumn) = std::to_string(i + 1);
     }
     run->copyListPointer = set.files;
@@ -218,15 +220,24 @@ int main(int argc, char** argv)
 
         std::vector<double> engine;
         std::vector<double> cp;
-        for (int rep = 0; rep < 3; ++rep) {
-            const fs::path engineDest = scratch / (std::string(set.name) + "-engine");
-            const fs::path cpDest = scratch / (std::string(set.name) + "-cp");
-            fs::remove_all(engineDest);
-            fs::remove_all(cpDest);
-            syncDisk();
-            engine.push_back(runEngine(set, engineDest));
-            syncDisk();
-            cp.push_back(runCp(device / "iPod_Control" / "Music", cpDest));
+        const fs::path engineDest = scratch / (std::string(set.name) + "-engine");
+        const fs::path cpDest = scratch / (std::string(set.name) + "-cp");
+        for (int rep = 0; rep < kRepetitions; ++rep) {
+            // Each copy starts from the same state: no earlier copy on the disk, nothing dirty in
+            // the page cache. The order alternates, so neither side always follows the other.
+            auto fresh = [&] {
+                fs::remove_all(engineDest);
+                fs::remove_all(cpDest);
+                syncDisk();
+            };
+            const bool engineFirst = rep % 2 == 0;
+            for (int side = 0; side < 2; ++side) {
+                fresh();
+                if ((side == 0) == engineFirst)
+                    engine.push_back(runEngine(set, engineDest));
+                else
+                    cp.push_back(runCp(device / "iPod_Control" / "Music", cpDest));
+            }
             std::fprintf(stderr, "%s run %d: engine %.3f s, cp %.3f s\n", set.name, rep + 1, engine.back(), cp.back());
         }
         ratios[s] = median(engine) / median(cp);

@@ -40,9 +40,11 @@ NewCopyThread::FolderItemRef NewCopyThread::CreateEnclosingFolderStructure(const
         level = level->Child(SafeName::safeComponent(aCopyList(row, column)));
         if (level.isNil())
             return level;
+        if (m_foldersInside.count(level->POSIXPath()) > 0)
+            continue;
         if (!level->Exists()) {
             level->CreateAsFolder();
-        } else if (!isFolderInside(destination, level)) {
+        } else if (checkFolder(destination, level) == FolderCheck::Outside) {
             // A link in the destination that leads elsewhere: nothing is made through it, and
             // the caller, checking the same, copies nothing there.
             return level;

@@ -16,6 +16,7 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/Volumes.h"
 #include "platform/files/Shell.h"
+#include "platform/runtime/Ticks.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MsgBox.h"
@@ -201,9 +202,10 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
 
     FolderItemRef target;
     FolderItemRef folder = CreateEnclosingFolderStructure(destination, row);
-    if (folder.isNil() || !folder->Directory()) {
+    const FolderCheck check = folder.isNil() ? FolderCheck::NotAFolder : checkFolder(destination, folder);
+    if (check == FolderCheck::NotAFolder) {
         notCopied(CopyMessages::kReasonNoFolder);
-    } else if (!isFolderInside(destination, folder)) {
+    } else if (check == FolderCheck::Outside) {
         notCopied(CopyMessages::kReasonOutside);
     } else {
         const std::string name = Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row)
@@ -217,19 +219,21 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
 
     // A path this run has already written belongs to an earlier song, and a folder in the file's
     // place is nobody's song file: either way this song takes the first free numbered name.
-    if (!target.isNil() && (m_writtenPaths.count(target->POSIXPath()) > 0 || target->Directory())) {
-        target = Module1::prefixFileName(target);
-        if (target.isNil())
-            notCopied(CopyMessages::kReasonCopyFailed);
+    bool targetExists = !target.isNil() && target->Exists();
+    if (targetExists || (!target.isNil() && m_writtenPaths.count(target->POSIXPath()) > 0)) {
+        if (m_writtenPaths.count(target->POSIXPath()) > 0 || target->Directory()) {
+            target = Module1::prefixFileName(target);
+            if (target.isNil())
+                notCopied(CopyMessages::kReasonCopyFailed);
+            targetExists = !target.isNil() && target->Exists();
+        }
     }
 
     bool copyIt = !target.isNil();
-    if (copyIt && target->Exists())
+    if (copyIt && targetExists)
         copyIt = overwriteRule(target, source, MobileDevice::connected) == Overwrite::Replace;
 
-    ProgressWindow::instance().ProgressBar1.Value = row + 1;
-    ProgressWindow::instance().CopyStatic.Text =
-        "iPod Activity: Copying #" + platform::Str(row + 1) + " of " + platform::Str(copyListPointer);
+    showProgress(row);
 
     if (!copyIt)
         return;
@@ -237,7 +241,8 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
     bool copied = false;
     bool cancelled = false;
     if (!MobileDevice::connected) {
-        const cvFileModule::CopyOutcome outcome = cvFileModule::copyFileChecked(source, target, true, kWholeFileLimitMiB);
+        const cvFileModule::CopyOutcome outcome =
+            cvFileModule::copyCheckedFile(source, source->Length(), target, true, kWholeFileLimitMiB);
         copied = outcome == cvFileModule::CopyOutcome::Copied;
         cancelled = outcome == cvFileModule::CopyOutcome::Cancelled;
     } else {
@@ -279,17 +284,34 @@ NewCopyThread::FolderItemRef NewCopyThread::sourceOnDevice(const std::string& lo
     return item;
 }
 
-bool NewCopyThread::isFolderInside(const FolderItemRef& destination, const FolderItemRef& folder)
+NewCopyThread::FolderCheck NewCopyThread::checkFolder(const FolderItemRef& destination, const FolderItemRef& folder)
 {
     // Songs share their folders, and resolving links costs a system call per path component, so
-    // each folder of a run is checked once.
+    // each folder of a run is checked once. One that goes away later fails its copies, which are
+    // then reported.
     const std::string path = folder->POSIXPath();
-    if (path == destination->POSIXPath() || m_foldersInside.count(path) > 0)
-        return true;
-    if (!SafeName::isInsideFolder(destination->POSIXPath(), path))
-        return false;
+    if (m_foldersInside.count(path) > 0)
+        return FolderCheck::Inside;
+    if (!folder->Directory())
+        return FolderCheck::NotAFolder;
+    if (path != destination->POSIXPath() && !SafeName::isInsideFolder(destination->POSIXPath(), path))
+        return FolderCheck::Outside;
     m_foldersInside.insert(path);
-    return true;
+    return FolderCheck::Inside;
+}
+
+void NewCopyThread::showProgress(int32_t row)
+{
+    // The status line follows every song. The bar repaints itself at once whenever it moves a
+    // pixel, which costs more than copying a small song, so it follows at most every 40 ms (and
+    // always for the first and the last song); nobody can see the difference.
+    const double now = platform::Microseconds();
+    if (row == 0 || row == copyListPointer - 1 || now - m_barUpdatedAt >= 40000.0) {
+        ProgressWindow::instance().ProgressBar1.Value = row + 1;
+        m_barUpdatedAt = now;
+    }
+    ProgressWindow::instance().CopyStatic.Text =
+        "iPod Activity: Copying #" + platform::Str(row + 1) + " of " + platform::Str(copyListPointer);
 }
 
 bool NewCopyThread::askAboutMissingSource(int32_t row, bool notValid)

@@ -91,8 +91,11 @@ private:
     void runSteps();
     void copyOneSong(const FolderItemRef& destination, int32_t row);
     FolderItemRef sourceOnDevice(const std::string& location) const;
-    bool isFolderInside(const FolderItemRef& destination, const FolderItemRef& folder);
+    enum class FolderCheck { Inside, NotAFolder, Outside };
+    // Whether `folder` is an existing folder inside (or equal to) `destination`, resolving links.
+    FolderCheck checkFolder(const FolderItemRef& destination, const FolderItemRef& folder);
     bool askAboutMissingSource(int32_t row, bool notValid);
+    void showProgress(int32_t row);
     void reportNotCopied() const;
     void ensureCopyListRow(int32_t row);
 
@@ -100,8 +103,10 @@ private:
     std::vector<NotCopied> m_notCopied;
     // Paths written by this run, so that a second song with the same path gets a name of its own.
     std::set<std::string> m_writtenPaths;
-    // Song folders of this run already found to lie inside the destination.
+    // Folders of this run already found to be folders inside the destination.
     std::set<std::string> m_foldersInside;
     // The root of the mounted device the songs come from, found once per copy loop.
     FolderItemRef m_deviceRoot;
+    // When the overall bar last moved (platform::Microseconds).
+    double m_barUpdatedAt = 0;
 };

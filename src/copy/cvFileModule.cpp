@@ -117,8 +117,14 @@ CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destinati
             return CopyOutcome::Failed;
     }
 
+    return copyCheckedFile(source, source->Length(), destination, showProgress, wholeFileLimitMiB);
+}
+
+CopyOutcome copyCheckedFile(const FolderItemRef& source, int64_t sourceLength, const FolderItemRef& destination,
+                            bool showProgress, int32_t wholeFileLimitMiB)
+{
     const int64_t limit = static_cast<int64_t>(wholeFileLimitMiB) * 1048576;
-    if (source->Length() <= limit) {
+    if (sourceLength <= limit) {
         if (showProgress)
             hideFileBar();
         source->CopyFileTo(destination);

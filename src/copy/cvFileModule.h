@@ -33,4 +33,11 @@ enum class CopyOutcome { Copied, Cancelled, Failed };
 CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destination, bool showProgress,
                             int32_t wholeFileLimitMiB);
 
+// The same copy for a caller that has itself found `source` to exist, measured it
+// (`sourceLength`, its Length()) and formed `destination` as the file to write, not a folder.
+// It makes none of the look-ups above again: on thousands of small songs they cost more than
+// the copies. A source that turns out to be a folder fails the copy.
+CopyOutcome copyCheckedFile(const FolderItemRef& source, int64_t sourceLength, const FolderItemRef& destination,
+                            bool showProgress, int32_t wholeFileLimitMiB);
+
 } // namespace cvFileModule

@@ -69,8 +69,11 @@ std::string ratingText(uint8_t rating)
     return out;
 }
 
+constexpr uint32_t kDaySlots = 4096;
+
 DateTextCache::DateTextCache()
 {
+    m_days.resize(kDaySlots);
     // Whether this locale's short time shows seconds decides how finely its texts are kept.
     m_clockShowsSeconds = platform::Date::fromTotalSeconds(0).ShortTime() != platform::Date::fromTotalSeconds(1).ShortTime();
     m_clock.resize(m_clockShowsSeconds ? kSecondsPerDay : kSecondsPerDay / 60);
@@ -78,9 +81,11 @@ DateTextCache::DateTextCache()
 
 const std::string& DateTextCache::dayText(uint32_t day)
 {
-    std::string& text = m_days[day];
-    if (text.empty())
+    auto& [slotDay, text] = m_days[day % kDaySlots];
+    if (text.empty() || slotDay != day) {
         text = platform::Date::fromTotalSeconds(static_cast<double>(day) * kSecondsPerDay).ShortDate();
+        slotDay = day;
+    }
     return text;
 }
 

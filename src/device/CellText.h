@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace device {
@@ -39,7 +39,10 @@ private:
     const std::string& dayText(uint32_t day);
     const std::string& clockText(uint32_t secondOfDay);
 
-    std::unordered_map<uint32_t, std::string> m_days;   // by day number since 1904-01-01
+    // By day number since 1904-01-01, in a table indexed by the day's low bits: a load's dates
+    // fall on a limited number of days, and a day that meets another in its slot is only asked
+    // for again.
+    std::vector<std::pair<uint32_t, std::string>> m_days;
     std::vector<std::string> m_clock;   // by minute (or second) of the day
     bool m_clockShowsSeconds = false;
 };

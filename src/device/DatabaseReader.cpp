@@ -21,10 +21,6 @@
 
 #include <string>
 #include <string_view>
-#include <chrono>
-#include <cstdio>
-static auto g_t0 = std::chrono::steady_clock::now();
-static void mark(const char* w){ auto n=std::chrono::steady_clock::now(); fprintf(stderr,"PHASE %-20s %.1f ms\n", w, std::chrono::duration<double,std::milli>(n-g_t0).count()); g_t0=n; }
 
 namespace {
 
@@ -102,7 +98,7 @@ void MainWindow::BuildNewList()
             return;
         }
 
-        mark("start"); ForceManualMode(); mark("manual");
+        ForceManualMode();
 
         ProgressWindow& progress = ProgressWindow::instance();
         progress.ShowWithin(*this);
@@ -131,13 +127,12 @@ void MainWindow::BuildNewList()
         ListBox2.DeleteAllRows();
         refreshProgress();
 
-        mark("prep"); std::string image = readWholeFile(file); mark("read");
+        std::string image = readWholeFile(file);
         refreshProgress();
         const device::ByteView view(image);
-
-        const size_t firstPlaylist = view.find(device::kPlaylistTag, 0);
-        const size_t secondPlaylist =
-            firstPlaylist == device::ByteView::npos ? device::ByteView::npos : view.find(device::kPlaylistTag, firstPlaylist + 4);
+        const device::TagIndex tags = device::indexTags(view);
+        const size_t firstPlaylist = tags.firstPlaylist;
+        const size_t secondPlaylist = tags.secondPlaylist;
 
         // The preview works only for a mounted device.
         MoviePlayer1.Visible = !MobileDevice::connected;
@@ -169,20 +164,20 @@ void MainWindow::BuildNewList()
         device::TrackReadOptions options;
         options.columns = device::SongColumns::fromModules();
         options.composerFiltered = Module1::IsComposerFiltered;
-        // The bar takes its value every 100 pieces but is redrawn at most every 50 ms: drawing
-        // it costs more than reading a hundred tracks.
+        // The bar moves every 100 pieces, but at most every 50 ms: drawing it costs more than
+        // reading a hundred tracks, and the eye sees no difference.
         double lastDrawn = -1e9;
         options.progress = [&lastDrawn](int piece, int pieces) {
+            const double now = platform::Microseconds();
+            if (now - lastDrawn < 50000)
+                return;
+            lastDrawn = now;
             ProgressWindow& p = ProgressWindow::instance();
             p.ProgressBar1.Maximum = pieces;
             p.ProgressBar1.Value = piece;
-            const double now = platform::Microseconds();
-            if (now - lastDrawn >= 50000) {
-                p.ProgressBar1.Refresh(false);
-                lastDrawn = now;
-            }
+            p.ProgressBar1.Refresh(false);
         };
-        mark("name"); const device::TrackReadResult result = device::readTracks(view, tables, options); mark("tracks");
+        const device::TrackReadResult result = device::readTracks(view, tags, tables, options);
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
@@ -196,7 +191,7 @@ void MainWindow::BuildNewList()
         ListBox2.ListIndex = 0;
         ListBox2.ScrollPosition = 0;
 
-        mark("listbox2"); ConnectionStatic.Text = std::to_string(result.songs) + " songs loaded";
+        ConnectionStatic.Text = std::to_string(result.songs) + " songs loaded";
         Module1::needToBuildList = true;
         LoadTimeStatic.Text =
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
@@ -210,9 +205,9 @@ void MainWindow::BuildNewList()
         std::string playlists;
         if (secondPlaylist != device::ByteView::npos)
             playlists = readFileTail(file, static_cast<int64_t>(secondPlaylist), static_cast<int64_t>(imageSize));
-        mark("tail"); ReadPlayLists(playlists);
+        ReadPlayLists(playlists);
         ReadPlayCounts();
-        ProgressWindow::instance().Close(); mark("end");
+        ProgressWindow::instance().Close();
     } catch (const platform::NilObjectException&) {
         if (progressShown && ProgressWindow::exists())
             ProgressWindow::instance().Close();

@@ -67,28 +67,75 @@ std::string DistinctNames::foldKey(std::string_view name)
     return key;
 }
 
+namespace {
+
+uint64_t hashOf(std::string_view s)
+{
+    return std::hash<std::string_view>()(s);
+}
+
+} // namespace
+
 DistinctNames::DistinctNames(platform::Array<std::string>& list) : m_list(list)
 {
+    m_slots.resize(64);
     for (int i = 0; i <= m_list.Ubound(); ++i) {
         m_index[foldKey(m_list(i))].push_back(i);
-        m_known.insert(m_list(i));
+        remember(m_list(i), hashOf(m_list(i)));
     }
+}
+
+bool DistinctNames::isKnown(std::string_view name, uint64_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const auto& [slotHash, spelling] = m_slots[i];
+        if (spelling == 0)
+            return false;
+        if (slotHash == hash && m_spellings[static_cast<size_t>(spelling - 1)] == name)
+            return true;
+    }
+}
+
+void DistinctNames::remember(const std::string& name, uint64_t hash)
+{
+    // Kept at most half full, so probes stay short and an empty slot always ends them.
+    if (2 * (m_spellings.size() + 1) > m_slots.size()) {
+        std::vector<std::pair<uint64_t, int>> slots(m_slots.size() * 2);
+        const size_t mask = slots.size() - 1;
+        for (const auto& slot : m_slots) {
+            if (slot.second == 0)
+                continue;
+            size_t i = slot.first & mask;
+            while (slots[i].second != 0)
+                i = (i + 1) & mask;
+            slots[i] = slot;
+        }
+        m_slots = std::move(slots);
+    }
+    m_spellings.push_back(name);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].second != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {hash, static_cast<int>(m_spellings.size())};
 }
 
 bool DistinctNames::add(const std::string& name)
 {
-    if (m_known.count(name))
+    const uint64_t hash = hashOf(name);
+    if (isKnown(name, hash))
         return false;
     std::vector<int>& sameKey = m_index[foldKey(name)];
     for (int i : sameKey) {
         if (platform::textEquals(m_list(i), name)) {
-            m_known.insert(name);
+            remember(name, hash);
             return false;
         }
     }
     m_list.Append(name);
     sameKey.push_back(m_list.Ubound());
-    m_known.insert(name);
+    remember(name, hash);
     return true;
 }
 

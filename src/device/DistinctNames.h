@@ -11,10 +11,10 @@
 
 #include "platform/core/Array.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace device {
@@ -36,8 +36,13 @@ private:
     platform::Array<std::string>& m_list;
     std::unordered_map<std::string, std::vector<int>> m_index;
     // Spellings known to be in the list already (added, or found equal to an entry): most names
-    // of a load come again and again, and those need no folding at all.
-    std::unordered_set<std::string> m_known;
+    // of a load come again and again, and those need no folding at all. An open-addressing table
+    // of (hash, spelling) kept in two flat arrays, since this lookup runs for nearly every string
+    // record of a load.
+    bool isKnown(std::string_view name, uint64_t hash) const;
+    void remember(const std::string& name, uint64_t hash);
+    std::vector<std::pair<uint64_t, int>> m_slots;   // (hash, index in m_spellings + 1); 0: empty
+    std::vector<std::string> m_spellings;
 };
 
 // The same rule without an index: compares `name` with the entries of `list` from entry 0 on,

@@ -3,14 +3,15 @@
 #include "device/CellText.h"
 #include "device/DistinctNames.h"
 #include "device/SongModule.h"
+#include "device/Utf16Text.h"
 #include "shell/Module1.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
-#include "platform/core/Utf16.h"
 #include "platform/runtime/Yield.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cassert>
 #include <initializer_list>
 
@@ -48,27 +49,6 @@ enum StringType : uint8_t {
     kComment = 8,
     kComposer = 12,
 };
-
-// A string record's text as UTF-8. Most texts are plain ASCII, which is narrowed straight into a
-// string of the exact size; the rest go through the platform's converter, whose rules for
-// ill-formed UTF-16 they follow, and give back the room it reserved.
-std::string textOf(ByteView utf16)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
-    const size_t units = utf16.size() / 2;
-    bool ascii = utf16.size() % 2 == 0;
-    for (size_t i = 0; ascii && i < units; ++i)
-        ascii = p[2 * i + 1] == 0 && p[2 * i] < 0x80;
-    if (ascii) {
-        std::string text(units, '\0');
-        for (size_t i = 0; i < units; ++i)
-            text[i] = static_cast<char>(p[2 * i]);
-        return text;
-    }
-    std::string text = platform::utf16ToUtf8(utf16.data(), utf16.size(), platform::ByteOrder::LittleEndian);
-    text.shrink_to_fit();
-    return text;
-}
 
 bool isAsciiBlank(unsigned char c)
 {
@@ -180,7 +160,7 @@ void Loader::readString(ByteView record, int row)
     // bytes or more still gives its first 6,000 bytes; and the text never reaches past the end
     // of its record, whatever length the record claims.
     const size_t claimed = std::min<size_t>(record.u16(kStringLengthAt), kMaxStringBytes);
-    std::string text = textOf(record.sub(kStringTextAt, claimed));
+    std::string text = utf16Text(record.sub(kStringTextAt, claimed));
 
     switch (type) {
     case kTitle:
@@ -253,14 +233,55 @@ int SongColumns::last() const
                      track, year, rating, added, modified, lastPlayed, playCount, songID});
 }
 
+TagIndex indexTags(ByteView image, int maxRecords)
+{
+    // One pass: every "m" is looked at once, and a tag found is stepped over whole, so tags
+    // never overlap (neither tag can overlap itself or the other).
+    TagIndex index;
+    const size_t cap = static_cast<size_t>(std::clamp(maxRecords, 0, kMaxTrackRecords));
+    const char* data = image.data();
+    const size_t size = image.size();
+    size_t at = 0;
+    while (size >= 4 && at <= size - 4) {
+        const void* hit = std::memchr(data + at, 'm', size - 3 - at);
+        if (!hit)
+            break;
+        at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+        if (data[at + 1] == 'h') {
+            if (data[at + 2] == 'i' && data[at + 3] == 't') {
+                if (index.trackTags <= cap)
+                    index.tracks.push_back(at);
+                ++index.trackTags;
+                at += 4;
+                continue;
+            }
+            if (data[at + 2] == 'y' && data[at + 3] == 'p') {
+                if (index.firstPlaylist == ByteView::npos)
+                    index.firstPlaylist = at;
+                else if (index.secondPlaylist == ByteView::npos)
+                    index.secondPlaylist = at;
+                at += 4;
+                continue;
+            }
+        }
+        ++at;
+    }
+    return index;
+}
+
 TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options)
 {
+    return readTracks(image, indexTags(image, options.maxRecords), out, options);
+}
+
+TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options)
+{
     TrackReadResult result;
-    const size_t tags = image.count(kTrackTag);
     const int cap = std::clamp(options.maxRecords, 0, kMaxTrackRecords);
-    result.capped = tags > static_cast<size_t>(cap);
-    const int records = result.capped ? cap : static_cast<int>(tags);
+    result.capped = tags.trackTags > static_cast<size_t>(cap);
+    const int records = result.capped ? cap : static_cast<int>(tags.trackTags);
     const int pieces = records + 1;
+    assert(tags.tracks.size() >= static_cast<size_t>(records) && "the index comes from the same image and cap");
 
     // Sized once for every record, instead of growing per song.
     out.artists = platform::Array<std::string>(0);
@@ -284,8 +305,7 @@ TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptio
         // are left out, so the last one read then ends at the next track's tag too.
         size_t end;
         if (k < pieces || result.capped) {
-            end = image.find(kTrackTag, pos);
-            assert(end != ByteView::npos && "every piece but the last ends at a counted tag");
+            end = tags.tracks[static_cast<size_t>(k - 1)];
         } else {
             end = image.find(kDatasetTag, pos);
             if (end == ByteView::npos)
@@ -332,7 +352,7 @@ std::string readDeviceName(ByteView bytes)
         throw platform::OutOfBoundsException("device name of " + std::to_string(length) + " bytes does not fit in " +
                                              std::to_string(kWindow - kTextAt));
     const ByteView text = window.sub(kTextAt, static_cast<size_t>(length));
-    return platform::utf16ToUtf8(text.data(), text.size(), platform::ByteOrder::LittleEndian);
+    return utf16Text(text);
 }
 
 } // namespace device

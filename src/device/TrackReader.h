@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace device {
 
@@ -69,6 +70,19 @@ struct TrackReadResult {
     bool capped = false;    // the image held more than maxRecords track records
 };
 
+// Where the tags that the readers start from stand in an image, found in one pass over it.
+struct TagIndex {
+    std::vector<size_t> tracks;                  // every "mhit" tag, in order (at most the cap + 1)
+    size_t trackTags = 0;                        // how many "mhit" tags the image holds
+    size_t firstPlaylist = ByteView::npos;       // the first "mhyp" tag
+    size_t secondPlaylist = ByteView::npos;      // the next one after it
+};
+TagIndex indexTags(ByteView image, int maxRecords = kMaxTrackRecords);
+
+// Reads the track records of `image`, whose tags `tags` (from indexTags on the same image and
+// cap) gives.
+TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options);
+// The same, finding the tags itself.
 TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options);
 
 // The device's name: the title of the first playlist record in `bytes` (which the callers take

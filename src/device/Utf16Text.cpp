@@ -35,11 +35,6 @@ void decode(const unsigned char* p, size_t units, bool oddByte, Emit emit)
         emit(kReplacement);
 }
 
-size_t utf8Length(uint32_t c)
-{
-    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-}
-
 } // namespace
 
 std::string utf16Text(ByteView utf16)
@@ -48,12 +43,29 @@ std::string utf16Text(ByteView utf16)
     const size_t units = utf16.size() / 2;
     const bool oddByte = utf16.size() % 2 != 0;
 
-    // Counted first, so the text is built in one allocation of its final size (and short texts
-    // stay inside the string object).
-    size_t length = 0;
-    decode(p, units, oddByte, [&](uint32_t c) { length += utf8Length(c); });
-    std::string text(length, '\0');
-    char* out = text.data();
+    // Most device texts are plain ASCII: narrowed straight into a string of their size.
+    unsigned high = oddByte ? 1u : 0u;
+    for (size_t i = 0; i < units; ++i)
+        high |= p[2 * i + 1] | (p[2 * i] & 0x80u);
+    if (high == 0) {
+        std::string text(units, '\0');
+        for (size_t i = 0; i < units; ++i)
+            text[i] = static_cast<char>(p[2 * i]);
+        return text;
+    }
+
+    // Otherwise written into a buffer with room for the longest result (three bytes per unit,
+    // the replacement for a lone trailing byte included), then copied into a string of its
+    // size, so short texts stay inside the string object.
+    constexpr size_t kStackUnits = 4096;
+    char stackBuffer[3 * kStackUnits + 3];
+    std::string heapBuffer;
+    char* buffer = stackBuffer;
+    if (units > kStackUnits) {
+        heapBuffer.resize(3 * units + 3);
+        buffer = heapBuffer.data();
+    }
+    char* out = buffer;
     decode(p, units, oddByte, [&](uint32_t c) {
         if (c < 0x80) {
             *out++ = static_cast<char>(c);
@@ -71,7 +83,7 @@ std::string utf16Text(ByteView utf16)
             *out++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     });
-    return text;
+    return std::string(buffer, out);
 }
 
 } // namespace device
