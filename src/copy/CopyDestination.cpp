@@ -13,7 +13,11 @@
 NewCopyThread::FolderItemRef NewCopyThread::CreateEnclosingFolderStructure(const FolderItemRef& destination,
                                                                            int32_t row)
 {
-    if (destination.isNil() || !destination->Exists())
+    if (destination.isNil())
+        return destination;
+    // A destination this run has already checked is not looked up again for every song; should
+    // it go away, no folder can be made in it and the song is reported as not copied.
+    if (m_foldersInside.count(destination->POSIXPath()) == 0 && !destination->Exists())
         return destination;
 
     std::vector<int> levels;

@@ -58,11 +58,13 @@ bool NewCopyThread::startRun()
 void NewCopyThread::Event_Run()
 {
     // Whichever way the run ends (its own end, a caught failure, any other exception, or the
-    // thread being killed and unwound), the engine is free again afterwards.
+    // thread being killed and unwound), the engine is free again afterwards and no add request
+    // outlives the run it was made for.
     struct EndOfRun {
         NewCopyThread* run;
         ~EndOfRun()
         {
+            Module1::needToAddToLibrary = false;
             if (g_activeRun.lock().get() == run)
                 g_activeRunFinished = true;
         }
@@ -186,6 +188,7 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
     auto notCopied = [&](const std::string& reason) { m_notCopied.push_back(NotCopied{row, reason}); };
 
     FolderItemRef source;
+    int64_t sourceLength = 0;
     if (!MobileDevice::connected) {
         source = sourceOnDevice(location);
         if (source.isNil()) {
@@ -193,7 +196,9 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
             askAboutMissingSource(row, /*notValid=*/true);
             return;
         }
-        if (!source->Exists()) {
+        // A length above 0 already says the file is there, which spares a look-up per song.
+        sourceLength = source->Length();
+        if (sourceLength == 0 && !source->Exists()) {
             notCopied(CopyMessages::kReasonSourceMissing);
             askAboutMissingSource(row, /*notValid=*/false);
             return;
@@ -220,13 +225,12 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
     // A path this run has already written belongs to an earlier song, and a folder in the file's
     // place is nobody's song file: either way this song takes the first free numbered name.
     bool targetExists = !target.isNil() && target->Exists();
-    if (targetExists || (!target.isNil() && m_writtenPaths.count(target->POSIXPath()) > 0)) {
-        if (m_writtenPaths.count(target->POSIXPath()) > 0 || target->Directory()) {
-            target = Module1::prefixFileName(target);
-            if (target.isNil())
-                notCopied(CopyMessages::kReasonCopyFailed);
-            targetExists = !target.isNil() && target->Exists();
-        }
+    if (!target.isNil() && (m_writtenPaths.count(target->POSIXPath()) > 0 || (targetExists && target->Directory()))) {
+        // The numbered name is one that nothing bears yet.
+        target = Module1::prefixFileName(target);
+        targetExists = false;
+        if (target.isNil())
+            notCopied(CopyMessages::kReasonCopyFailed);
     }
 
     bool copyIt = !target.isNil();
@@ -242,7 +246,7 @@ void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
     bool cancelled = false;
     if (!MobileDevice::connected) {
         const cvFileModule::CopyOutcome outcome =
-            cvFileModule::copyCheckedFile(source, source->Length(), target, true, kWholeFileLimitMiB);
+            cvFileModule::copyCheckedFile(source, sourceLength, target, true, kWholeFileLimitMiB);
         copied = outcome == cvFileModule::CopyOutcome::Copied;
         cancelled = outcome == cvFileModule::CopyOutcome::Cancelled;
     } else {

@@ -21,6 +21,10 @@
 
 #include <string>
 #include <string_view>
+#include <chrono>
+#include <cstdio>
+static auto g_t0 = std::chrono::steady_clock::now();
+static void mark(const char* w){ auto n=std::chrono::steady_clock::now(); fprintf(stderr,"PHASE %-20s %.1f ms\n", w, std::chrono::duration<double,std::milli>(n-g_t0).count()); g_t0=n; }
 
 namespace {
 
@@ -98,7 +102,7 @@ void MainWindow::BuildNewList()
             return;
         }
 
-        ForceManualMode();
+        mark("start"); ForceManualMode(); mark("manual");
 
         ProgressWindow& progress = ProgressWindow::instance();
         progress.ShowWithin(*this);
@@ -127,10 +131,10 @@ void MainWindow::BuildNewList()
         ListBox2.DeleteAllRows();
         refreshProgress();
 
-        std::string image = readWholeFile(file);
+        mark("prep"); std::string image = readWholeFile(file); mark("read");
         refreshProgress();
         const device::ByteView view(image);
-        const device::TagIndex tags = device::indexTags(view);
+        const device::TagIndex tags = device::indexTags(view); mark("index");
         const size_t firstPlaylist = tags.firstPlaylist;
         const size_t secondPlaylist = tags.secondPlaylist;
 
@@ -177,7 +181,7 @@ void MainWindow::BuildNewList()
             p.ProgressBar1.Value = piece;
             p.ProgressBar1.Refresh(false);
         };
-        const device::TrackReadResult result = device::readTracks(view, tags, tables, options);
+        mark("name"); const device::TrackReadResult result = device::readTracks(view, tags, tables, options); mark("tracks");
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
@@ -191,7 +195,7 @@ void MainWindow::BuildNewList()
         ListBox2.ListIndex = 0;
         ListBox2.ScrollPosition = 0;
 
-        ConnectionStatic.Text = std::to_string(result.songs) + " songs loaded";
+        mark("listbox2"); ConnectionStatic.Text = std::to_string(result.songs) + " songs loaded";
         Module1::needToBuildList = true;
         LoadTimeStatic.Text =
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
@@ -205,9 +209,9 @@ void MainWindow::BuildNewList()
         std::string playlists;
         if (secondPlaylist != device::ByteView::npos)
             playlists = readFileTail(file, static_cast<int64_t>(secondPlaylist), static_cast<int64_t>(imageSize));
-        ReadPlayLists(playlists);
+        mark("tail"); ReadPlayLists(playlists);
         ReadPlayCounts();
-        ProgressWindow::instance().Close();
+        ProgressWindow::instance().Close(); mark("end");
     } catch (const platform::NilObjectException&) {
         if (progressShown && ProgressWindow::exists())
             ProgressWindow::instance().Close();

@@ -89,36 +89,38 @@ bool DistinctNames::isKnown(std::string_view name, uint64_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const auto& [slotHash, spelling] = m_slots[i];
-        if (spelling == 0)
+        const Slot& slot = m_slots[i];
+        if (!slot.used)
             return false;
-        if (slotHash == hash && m_spellings[static_cast<size_t>(spelling - 1)] == name)
+        if (slot.hash == hash && slot.length == name.size() &&
+            std::string_view(m_arena).substr(slot.offset, slot.length) == name)
             return true;
     }
 }
 
-void DistinctNames::remember(const std::string& name, uint64_t hash)
+void DistinctNames::remember(std::string_view name, uint64_t hash)
 {
     // Kept at most half full, so probes stay short and an empty slot always ends them.
-    if (2 * (m_spellings.size() + 1) > m_slots.size()) {
-        std::vector<std::pair<uint64_t, int>> slots(m_slots.size() * 2);
+    if (2 * (m_used + 1) > m_slots.size()) {
+        std::vector<Slot> slots(m_slots.size() * 2);
         const size_t mask = slots.size() - 1;
-        for (const auto& slot : m_slots) {
-            if (slot.second == 0)
+        for (const Slot& slot : m_slots) {
+            if (!slot.used)
                 continue;
-            size_t i = slot.first & mask;
-            while (slots[i].second != 0)
+            size_t i = slot.hash & mask;
+            while (slots[i].used)
                 i = (i + 1) & mask;
             slots[i] = slot;
         }
         m_slots = std::move(slots);
     }
-    m_spellings.push_back(name);
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
-    while (m_slots[i].second != 0)
+    while (m_slots[i].used)
         i = (i + 1) & mask;
-    m_slots[i] = {hash, static_cast<int>(m_spellings.size())};
+    m_slots[i] = Slot{hash, m_arena.size(), static_cast<uint32_t>(name.size()), true};
+    m_arena.append(name);
+    ++m_used;
 }
 
 bool DistinctNames::add(const std::string& name)

@@ -39,10 +39,19 @@ private:
     // of a load come again and again, and those need no folding at all. An open-addressing table
     // of (hash, spelling) kept in two flat arrays, since this lookup runs for nearly every string
     // record of a load.
+    struct Slot {
+        uint64_t hash = 0;
+        size_t offset = 0;     // of the spelling in m_arena
+        uint32_t length = 0;
+        bool used = false;
+    };
     bool isKnown(std::string_view name, uint64_t hash) const;
-    void remember(const std::string& name, uint64_t hash);
-    std::vector<std::pair<uint64_t, int>> m_slots;   // (hash, index in m_spellings + 1); 0: empty
-    std::vector<std::string> m_spellings;
+    void remember(std::string_view name, uint64_t hash);
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+    // The known spellings one after the other, so that comparing with them stays in a few
+    // cache lines instead of visiting a string per name.
+    std::string m_arena;
 };
 
 // The same rule without an index: compares `name` with the entries of `list` from entry 0 on,

@@ -79,7 +79,10 @@ public:
     {
     }
 
-    void readPiece(ByteView piece, int row);
+    // Reads one piece of the image into `row`. `strings` ... `stringsEnd` are the image
+    // positions of "mhod" tags from the tag index (null: search the piece for them), and
+    // `pieceStart` is the piece's position in the image. `strings` moves on past the tags used.
+    void readPiece(ByteView piece, int row, const uint32_t*& strings, const uint32_t* stringsEnd, size_t pieceStart);
 
 private:
     void readNumbers(ByteView piece, int row);
@@ -92,25 +95,46 @@ private:
     DistinctNames m_artists;
     DistinctNames m_albums;
     DateTextCache m_dates;
+    bool m_hasArtist = false;
+    bool m_hasAlbum = false;
+    bool m_hasComposer = false;
 };
 
-void Loader::readPiece(ByteView piece, int row)
+void Loader::readPiece(ByteView piece, int row, const uint32_t*& strings, const uint32_t* stringsEnd, size_t pieceStart)
 {
     readNumbers(piece, row);
-    cell(row, m_col.album) = kUnnamedAlbum;
-    cell(row, m_col.artist) = kUnnamedArtist;
-    cell(row, m_col.composer) = kUnnamedComposer;
+    m_hasArtist = m_hasAlbum = m_hasComposer = false;
 
     // The string records are the stretches after each "mhod" tag, up to the next one or to the
-    // end of the piece.
-    size_t at = piece.find(kStringTag, 0);
+    // end of the piece. Their tags come from the index when it has them (positions in the image),
+    // else from a search of the piece.
+    auto nextTag = [&](size_t from) -> size_t {
+        if (!strings)
+            return piece.find(kStringTag, from);
+        while (strings != stringsEnd && *strings < pieceStart + from)
+            ++strings;
+        if (strings == stringsEnd || *strings + kTagSize > pieceStart + piece.size())
+            return ByteView::npos;
+        return *strings - pieceStart;
+    };
+    size_t at = nextTag(0);
     while (at != ByteView::npos) {
-        const size_t next = piece.find(kStringTag, at + kTagSize);
+        const size_t next = nextTag(at + kTagSize);
         const size_t end = next == ByteView::npos ? piece.size() : next;
         readString(piece.sub(at + kTagSize, end - at - kTagSize), row);
         platform::Yield();
         at = next;
     }
+
+    // The defaults stand where the track has no string of that type (an empty string is a string
+    // and replaces its default). Written last rather than first, so that a default that a string
+    // replaces is never built.
+    if (!m_hasAlbum)
+        cell(row, m_col.album) = kUnnamedAlbum;
+    if (!m_hasArtist)
+        cell(row, m_col.artist) = kUnnamedArtist;
+    if (!m_hasComposer)
+        cell(row, m_col.composer) = kUnnamedComposer;
 }
 
 void Loader::readNumbers(ByteView piece, int row)
@@ -172,10 +196,12 @@ void Loader::readString(ByteView record, int row)
         cell(row, m_col.location) = std::move(text);
         break;
     case kAlbum:
+        m_hasAlbum = true;
         m_albums.add(text);
         cell(row, m_col.album) = std::move(text);
         break;
     case kArtist:
+        m_hasArtist = true;
         if (!m_composerFiltered)
             m_artists.add(text);
         cell(row, m_col.artist) = std::move(text);
@@ -190,6 +216,7 @@ void Loader::readString(ByteView record, int row)
         cell(row, m_col.comments) = std::move(text);
         break;
     case kComposer:
+        m_hasComposer = true;
         if (m_composerFiltered)
             m_artists.add(text);
         cell(row, m_col.composer) = std::move(text);
@@ -236,36 +263,55 @@ int SongColumns::last() const
 TagIndex indexTags(ByteView image, int maxRecords)
 {
     // One pass: every "m" is looked at once, and a tag found is stepped over whole, so tags
-    // never overlap (neither tag can overlap itself or the other).
+    // never overlap (none of them can overlap itself or another).
     TagIndex index;
     const size_t cap = static_cast<size_t>(std::clamp(maxRecords, 0, kMaxTrackRecords));
     const char* data = image.data();
     const size_t size = image.size();
+    index.stringsIndexed = size <= 0xFFFFFFFFu;
+    // The string records noted since the last dataset header that followed a track; they are
+    // dropped again when no further track comes, as they then belong to no track.
+    size_t stringsBeforeDataset = 0;
+    bool datasetSinceTrack = false;
     size_t at = 0;
     while (size >= 4 && at <= size - 4) {
         const void* hit = std::memchr(data + at, 'm', size - 3 - at);
         if (!hit)
             break;
         at = static_cast<size_t>(static_cast<const char*>(hit) - data);
-        if (data[at + 1] == 'h') {
-            if (data[at + 2] == 'i' && data[at + 3] == 't') {
-                if (index.trackTags <= cap)
-                    index.tracks.push_back(at);
-                ++index.trackTags;
-                at += 4;
-                continue;
-            }
-            if (data[at + 2] == 'y' && data[at + 3] == 'p') {
-                if (index.firstPlaylist == ByteView::npos)
-                    index.firstPlaylist = at;
-                else if (index.secondPlaylist == ByteView::npos)
-                    index.secondPlaylist = at;
-                at += 4;
-                continue;
-            }
+        if (data[at + 1] != 'h') {
+            ++at;
+            continue;
         }
-        ++at;
+        const char c2 = data[at + 2];
+        const char c3 = data[at + 3];
+        if (c2 == 'o' && c3 == 'd') {
+            if (index.stringsIndexed && index.trackTags <= cap)
+                index.strings.push_back(static_cast<uint32_t>(at));
+        } else if (c2 == 'i' && c3 == 't') {
+            if (index.trackTags <= cap)
+                index.tracks.push_back(at);
+            ++index.trackTags;
+            datasetSinceTrack = false;
+        } else if (c2 == 's' && c3 == 'd') {
+            if (!datasetSinceTrack && index.trackTags > 0) {
+                datasetSinceTrack = true;
+                stringsBeforeDataset = index.strings.size();
+            }
+        } else if (c2 == 'y' && c3 == 'p') {
+            if (index.firstPlaylist == ByteView::npos)
+                index.firstPlaylist = at;
+            else if (index.secondPlaylist == ByteView::npos)
+                index.secondPlaylist = at;
+        } else {
+            ++at;
+            continue;
+        }
+        at += 4;
     }
+    // Past the dataset header that follows the last track nothing belongs to a track.
+    if (datasetSinceTrack)
+        index.strings.resize(stringsBeforeDataset);
     return index;
 }
 
@@ -296,6 +342,8 @@ TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out
     out.names.Redim(records);
 
     Loader loader(out, options);
+    const uint32_t* strings = tags.stringsIndexed ? tags.strings.data() : nullptr;
+    const uint32_t* stringsEnd = tags.stringsIndexed ? tags.strings.data() + tags.strings.size() : nullptr;
     size_t pos = 0;
     for (int k = 1; k <= pieces; ++k) {
         if (k % 100 == 0 && options.progress)
@@ -311,7 +359,7 @@ TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out
             if (end == ByteView::npos)
                 end = image.size();
         }
-        loader.readPiece(image.sub(pos, end - pos), k - 1);
+        loader.readPiece(image.sub(pos, end - pos), k - 1, strings, stringsEnd, pos);
         pos = end + kTagSize;
         platform::Yield();
     }

@@ -74,6 +74,11 @@ struct TrackReadResult {
 struct TagIndex {
     std::vector<size_t> tracks;                  // every "mhit" tag, in order (at most the cap + 1)
     size_t trackTags = 0;                        // how many "mhit" tags the image holds
+    // Every "mhod" tag before the last "mhit" kept in `tracks` and up to the dataset header
+    // after it, in order, for images below 4 GiB (the track records' string records);
+    // stringsIndexed is false when they were not noted, and the records are then searched.
+    std::vector<uint32_t> strings;
+    bool stringsIndexed = false;
     size_t firstPlaylist = ByteView::npos;       // the first "mhyp" tag
     size_t secondPlaylist = ByteView::npos;      // the next one after it
 };

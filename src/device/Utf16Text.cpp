@@ -1,5 +1,9 @@
 #include "device/Utf16Text.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace device {
 
 namespace {
@@ -43,21 +47,11 @@ std::string utf16Text(ByteView utf16)
     const size_t units = utf16.size() / 2;
     const bool oddByte = utf16.size() % 2 != 0;
 
-    // Most device texts are plain ASCII: narrowed straight into a string of their size.
-    unsigned high = oddByte ? 1u : 0u;
-    for (size_t i = 0; i < units; ++i)
-        high |= p[2 * i + 1] | (p[2 * i] & 0x80u);
-    if (high == 0) {
-        std::string text(units, '\0');
-        for (size_t i = 0; i < units; ++i)
-            text[i] = static_cast<char>(p[2 * i]);
-        return text;
-    }
-
-    // Otherwise written into a buffer with room for the longest result (three bytes per unit,
-    // the replacement for a lone trailing byte included), then copied into a string of its
-    // size, so short texts stay inside the string object.
-    constexpr size_t kStackUnits = 4096;
+    // Written into a buffer with room for the longest result (three bytes per unit, the
+    // replacement for a lone trailing byte included), then copied into a string of its size, so
+    // short texts stay inside the string object. Device texts are at most 3,000 units, so the
+    // buffer is nearly always the one on the stack.
+    constexpr size_t kStackUnits = 3072;
     char stackBuffer[3 * kStackUnits + 3];
     std::string heapBuffer;
     char* buffer = stackBuffer;
@@ -66,7 +60,24 @@ std::string utf16Text(ByteView utf16)
         buffer = heapBuffer.data();
     }
     char* out = buffer;
-    decode(p, units, oddByte, [&](uint32_t c) {
+
+    // Plain ASCII, four units at a time, as long as it lasts (most device texts are ASCII
+    // throughout): each unit's high byte is 0 and its low byte below 0x80.
+    static_assert(std::endian::native == std::endian::little, "the four-unit test reads units in host order");
+    size_t i = 0;
+    for (; i + 4 <= units; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, p + 2 * i, 8);
+        if (w & 0xFF80FF80FF80FF80ull)
+            break;
+        out[0] = static_cast<char>(p[2 * i]);
+        out[1] = static_cast<char>(p[2 * i + 2]);
+        out[2] = static_cast<char>(p[2 * i + 4]);
+        out[3] = static_cast<char>(p[2 * i + 6]);
+        out += 4;
+    }
+
+    decode(p + 2 * i, units - i, oddByte, [&](uint32_t c) {
         if (c < 0x80) {
             *out++ = static_cast<char>(c);
         } else if (c < 0x800) {

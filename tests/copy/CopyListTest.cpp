@@ -6,6 +6,8 @@
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 
+#include "platform/testing/RecordedShell.h"
+
 #include "CopyTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -152,8 +154,8 @@ TEST_F(CopyListTest, GrowsWithASelectionLargerThanAnyDevice)
 
 TEST_F(CopyListTest, CleansTheFourNameCellsForFolderAndFileNames)
 {
-    SongRow row = song(1, ". Intro: Part 1.");
-    row.artist = "AC/DC & \"Friends\"";
+    SongRow row = song(1, ". Intro: Side 1.");
+    row.artist = "Rock/Roll & \"Friends\"";
     row.album = "...";
     row.composer = "  ";
     row.location = ":iPod_Control:Music:F00:A:B.mp3";
@@ -171,9 +173,9 @@ TEST_F(CopyListTest, CleansTheFourNameCellsForFolderAndFileNames)
         const char* song;
     };
     const Case cases[] = {
-        {"copy", false, false, "AC/DC & \"Friends\"", "_._", "", "_ Intro_ Part 1_"},
-        {"copy for Windows drives", false, true, "AC_DC _ _Friends_", "_._", "", "_ Intro_ Part 1_"},
-        {"add to iTunes keeps every name", true, true, "AC/DC & \"Friends\"", "...", "  ", ". Intro: Part 1."},
+        {"copy", false, false, "Rock/Roll & \"Friends\"", "_._", "", "_ Intro_ Side 1_"},
+        {"copy for Windows drives", false, true, "Rock_Roll _ _Friends_", "_._", "", "_ Intro_ Side 1_"},
+        {"add to iTunes keeps every name", true, true, "Rock/Roll & \"Friends\"", "...", "  ", ". Intro: Side 1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
@@ -195,14 +197,14 @@ TEST_F(CopyListTest, MakesTheFoldersOfEveryLayout)
     ScratchFolder scratch;
     const platform::FolderItemRef destination = item(scratch.path());
     NewCopyThread thread;
-    setRow(thread, 0, {":iPod_Control:Music:F00:ABCD.mp3", "Unnamed Artist", "Live", "Bach"});
+    setRow(thread, 0, {":iPod_Control:Music:F00:ABCD.mp3", "Unnamed Artist", "Live", "Lindqvist"});
 
     struct Case {
         int layout;
         const char* folder;
     };
     const Case cases[] = {
-        {0, ""}, {1, "Unnamed Artist"}, {2, "Unnamed Artist/Live"}, {3, "Bach/Live"}, {4, "Live"}, {5, ""}, {-1, ""},
+        {0, ""}, {1, "Unnamed Artist"}, {2, "Unnamed Artist/Live"}, {3, "Lindqvist/Live"}, {4, "Live"}, {5, ""}, {-1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -280,4 +282,17 @@ TEST_F(CopyListTest, NamesTheFileByTheRule)
     Module1::RenameSongsWhenCopied = 1;
     EXPECT_EQ(thread.RenameFiles(":iPod_Control:Music:F00:ABCD.aiff", 0), "Intro.aiff");
     EXPECT_EQ(thread.RenameFiles(":iPod_Control:Music:F00:ABCD.aa", 0), "Intro");
+}
+
+TEST_F(CopyListTest, TheShellCopyHandsBothPathsOverAsTheyAre)
+{
+    platform::testing::RecordedShellScope shell;
+    NewCopyThread thread;
+    const std::string source = "/tmp/a song; rm -rf ~ 'quoted' $(x).mp3";
+    const std::string destination = "/tmp/dest folder/\"b\".mp3";
+    thread.CopyFileShell(platform::FolderItem::fromPath(source), platform::FolderItem::fromPath(destination));
+    const auto commands = platform::testing::RecordedShell::commands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].program, "cp");
+    EXPECT_EQ(commands[0].args, (std::vector<std::string>{source, destination}));
 }

@@ -33,7 +33,7 @@ TEST(CopyNames, BasicCleanRunsThePeriodRuleBeforeTheTrim)
         {"colon always replaced", "Live: Disc 1", "Live_ Disc 1"},
         {"only blanks become empty", "   ", ""},
         {"tabs and newlines trimmed", "\tName\r\n", "Name"},
-        {"special characters kept", "AC/DC & (Friends)", "AC/DC & (Friends)"},
+        {"special characters kept", "Rock/Roll & (Friends)", "Rock/Roll & (Friends)"},
         {"non-ASCII untouched", "Caf\xC3\xA9: \xE6\x97\xA5\xE6\x9C\xAC", "Caf\xC3\xA9_ \xE6\x97\xA5\xE6\x9C\xAC"},
         {"single period", ".", "_"},
     };
@@ -47,7 +47,7 @@ TEST(CopyNames, WindowsCleanReplacesTheEighteenCharactersOnly)
 {
     EXPECT_EQ(CopyNames::windowsClean("\\/*?\"<>|$&()[{;~`'"), std::string(18, '_'));
     EXPECT_EQ(CopyNames::windowsClean("]}:.,!#%+=@^"), "]}:.,!#%+=@^");
-    EXPECT_EQ(CopyNames::windowsClean("Guns N' Roses / \"Live\""), "Guns N_ Roses _ _Live_");
+    EXPECT_EQ(CopyNames::windowsClean("Stones N' Bones / \"Live\""), "Stones N_ Bones _ _Live_");
     EXPECT_EQ(CopyNames::windowsClean("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
 }
 

@@ -36,11 +36,8 @@ class CopyRunTest : public ::testing::Test {
 public:
     void SetUp() override
     {
+        // The run is tested alone: neither the device poll nor the list controller runs.
         window = &mainWindow();
-        // The run is tested alone: neither the device poll nor the list controller may load
-        // or rebuild the lists under it.
-        window->FindiPodTimer.Mode = 0;
-        window->ListTimer.Mode = 0;
         clearSongLists(*window);
         seam::resetScript();
         fs::create_directories(scratch / "dest");
@@ -256,8 +253,9 @@ TEST_F(CopyRunTest, ReplacesOrKeepsAnExistingFileByTheOverwriteRules)
             SCOPED_TRACE(targets[i]);
             const std::string now = readFile(folder / targets[i]);
             EXPECT_EQ(now != "old file", c.replaced[i]);
-            if (c.replaced[i])
+            if (c.replaced[i]) {
                 EXPECT_EQ(now.size(), 2000u);
+            }
         }
         EXPECT_EQ(filesUnder(scratch / "dest").size(), 3u) << "no numbered copies, no partial files";
         EXPECT_TRUE(boxes().empty());
@@ -473,8 +471,9 @@ TEST_F(CopyRunTest, StopsBeforeCopyingWhenThereIsNothingToDo)
 
         const auto shown = boxes();
         ASSERT_EQ(shown.size(), *c.message ? 1u : 0u);
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(shown[0].text, c.message);
+        }
         EXPECT_EQ(seam::shownDialogs().size(), c.asksForFolder ? 1u : 0u);
         EXPECT_TRUE(filesUnder(dest).empty());
         expectRunLeftNothingBehind();

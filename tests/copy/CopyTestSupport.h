@@ -153,21 +153,26 @@ private:
 
 namespace copytest {
 
-// The main window, opened as the program opens it. Its start-up shows the troubleshooting
-// window modally when no preferences were read; a timer closes it so the start-up can go on.
+// The main window, opened as the program opens it, with the list controller and the device
+// poll stopped so that no tick rebuilds the lists a test has set up (a test that wants them
+// starts them). Its start-up shows the troubleshooting window modally when no preferences were
+// read; a timer closes it so the start-up can go on.
 inline MainWindow& mainWindow()
 {
-    if (MainWindow::exists())
-        return MainWindow::instance();
-    platform::Timer closer;
-    closer.Period = 20;
-    closer.Action = [] {
-        if (TroubleshootingWindow::exists())
-            TroubleshootingWindow::instance().Close();
-    };
-    closer.Mode = 2;
+    if (!MainWindow::exists()) {
+        platform::Timer closer;
+        closer.Period = 20;
+        closer.Action = [] {
+            if (TroubleshootingWindow::exists())
+                TroubleshootingWindow::instance().Close();
+        };
+        closer.Mode = 2;
+        MainWindow::instance();
+        closer.Mode = 0;
+    }
     MainWindow& window = MainWindow::instance();
-    closer.Mode = 0;
+    window.ListTimer.Mode = 0;
+    window.FindiPodTimer.Mode = 0;
     return window;
 }
 

@@ -23,7 +23,7 @@ struct ComponentCase {
 TEST(SafeName, TurnsEveryDangerousNameIntoOneHarmlessComponent)
 {
     const ComponentCase cases[] = {
-        {"plain", "Abbey Road", "Abbey Road"},
+        {"plain", "Harbour Road", "Harbour Road"},
         {"slash", "AC/DC", "AC_DC"},
         {"climbing path", "../../etc/passwd", ".._.._etc_passwd"},
         {"leading slash", "/abs", "_abs"},
@@ -34,7 +34,7 @@ TEST(SafeName, TurnsEveryDangerousNameIntoOneHarmlessComponent)
         {"three dots stay a name", "...", "..."},
         {"only a slash", "/", "_"},
         {"hidden name kept", ".hidden", ".hidden"},
-        {"non-ASCII kept", "Bj\xC3\xB6rk \xE2\x80\x94 Hom\xC3\xB3genic", "Bj\xC3\xB6rk \xE2\x80\x94 Hom\xC3\xB3genic"},
+        {"non-ASCII kept", "Sj\xC3\xB6berg \xE2\x80\x94 Hom\xC3\xB3nimo", "Sj\xC3\xB6berg \xE2\x80\x94 Hom\xC3\xB3nimo"},
     };
     for (const ComponentCase& c : cases) {
         SCOPED_TRACE(c.caseName);
