@@ -46,7 +46,6 @@ function(melodrift_test_suite name folder)
   target_link_libraries(${name} PRIVATE melodrift_program platform_testmain GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C.UTF-8;MELODRIFT_FIXTURE_TOOL=${CMAKE_BINARY_DIR}/tests/bin/make_ipod_tree;MELODRIFT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 300)
+  # The test main fixes the environment (offscreen, TZ, locale, private HOME, fixture tool).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -3,6 +3,7 @@
 // list. The parsing itself is device::readTracks (TrackReader.h).
 
 #include "device/DistinctNames.h"
+#include "device/ImageSource.h"
 #include "device/SongModule.h"
 #include "device/TrackReader.h"
 
@@ -24,31 +25,11 @@
 #include <chrono>
 #include <cstdio>
 static auto g_t0 = std::chrono::steady_clock::now();
-static void mark(const char* w){ auto n=std::chrono::steady_clock::now(); fprintf(stderr,"PHASE %-20s %.1f ms\n", w, std::chrono::duration<double,std::milli>(n-g_t0).count()); g_t0=n; }
+static void mark(const char* w){ auto n=std::chrono::steady_clock::now(); fprintf(stderr,"PHASE %-10s %.1f ms\n", w, std::chrono::duration<double,std::milli>(n-g_t0).count()); g_t0=n; }
 
 namespace {
 
 constexpr size_t kDeviceNameBytes = 1024;
-
-// The whole file in one read. A file that cannot be opened gives a nil stream, which raises
-// NilObjectException here, as the caller's failure handling expects.
-std::string readWholeFile(const platform::FolderItemRef& file)
-{
-    platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
-    std::string bytes = stream->Read(stream->Length());
-    stream->Close();
-    return bytes;
-}
-
-// Bytes `from` up to `to` of the file, read anew.
-std::string readFileTail(const platform::FolderItemRef& file, int64_t from, int64_t to)
-{
-    platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
-    stream->Position = from;
-    std::string bytes = stream->Read(to - from);
-    stream->Close();
-    return bytes;
-}
 
 void refreshProgress()
 {
@@ -102,7 +83,7 @@ void MainWindow::BuildNewList()
             return;
         }
 
-        mark("start"); ForceManualMode(); mark("manual");
+        mark("start"); ForceManualMode();
 
         ProgressWindow& progress = ProgressWindow::instance();
         progress.ShowWithin(*this);
@@ -131,10 +112,13 @@ void MainWindow::BuildNewList()
         ListBox2.DeleteAllRows();
         refreshProgress();
 
-        mark("prep"); std::string image = readWholeFile(file); mark("read");
+        // The file is read forward through a window rather than whole into memory: once to find
+        // the tags, once more to read the tracks. A file that cannot be opened gives a nil stream,
+        // which raises NilObjectException.
+        platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
+        device::ImageSource image(stream);
+        mark("prep"); const device::TagIndex tags = device::indexTags(image); mark("index");
         refreshProgress();
-        const device::ByteView view(image);
-        const device::TagIndex tags = device::indexTags(view); mark("index");
         const size_t firstPlaylist = tags.firstPlaylist;
         const size_t secondPlaylist = tags.secondPlaylist;
 
@@ -144,7 +128,7 @@ void MainWindow::BuildNewList()
 
         // The device's own name in the pop-up, when the database carries one.
         if (firstPlaylist != device::ByteView::npos) {
-            const std::string name = ReadiPodName(image.substr(firstPlaylist, kDeviceNameBytes));
+            const std::string name = ReadiPodName(image.bytes(firstPlaylist, kDeviceNameBytes).str());
             if (!name.empty()) {
                 if (MobileDevice::connected) {
                     VolumePopup.DeleteAllRows();
@@ -181,7 +165,7 @@ void MainWindow::BuildNewList()
             p.ProgressBar1.Value = piece;
             p.ProgressBar1.Refresh(false);
         };
-        mark("name"); const device::TrackReadResult result = device::readTracks(view, tags, tables, options); mark("tracks");
+        mark("name"); const device::TrackReadResult result = device::readTracks(image, tags, tables, options); mark("tracks");
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
@@ -201,14 +185,13 @@ void MainWindow::BuildNewList()
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
         refreshProgress();
 
-        // The playlist reader gets the image from its second playlist record on. The image is
-        // let go first and those bytes are read again from the file, so that the whole image and
-        // a copy of its end never take memory at the same time.
-        const size_t imageSize = image.size();
-        image = std::string();
+        // The playlist reader gets the image from its second playlist record to the end.
         std::string playlists;
-        if (secondPlaylist != device::ByteView::npos)
-            playlists = readFileTail(file, static_cast<int64_t>(secondPlaylist), static_cast<int64_t>(imageSize));
+        if (secondPlaylist != device::ByteView::npos) {
+            stream->Position = static_cast<int64_t>(secondPlaylist);
+            playlists = stream->Read(static_cast<int64_t>(image.size() - secondPlaylist));
+        }
+        stream->Close();
         mark("tail"); ReadPlayLists(playlists);
         ReadPlayCounts();
         ProgressWindow::instance().Close(); mark("end");

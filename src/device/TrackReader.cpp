@@ -1,6 +1,7 @@
 #include "device/TrackReader.h"
 
 #include "device/CellText.h"
+#include "device/ImageSource.h"
 #include "device/DistinctNames.h"
 #include "device/SongModule.h"
 #include "device/Utf16Text.h"
@@ -33,6 +34,9 @@ constexpr size_t kBitRateAt = 56 - kTagSize;
 constexpr size_t kPlayCountAt = 80 - kTagSize;
 constexpr size_t kLastPlayedAt = 88 - kTagSize;
 constexpr size_t kAddedAt = 104 - kTagSize;
+
+// A track record's fields all lie in its first 255 bytes after the tag.
+constexpr size_t kRecordHeadBytes = 256 - kTagSize;
 
 // Offsets in a string record, likewise from its tag.
 constexpr size_t kStringTypeAt = 12 - kTagSize;
@@ -79,10 +83,9 @@ public:
     {
     }
 
-    // Reads one piece of the image into `row`. `strings` ... `stringsEnd` are the image
-    // positions of "mhod" tags from the tag index (null: search the piece for them), and
-    // `pieceStart` is the piece's position in the image. `strings` moves on past the tags used.
-    void readPiece(ByteView piece, int row, const uint32_t*& strings, const uint32_t* stringsEnd, size_t pieceStart);
+    // Reads the piece [start, end) of the image into `row`. `strings` points at the first of the
+    // index's "mhod" positions not yet used and moves on past those of this piece.
+    void readPiece(ImageSource& image, size_t start, size_t end, int row, const size_t*& strings, const size_t* stringsEnd);
 
 private:
     void readNumbers(ByteView piece, int row);
@@ -100,30 +103,22 @@ private:
     bool m_hasComposer = false;
 };
 
-void Loader::readPiece(ByteView piece, int row, const uint32_t*& strings, const uint32_t* stringsEnd, size_t pieceStart)
+void Loader::readPiece(ImageSource& image, size_t start, size_t end, int row, const size_t*& strings, const size_t* stringsEnd)
 {
-    readNumbers(piece, row);
+    // Only the bytes up to offset 255 of the record hold fields that are read.
+    readNumbers(image.bytes(start, std::min<size_t>(end - start, kRecordHeadBytes)), row);
     m_hasArtist = m_hasAlbum = m_hasComposer = false;
 
     // The string records are the stretches after each "mhod" tag, up to the next one or to the
-    // end of the piece. Their tags come from the index when it has them (positions in the image),
-    // else from a search of the piece.
-    auto nextTag = [&](size_t from) -> size_t {
-        if (!strings)
-            return piece.find(kStringTag, from);
-        while (strings != stringsEnd && *strings < pieceStart + from)
-            ++strings;
-        if (strings == stringsEnd || *strings + kTagSize > pieceStart + piece.size())
-            return ByteView::npos;
-        return *strings - pieceStart;
-    };
-    size_t at = nextTag(0);
-    while (at != ByteView::npos) {
-        const size_t next = nextTag(at + kTagSize);
-        const size_t end = next == ByteView::npos ? piece.size() : next;
-        readString(piece.sub(at + kTagSize, end - at - kTagSize), row);
+    // end of the piece; of each, only what the longest text needs is read.
+    while (strings != stringsEnd && *strings < start)
+        ++strings;
+    while (strings != stringsEnd && *strings < end && kTagSize <= end - *strings) {
+        const size_t fieldStart = *strings + kTagSize;
+        ++strings;
+        const size_t fieldEnd = strings != stringsEnd && *strings < end ? *strings : end;
+        readString(image.bytes(fieldStart, std::min(fieldEnd - fieldStart, kStringTextAt + kMaxStringBytes)), row);
         platform::Yield();
-        at = next;
     }
 
     // The defaults stand where the track has no string of that type (an empty string is a string
@@ -260,67 +255,96 @@ int SongColumns::last() const
                      track, year, rating, added, modified, lastPlayed, playCount, songID});
 }
 
-TagIndex indexTags(ByteView image, int maxRecords)
+TagIndex indexTags(ImageSource& image, int maxRecords)
 {
-    // One pass: every "m" is looked at once, and a tag found is stepped over whole, so tags
-    // never overlap (none of them can overlap itself or another).
+    // One pass through the image, a window at a time: every "m" is looked at once, and a tag
+    // found is stepped over whole, so tags never overlap (none of them can overlap itself or
+    // another). A tag may straddle two windows: the last three bytes of a window are looked at
+    // again at the start of the next.
     TagIndex index;
     const size_t cap = static_cast<size_t>(std::clamp(maxRecords, 0, kMaxTrackRecords));
-    const char* data = image.data();
-    const size_t size = image.size();
-    index.stringsIndexed = size <= 0xFFFFFFFFu;
-    // The string records noted since the last dataset header that followed a track; they are
+    // The string records noted since the first dataset header after the latest track; they are
     // dropped again when no further track comes, as they then belong to no track.
     size_t stringsBeforeDataset = 0;
     bool datasetSinceTrack = false;
-    size_t at = 0;
-    while (size >= 4 && at <= size - 4) {
-        const void* hit = std::memchr(data + at, 'm', size - 3 - at);
-        if (!hit)
+    size_t pos = 0;   // the first position not looked at yet
+    while (pos < image.size() && 4 <= image.size() - pos) {
+        const ByteView window = image.bytes(pos, image.windowBytes());
+        if (window.size() < 4)
             break;
-        at = static_cast<size_t>(static_cast<const char*>(hit) - data);
-        if (data[at + 1] != 'h') {
-            ++at;
-            continue;
-        }
-        const char c2 = data[at + 2];
-        const char c3 = data[at + 3];
-        if (c2 == 'o' && c3 == 'd') {
-            if (index.stringsIndexed && index.trackTags <= cap)
-                index.strings.push_back(static_cast<uint32_t>(at));
-        } else if (c2 == 'i' && c3 == 't') {
-            if (index.trackTags <= cap)
-                index.tracks.push_back(at);
-            ++index.trackTags;
-            datasetSinceTrack = false;
-        } else if (c2 == 's' && c3 == 'd') {
-            if (!datasetSinceTrack && index.trackTags > 0) {
-                datasetSinceTrack = true;
-                stringsBeforeDataset = index.strings.size();
+        const char* data = window.data();
+        const size_t last = window.size() - 4;   // the last start of a whole tag in the window
+        size_t at = 0;
+        while (at <= last) {
+            const void* hit = std::memchr(data + at, 'm', last + 1 - at);
+            if (!hit) {
+                at = last + 1;
+                break;
             }
-        } else if (c2 == 'y' && c3 == 'p') {
-            if (index.firstPlaylist == ByteView::npos)
-                index.firstPlaylist = at;
-            else if (index.secondPlaylist == ByteView::npos)
-                index.secondPlaylist = at;
-        } else {
-            ++at;
-            continue;
+            at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+            const size_t where = pos + at;
+            const char c1 = data[at + 1], c2 = data[at + 2], c3 = data[at + 3];
+            bool tag = c1 == 'h';
+            if (tag && c2 == 'o' && c3 == 'd') {
+                if (index.trackTags <= cap)
+                    index.strings.push_back(where);
+            } else if (tag && c2 == 'i' && c3 == 't') {
+                if (index.trackTags <= cap)
+                    index.tracks.push_back(where);
+                ++index.trackTags;
+                datasetSinceTrack = false;
+            } else if (tag && c2 == 's' && c3 == 'd') {
+                if (index.firstDataset == ByteView::npos)
+                    index.firstDataset = where;
+                if (!datasetSinceTrack && index.trackTags > 0) {
+                    datasetSinceTrack = true;
+                    stringsBeforeDataset = index.strings.size();
+                    index.lastTrackEnd = where;
+                }
+            } else if (tag && c2 == 'y' && c3 == 'p') {
+                if (index.firstPlaylist == ByteView::npos)
+                    index.firstPlaylist = where;
+                else if (index.secondPlaylist == ByteView::npos)
+                    index.secondPlaylist = where;
+            } else {
+                tag = false;
+            }
+            at += tag ? 4 : 1;
         }
-        at += 4;
+        pos += at;
     }
-    // Past the dataset header that follows the last track nothing belongs to a track.
-    if (datasetSinceTrack)
+    if (datasetSinceTrack) {
+        // Past the dataset header that follows the last track nothing belongs to a track.
         index.strings.resize(stringsBeforeDataset);
+    } else {
+        index.lastTrackEnd = image.size();
+    }
+    if (index.trackTags == 0) {
+        // Without tracks, the bytes up to the first dataset header are read like a track.
+        index.lastTrackEnd = index.firstDataset != ByteView::npos ? index.firstDataset : image.size();
+    }
     return index;
+}
+
+TagIndex indexTags(ByteView image, int maxRecords)
+{
+    ImageSource source(image);
+    return indexTags(source, maxRecords);
 }
 
 TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options)
 {
-    return readTracks(image, indexTags(image, options.maxRecords), out, options);
+    ImageSource source(image);
+    return readTracks(source, indexTags(source, options.maxRecords), out, options);
 }
 
 TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options)
+{
+    ImageSource source(image);
+    return readTracks(source, tags, out, options);
+}
+
+TrackReadResult readTracks(ImageSource& image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options)
 {
     TrackReadResult result;
     const int cap = std::clamp(options.maxRecords, 0, kMaxTrackRecords);
@@ -342,8 +366,8 @@ TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out
     out.names.Redim(records);
 
     Loader loader(out, options);
-    const uint32_t* strings = tags.stringsIndexed ? tags.strings.data() : nullptr;
-    const uint32_t* stringsEnd = tags.stringsIndexed ? tags.strings.data() + tags.strings.size() : nullptr;
+    const size_t* strings = tags.strings.data();
+    const size_t* stringsEnd = strings + tags.strings.size();
     size_t pos = 0;
     for (int k = 1; k <= pieces; ++k) {
         if (k % 100 == 0 && options.progress)
@@ -351,15 +375,8 @@ TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out
         // A track runs to the next track's tag; the last one to the dataset header that follows
         // the track list, or to the end of the image when there is none. Records beyond the cap
         // are left out, so the last one read then ends at the next track's tag too.
-        size_t end;
-        if (k < pieces || result.capped) {
-            end = tags.tracks[static_cast<size_t>(k - 1)];
-        } else {
-            end = image.find(kDatasetTag, pos);
-            if (end == ByteView::npos)
-                end = image.size();
-        }
-        loader.readPiece(image.sub(pos, end - pos), k - 1, strings, stringsEnd, pos);
+        const size_t end = k < pieces || result.capped ? tags.tracks[static_cast<size_t>(k - 1)] : tags.lastTrackEnd;
+        loader.readPiece(image, pos, std::max(end, pos), k - 1, strings, stringsEnd);
         pos = end + kTagSize;
         platform::Yield();
     }

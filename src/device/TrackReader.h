@@ -1,8 +1,9 @@
 #pragma once
 
 // The iTunesDB track reader: the song table, its companion arrays and the artist and album
-// name lists, from a database image held in memory. It needs no window, so tests and the fuzz
-// target drive it directly; MainWindow::BuildNewList hands it the module tables.
+// name lists, from a database image (in memory, or a file read as it goes: ImageSource.h). It
+// needs no window, so tests and the fuzz target drive it directly; MainWindow::BuildNewList
+// hands it the module tables.
 //
 // Records are found by their four-byte tags, never by the lengths stored in them: a track
 // record runs from one "mhit" tag to the next, the last one to the next "mhsd" tag (or to the
@@ -14,6 +15,7 @@
 // threads run.
 
 #include "device/ByteView.h"
+#include "device/ImageSource.h"
 #include "platform/core/Array.h"
 #include "platform/core/Table.h"
 
@@ -74,18 +76,23 @@ struct TrackReadResult {
 struct TagIndex {
     std::vector<size_t> tracks;                  // every "mhit" tag, in order (at most the cap + 1)
     size_t trackTags = 0;                        // how many "mhit" tags the image holds
-    // Every "mhod" tag before the last "mhit" kept in `tracks` and up to the dataset header
-    // after it, in order, for images below 4 GiB (the track records' string records);
-    // stringsIndexed is false when they were not noted, and the records are then searched.
-    std::vector<uint32_t> strings;
-    bool stringsIndexed = false;
+    // Every "mhod" tag of the track records read (those up to the cap, and the last one up to
+    // its end), in order.
+    std::vector<size_t> strings;
+    // Where the last track record read ends when the cap does not end it: the first "mhsd" tag
+    // after the last "mhit" tag, or the end of the image; without any "mhit" tag, where the
+    // bytes read like a track end (the first "mhsd" tag, or the end).
+    size_t lastTrackEnd = 0;
+    size_t firstDataset = ByteView::npos;        // the first "mhsd" tag
     size_t firstPlaylist = ByteView::npos;       // the first "mhyp" tag
     size_t secondPlaylist = ByteView::npos;      // the next one after it
 };
+TagIndex indexTags(ImageSource& image, int maxRecords = kMaxTrackRecords);
 TagIndex indexTags(ByteView image, int maxRecords = kMaxTrackRecords);
 
 // Reads the track records of `image`, whose tags `tags` (from indexTags on the same image and
-// cap) gives.
+// cap) gives. The image is read forward once.
+TrackReadResult readTracks(ImageSource& image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options);
 TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options);
 // The same, finding the tags itself.
 TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options);

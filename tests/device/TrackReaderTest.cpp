@@ -6,6 +6,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
+#include "platform/files/BinaryStream.h"
 
 #include "DeviceTestSupport.h"
 
@@ -358,4 +359,40 @@ TEST(DeviceName, RefusesATitleThatDoesNotFitItsWindow)
 {
     EXPECT_THROW(device::readDeviceName(device::ByteView(playlistRecord(std::string(237, 'n')))), platform::OutOfBoundsException);
     EXPECT_THROW(device::readDeviceName(device::ByteView(playlistRecord("x", 0xFFFFFFFFu))), platform::OutOfBoundsException);
+}
+
+TEST(TrackReader, ReadsAFileThroughItsWindowAsFromMemory)
+{
+    // Tags and texts at every place relative to the window's edges: the same image behind
+    // prefixes of 0 to 11 bytes, read through windows of the smallest size.
+    std::string body = databaseStart();
+    for (int i = 1; i <= 40; ++i)
+        body += trackRecord({i, static_cast<uint8_t>(i)},
+                            {stringRecord(1, "Title " + std::to_string(i)), stringRecord(4, i % 3 ? "Artist" : "ARTIST"),
+                             stringRecord(8, std::string(static_cast<size_t>(97 * i % 3100), 'c'))});
+    body += datasetHeader() + playlistRecord("Name") + playlistRecord("List");
+    for (size_t prefix = 0; prefix < 12; ++prefix) {
+        SCOPED_TRACE(prefix);
+        const std::string image = std::string(prefix, 'x') + body;
+        const Loaded fromMemory = load(image);
+        const device::TagIndex memoryTags = device::indexTags(device::ByteView(image));
+
+        Loaded fromFile;
+        auto stream = platform::BinaryStream::fromBytes(image);
+        device::ImageSource source(stream, device::ImageSource::kMinWindowBytes);
+        const device::TagIndex tags = device::indexTags(source);
+        EXPECT_EQ(tags.tracks, memoryTags.tracks);
+        EXPECT_EQ(tags.strings, memoryTags.strings);
+        EXPECT_EQ(tags.lastTrackEnd, memoryTags.lastTrackEnd);
+        EXPECT_EQ(tags.firstPlaylist, memoryTags.firstPlaylist);
+        EXPECT_EQ(tags.secondPlaylist, memoryTags.secondPlaylist);
+        device::SongTables tables{fromFile.songs, fromFile.names, fromFile.times, fromFile.dates,
+                                  fromFile.numbers, fromFile.inLibrary, fromFile.artists, fromFile.albums};
+        fromFile.result = device::readTracks(source, tags, tables, {});
+        ASSERT_EQ(fromFile.result.songs, 40);
+        for (int r = 0; r <= 40; ++r)
+            for (int c = 0; c <= 19; ++c)
+                ASSERT_EQ(fromFile.cell(r, c), fromMemory.cell(r, c)) << r << ", " << c;
+        EXPECT_EQ(entries(fromFile.artists), entries(fromMemory.artists));
+    }
 }

@@ -47,6 +47,10 @@ public:
         setenv("TZ", "UTC", /*overwrite=*/0);
         tzset();
         setenv("LC_ALL", "C.UTF-8", /*overwrite=*/0);
+#ifdef MELODRIFT_FIXTURE_TOOL_PATH
+        // The tool that writes iPod trees for the tests, built beside the test programs.
+        setenv("MELODRIFT_FIXTURE_TOOL", MELODRIFT_FIXTURE_TOOL_PATH, /*overwrite=*/0);
+#endif
     }
 
     ~IsolatedEnvironment()

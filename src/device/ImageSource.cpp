@@ -1,0 +1,34 @@
+#include "device/ImageSource.h"
+
+#include "platform/files/BinaryStream.h"
+
+#include <algorithm>
+
+namespace device {
+
+ImageSource::ImageSource(ByteView bytes) : m_memory(bytes), m_size(bytes.size()), m_windowBytes(bytes.size()) {}
+
+ImageSource::ImageSource(const platform::Ref<platform::BinaryStream>& stream, size_t windowBytes)
+    : m_stream(stream), m_windowBytes(std::max(windowBytes, kMinWindowBytes))
+{
+    const int64_t length = m_stream->Length();
+    m_size = length > 0 ? static_cast<size_t>(length) : 0;
+}
+
+ByteView ImageSource::bytes(size_t offset, size_t length)
+{
+    if (m_stream.isNil())
+        return m_memory.sub(offset, length);
+    if (offset >= m_size)
+        return ByteView();
+    length = std::min({length, m_windowBytes, m_size - offset});
+    const bool inside = offset >= m_windowStart && length <= m_window.size() && offset - m_windowStart <= m_window.size() - length;
+    if (!inside) {
+        m_stream->Position = static_cast<int64_t>(offset);
+        m_window = m_stream->Read(static_cast<int64_t>(std::min(m_windowBytes, m_size - offset)));
+        m_windowStart = offset;
+    }
+    return ByteView(m_window).sub(offset - m_windowStart, length);
+}
+
+} // namespace device

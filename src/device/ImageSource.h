@@ -1,0 +1,55 @@
+#pragma once
+
+// The bytes of a database image for the readers: either bytes already in memory, or a file that
+// is read a window at a time as the readers move through it.
+//
+// A whole iTunesDB in memory costs as much memory as the file (100 MB for 60,000 songs) and, on
+// first touch, most of a load's time; the readers only ever need a few kilobytes at one place,
+// moving forward. So a file is read through one window of `windowBytes`, and a request that
+// falls outside the window refills it from the requested offset.
+
+#include "device/ByteView.h"
+
+#include "platform/core/Ref.h"
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+class BinaryStream;
+}
+
+namespace device {
+
+class ImageSource {
+public:
+    static constexpr size_t kDefaultWindowBytes = size_t{1} << 20;
+    // The readers never ask for more than this at once (a string record's longest text and its
+    // header), so a window is never smaller.
+    static constexpr size_t kMinWindowBytes = 8192;
+
+    // Bytes in memory; the view is used as it is and must outlive the source.
+    explicit ImageSource(ByteView bytes);
+    // An open file from its start to its current length. The stream stays open, is moved as the
+    // readers need, and must outlive the source.
+    explicit ImageSource(const platform::Ref<platform::BinaryStream>& stream, size_t windowBytes = kDefaultWindowBytes);
+
+    size_t size() const { return m_size; }
+    // The largest stretch that bytes() hands out whole.
+    size_t windowBytes() const { return m_windowBytes; }
+
+    // Bytes [offset, offset + length) of the image, cut at its end and to windowBytes(); valid
+    // until the next call. A file that reads fewer bytes than it claimed gives fewer (a device
+    // that fails, a file cut meanwhile): the readers take what comes.
+    ByteView bytes(size_t offset, size_t length);
+
+private:
+    ByteView m_memory;
+    platform::Ref<platform::BinaryStream> m_stream;
+    size_t m_size = 0;
+    size_t m_windowBytes = 0;
+    std::string m_window;
+    size_t m_windowStart = 0;
+};
+
+} // namespace device
