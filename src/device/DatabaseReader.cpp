@@ -22,10 +22,6 @@
 
 #include <string>
 #include <string_view>
-#include <chrono>
-#include <cstdio>
-static auto g_t0 = std::chrono::steady_clock::now();
-static void mark(const char* w){ auto n=std::chrono::steady_clock::now(); fprintf(stderr,"PHASE %-10s %.1f ms\n", w, std::chrono::duration<double,std::milli>(n-g_t0).count()); g_t0=n; }
 
 namespace {
 
@@ -83,7 +79,7 @@ void MainWindow::BuildNewList()
             return;
         }
 
-        mark("start"); ForceManualMode();
+        ForceManualMode();
 
         ProgressWindow& progress = ProgressWindow::instance();
         progress.ShowWithin(*this);
@@ -117,7 +113,7 @@ void MainWindow::BuildNewList()
         // which raises NilObjectException.
         platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
         device::ImageSource image(stream);
-        mark("prep"); const device::TagIndex tags = device::indexTags(image); mark("index");
+        const device::TagIndex tags = device::indexTags(image);
         refreshProgress();
         const size_t firstPlaylist = tags.firstPlaylist;
         const size_t secondPlaylist = tags.secondPlaylist;
@@ -165,7 +161,7 @@ void MainWindow::BuildNewList()
             p.ProgressBar1.Value = piece;
             p.ProgressBar1.Refresh(false);
         };
-        mark("name"); const device::TrackReadResult result = device::readTracks(image, tags, tables, options); mark("tracks");
+        const device::TrackReadResult result = device::readTracks(image, tags, tables, options);
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
@@ -179,7 +175,7 @@ void MainWindow::BuildNewList()
         ListBox2.ListIndex = 0;
         ListBox2.ScrollPosition = 0;
 
-        mark("listbox2"); ConnectionStatic.Text = std::to_string(result.songs) + " songs loaded";
+        ConnectionStatic.Text = std::to_string(result.songs) + " songs loaded";
         Module1::needToBuildList = true;
         LoadTimeStatic.Text =
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
@@ -192,9 +188,9 @@ void MainWindow::BuildNewList()
             playlists = stream->Read(static_cast<int64_t>(image.size() - secondPlaylist));
         }
         stream->Close();
-        mark("tail"); ReadPlayLists(playlists);
+        ReadPlayLists(playlists);
         ReadPlayCounts();
-        ProgressWindow::instance().Close(); mark("end");
+        ProgressWindow::instance().Close();
     } catch (const platform::NilObjectException&) {
         if (progressShown && ProgressWindow::exists())
             ProgressWindow::instance().Close();

@@ -1,6 +1,7 @@
 // Device discovery: the 500 ms device poll, the search that lists the devices in the pop-up and
 // starts the load of the chosen one, the pop-up's change handler, the reload and the reset.
 
+#include "device/ImageSource.h"
 #include "device/NeighbourCalls.h"
 #include "device/TrackReader.h"
 
@@ -57,11 +58,12 @@ void Module1::FindiPod()
             const platform::FolderItemRef copy = platform::TemporaryFolder()->Child("iTunesDB");
             if (copy->Exists()) {
                 platform::Ref<platform::BinaryStream> stream = copy->OpenAsBinaryFile(false);
-                const std::string image = stream->Read(stream->Length());
+                device::ImageSource image(stream);
+                const size_t playlist = device::indexTags(image).firstPlaylist;
+                std::string name = playlist == device::ByteView::npos
+                                       ? std::string()
+                                       : ReadiPodName(image.bytes(playlist, kDeviceNameBytes).str());
                 stream->Close();
-                const size_t playlist = device::ByteView(image).find(device::kPlaylistTag, 0);
-                std::string name = playlist == device::ByteView::npos ? std::string()
-                                                                      : ReadiPodName(image.substr(playlist, kDeviceNameBytes));
                 if (name.empty())
                     name = kUnnamedPhone;
                 window.VolumePopup.AddRow(name);

@@ -23,7 +23,7 @@ namespace device {
 
 class ImageSource {
 public:
-    static constexpr size_t kDefaultWindowBytes = size_t{1} << 20;
+    static constexpr size_t kDefaultWindowBytes = size_t{256} << 10;
     // The readers never ask for more than this at once (a string record's longest text and its
     // header), so a window is never smaller.
     static constexpr size_t kMinWindowBytes = 8192;

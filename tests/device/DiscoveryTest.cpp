@@ -4,7 +4,10 @@
 #include "device/ByteView.h"
 #include "device/SongModule.h"
 
+#include "mobiledevice/MobileDevice.h"
 #include "shell/ProgressWindow.h"
+
+#include "platform/files/FolderItem.h"
 
 #include "platform/files/Volumes.h"
 #include "platform/testing/EventLoop.h"
@@ -260,4 +263,56 @@ TEST_F(Discovery, ReportsAnUnreadableDatabase)
     writeFile(databaseOf(pod), good);
     window->ListAction();
     EXPECT_EQ(status(), "2 songs loaded");
+}
+
+TEST_F(Discovery, APhoneWithItsDatabaseCopiedIsTheOnlyDeviceListed)
+{
+    mountTree("Pod", "--tracks 2");
+    ScratchFolder phoneTree;
+    makeTree(phoneTree.path(), "--tracks 6 --name 'My Phone'");
+    const fs::path copy = fs::path(platform::TemporaryFolder()->POSIXPath()) / "iTunesDB";
+    fs::copy_file(databaseOf(phoneTree.path()), copy, fs::copy_options::overwrite_existing);
+
+    struct PhoneState {
+        ~PhoneState()
+        {
+            MobileDevice::connected = false;
+            MobileDevice::databaseReady = false;
+        }
+    } restore;
+    MobileDevice::connected = true;
+
+    // Connected but not copied yet: a search scans the volumes, yet the load reads nothing.
+    window->ConnectionStatic.Text = std::string("waiting");
+    Module1::FindiPod();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Pod"}));
+    EXPECT_EQ(status(), "waiting");
+
+    // Copied: the phone alone, named by its database, and loaded from the copy.
+    MobileDevice::databaseReady = true;
+    Module1::lookingForiPods = true;
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"My Phone"}));
+    EXPECT_EQ(status(), "6 songs loaded");
+    EXPECT_FALSE(window->MoviePlayer1.Visible);
+    EXPECT_FALSE(window->MovieText.Visible);
+
+    // A reload keeps the one row; choosing a row does nothing while a phone is connected.
+    window->ListAction();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"My Phone"}));
+    window->ConnectionStatic.Text = std::string("untouched");
+    window->VolumePopup_Change();
+    EXPECT_EQ(status(), "untouched");
+
+    // Once the phone is gone, the poll goes back to the volumes.
+    MobileDevice::connected = false;
+    MobileDevice::databaseReady = false;
+    window->EraseInterface();
+    window->FindiPodTimer.Mode = 0;
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Melodrift Test iPod"}));
+    EXPECT_TRUE(window->MoviePlayer1.Visible);
+    window->MoviePlayer1.Visible = true;
+    window->MovieText.Visible = true;
+    fs::remove(copy);
 }
