@@ -1,5 +1,8 @@
 // load_db <ipod-tree-folder>
 //
+// The tree of the reported runs is written by the tests' fixture tool (about a minute):
+//   build/tests/bin/make_ipod_tree /tmp/pod60k --tracks 60000 && build/bench/load_db /tmp/pod60k
+//
 // Times the database load of MainWindow::BuildNewList on the tree's iTunesDB in a headless main
 // window, the list controller's first tick that fills ListBox1 with every song, and libgpod's
 // itdb_parse on the same file, each with the peak memory it adds. Prints one line:

@@ -1,7 +1,7 @@
 #pragma once
 
 // Operations of the song list views that the list controller calls and that are not built yet.
-// Each declaration moves to its owner's header when that part is built; until then
+// Each declaration moves to its owner's header when its owner builds it; until then
 // src/browser/StandIns.cpp holds a stand-in for it.
 
 class MainWindow;

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr size_t kDeviceNameBytes = 1024;
-
 void refreshProgress()
 {
     ProgressWindow::instance().Refresh(false);
@@ -108,23 +106,40 @@ void MainWindow::BuildNewList()
         ListBox2.DeleteAllRows();
         refreshProgress();
 
-        // The file is read forward through a window rather than whole into memory: once to find
-        // the tags, once more to read the tracks. A file that cannot be opened gives a nil stream,
-        // which raises NilObjectException.
+        // The file is read forward once, through a window, rather than whole into memory. A file
+        // that cannot be opened gives a nil stream, which raises NilObjectException.
         platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
         device::ImageSource image(stream);
-        const device::TagIndex tags = device::indexTags(image);
-        refreshProgress();
-        const size_t firstPlaylist = tags.firstPlaylist;
-        const size_t secondPlaylist = tags.secondPlaylist;
 
         // The preview works only for a mounted device.
         MoviePlayer1.Visible = !MobileDevice::connected;
         MovieText.Visible = !MobileDevice::connected;
 
+        device::SongTables tables{Module1::aSongs,          SongModule::aSongsName, SongModule::aSongsTime,
+                                  SongModule::aSongDateAML, SongModule::aSongsNum,  SongModule::isAlreadyIniTunes,
+                                  Module1::aArtist,         Module1::aAlbum};
+        device::TrackReadOptions options;
+        options.columns = device::SongColumns::fromModules();
+        options.composerFiltered = Module1::IsComposerFiltered;
+        // The bar shows how far into the file the reader is. It moves every 100 tracks, but at
+        // most every 50 ms: drawing it costs more than reading a hundred tracks.
+        double lastDrawn = -1e9;
+        options.progress = [&lastDrawn](size_t position, size_t size) {
+            const double now = platform::Microseconds();
+            if (now - lastDrawn < 50000)
+                return;
+            lastDrawn = now;
+            ProgressWindow& p = ProgressWindow::instance();
+            p.ProgressBar1.Maximum = static_cast<int>(size / 1024 + 1);
+            p.ProgressBar1.Value = static_cast<int>(position / 1024);
+            p.ProgressBar1.Refresh(false);
+        };
+        const device::TrackReadResult result = device::readTracks(image, tables, options);
+        const size_t secondPlaylist = result.secondPlaylist;
+
         // The device's own name in the pop-up, when the database carries one.
-        if (firstPlaylist != device::ByteView::npos) {
-            const std::string name = ReadiPodName(image.bytes(firstPlaylist, kDeviceNameBytes).str());
+        if (result.firstPlaylist != device::ByteView::npos) {
+            const std::string name = ReadiPodName(result.deviceNameBytes);
             if (!name.empty()) {
                 if (MobileDevice::connected) {
                     VolumePopup.DeleteAllRows();
@@ -141,27 +156,6 @@ void MainWindow::BuildNewList()
             }
         }
         refreshProgress();
-
-        device::SongTables tables{Module1::aSongs,          SongModule::aSongsName, SongModule::aSongsTime,
-                                  SongModule::aSongDateAML, SongModule::aSongsNum,  SongModule::isAlreadyIniTunes,
-                                  Module1::aArtist,         Module1::aAlbum};
-        device::TrackReadOptions options;
-        options.columns = device::SongColumns::fromModules();
-        options.composerFiltered = Module1::IsComposerFiltered;
-        // The bar moves every 100 pieces, but at most every 50 ms: drawing it costs more than
-        // reading a hundred tracks, and the eye sees no difference.
-        double lastDrawn = -1e9;
-        options.progress = [&lastDrawn](int piece, int pieces) {
-            const double now = platform::Microseconds();
-            if (now - lastDrawn < 50000)
-                return;
-            lastDrawn = now;
-            ProgressWindow& p = ProgressWindow::instance();
-            p.ProgressBar1.Maximum = pieces;
-            p.ProgressBar1.Value = piece;
-            p.ProgressBar1.Refresh(false);
-        };
-        const device::TrackReadResult result = device::readTracks(image, tags, tables, options);
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.

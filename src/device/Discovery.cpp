@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr size_t kDeviceNameBytes = 1024;
-
 // The pop-up row of a phone whose database copy carries no name.
 const char* const kUnnamedPhone = "iPhone or iPod touch";
 
@@ -62,7 +60,7 @@ void Module1::FindiPod()
                 const size_t playlist = device::indexTags(image).firstPlaylist;
                 std::string name = playlist == device::ByteView::npos
                                        ? std::string()
-                                       : ReadiPodName(image.bytes(playlist, kDeviceNameBytes).str());
+                                       : ReadiPodName(image.bytes(playlist, device::kDeviceNameBytes).str());
                 stream->Close();
                 if (name.empty())
                     name = kUnnamedPhone;

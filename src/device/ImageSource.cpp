@@ -21,12 +21,15 @@ ByteView ImageSource::bytes(size_t offset, size_t length)
         return m_memory.sub(offset, length);
     if (offset >= m_size)
         return ByteView();
-    length = std::min({length, m_windowBytes, m_size - offset});
+    length = std::min({length, m_windowBytes - kHistoryBytes, m_size - offset});
     const bool inside = offset >= m_windowStart && length <= m_window.size() && offset - m_windowStart <= m_window.size() - length;
     if (!inside) {
-        m_stream->Position = static_cast<int64_t>(offset);
-        m_window = m_stream->Read(static_cast<int64_t>(std::min(m_windowBytes, m_size - offset)));
-        m_windowStart = offset;
+        const size_t start = offset - std::min(offset, kHistoryBytes);
+        m_stream->Position = static_cast<int64_t>(start);
+        m_window = m_stream->Read(static_cast<int64_t>(std::min(m_windowBytes, m_size - start)));
+        m_windowStart = start;
+        if (offset - start > m_window.size())
+            return ByteView();
     }
     return ByteView(m_window).sub(offset - m_windowStart, length);
 }

@@ -6,7 +6,8 @@
 // A whole iTunesDB in memory costs as much memory as the file (100 MB for 60,000 songs) and, on
 // first touch, most of a load's time; the readers only ever need a few kilobytes at one place,
 // moving forward. So a file is read through one window of `windowBytes`, and a request that
-// falls outside the window refills it from the requested offset.
+// falls outside the window refills it. A refill keeps the kHistoryBytes before the requested
+// offset, so that a reader may still look at what lies shortly behind the place it has reached.
 
 #include "device/ByteView.h"
 
@@ -26,7 +27,8 @@ public:
     static constexpr size_t kDefaultWindowBytes = size_t{256} << 10;
     // The readers never ask for more than this at once (a string record's longest text and its
     // header), so a window is never smaller.
-    static constexpr size_t kMinWindowBytes = 8192;
+    static constexpr size_t kHistoryBytes = 8192;
+    static constexpr size_t kMinWindowBytes = 4 * kHistoryBytes;
 
     // Bytes in memory; the view is used as it is and must outlive the source.
     explicit ImageSource(ByteView bytes);
@@ -38,8 +40,8 @@ public:
     // The largest stretch that bytes() hands out whole.
     size_t windowBytes() const { return m_windowBytes; }
 
-    // Bytes [offset, offset + length) of the image, cut at its end and to windowBytes(); valid
-    // until the next call. A file that reads fewer bytes than it claimed gives fewer (a device
+    // Bytes [offset, offset + length) of the image, cut at its end and to what one window holds
+    // from there (at least windowBytes() - kHistoryBytes); valid until the next call. A file that reads fewer bytes than it claimed gives fewer (a device
     // that fails, a file cut meanwhile): the readers take what comes.
     ByteView bytes(size_t offset, size_t length);
 

@@ -35,8 +35,8 @@ constexpr size_t kPlayCountAt = 80 - kTagSize;
 constexpr size_t kLastPlayedAt = 88 - kTagSize;
 constexpr size_t kAddedAt = 104 - kTagSize;
 
-// A track record's fields all lie in its first 255 bytes after the tag.
-constexpr size_t kRecordHeadBytes = 256 - kTagSize;
+// Of a track record only the 255 bytes that follow its tag are looked at for its fields.
+constexpr size_t kRecordHeadBytes = 255;
 
 // Offsets in a string record, likewise from its tag.
 constexpr size_t kStringTypeAt = 12 - kTagSize;
@@ -53,6 +53,27 @@ enum StringType : uint8_t {
     kComment = 8,
     kComposer = 12,
 };
+
+// The third and fourth letters of the tags the readers know ("mhit", "mhod", "mhsd", "mhyp").
+bool isTag(char c2, char c3)
+{
+    return (c2 == 'i' && c3 == 't') || (c2 == 'o' && c3 == 'd') || (c2 == 's' && c3 == 'd') || (c2 == 'y' && c3 == 'p');
+}
+
+// The first tag that starts at or after `at` and no later than `last` in `data`, or last + 1.
+size_t nextTag(const char* data, size_t at, size_t last)
+{
+    while (at <= last) {
+        const void* hit = std::memchr(data + at, 'm', last + 1 - at);
+        if (!hit)
+            return last + 1;
+        at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+        if (data[at + 1] == 'h' && isTag(data[at + 2], data[at + 3]))
+            return at;
+        ++at;
+    }
+    return last + 1;
+}
 
 bool isAsciiBlank(unsigned char c)
 {
@@ -75,6 +96,9 @@ const std::string kUnnamedArtist = "Unnamed Artist";
 const std::string kUnnamedAlbum = "Unnamed Album";
 const std::string kUnnamedComposer = "Unnamed Composer";
 
+// Writes the cells of one track record: its numbers from the record's first bytes, its strings
+// one string record at a time, and at its end the defaults of the name cells that no string
+// record filled.
 class Loader {
 public:
     Loader(SongTables& out, const TrackReadOptions& options)
@@ -83,13 +107,14 @@ public:
     {
     }
 
-    // Reads the piece [start, end) of the image into `row`. `strings` points at the first of the
-    // index's "mhod" positions not yet used and moves on past those of this piece.
-    void readPiece(ImageSource& image, size_t start, size_t end, int row, const size_t*& strings, const size_t* stringsEnd);
+    void beginTrack() { m_hasArtist = m_hasAlbum = m_hasComposer = false; }
+    // `head`: the bytes after the record's tag, up to 255 of them and no further than the record.
+    void readNumbers(ByteView head, int row);
+    // `record`: a string record after its tag, no further than the record and the longest text.
+    void readString(ByteView record, int row);
+    void endTrack(int row);
 
 private:
-    void readNumbers(ByteView piece, int row);
-    void readString(ByteView record, int row);
     std::string& cell(int row, int column) { return m_out.songs(row, column); }
 
     SongTables& m_out;
@@ -103,24 +128,8 @@ private:
     bool m_hasComposer = false;
 };
 
-void Loader::readPiece(ImageSource& image, size_t start, size_t end, int row, const size_t*& strings, const size_t* stringsEnd)
+void Loader::endTrack(int row)
 {
-    // Only the bytes up to offset 255 of the record hold fields that are read.
-    readNumbers(image.bytes(start, std::min<size_t>(end - start, kRecordHeadBytes)), row);
-    m_hasArtist = m_hasAlbum = m_hasComposer = false;
-
-    // The string records are the stretches after each "mhod" tag, up to the next one or to the
-    // end of the piece; of each, only what the longest text needs is read.
-    while (strings != stringsEnd && *strings < start)
-        ++strings;
-    while (strings != stringsEnd && *strings < end && kTagSize <= end - *strings) {
-        const size_t fieldStart = *strings + kTagSize;
-        ++strings;
-        const size_t fieldEnd = strings != stringsEnd && *strings < end ? *strings : end;
-        readString(image.bytes(fieldStart, std::min(fieldEnd - fieldStart, kStringTextAt + kMaxStringBytes)), row);
-        platform::Yield();
-    }
-
     // The defaults stand where the track has no string of that type (an empty string is a string
     // and replaces its default). Written last rather than first, so that a default that a string
     // replaces is never built.
@@ -255,145 +264,278 @@ int SongColumns::last() const
                      track, year, rating, added, modified, lastPlayed, playCount, songID});
 }
 
-TagIndex indexTags(ImageSource& image, int maxRecords)
+TagIndex indexTags(ImageSource& image)
 {
-    // One pass through the image, a window at a time: every "m" is looked at once, and a tag
-    // found is stepped over whole, so tags never overlap (none of them can overlap itself or
-    // another). A tag may straddle two windows: the last three bytes of a window are looked at
-    // again at the start of the next.
     TagIndex index;
-    const size_t cap = static_cast<size_t>(std::clamp(maxRecords, 0, kMaxTrackRecords));
-    // The string records noted since the first dataset header after the latest track; they are
-    // dropped again when no further track comes, as they then belong to no track.
-    size_t stringsBeforeDataset = 0;
-    bool datasetSinceTrack = false;
-    size_t pos = 0;   // the first position not looked at yet
-    while (pos < image.size() && 4 <= image.size() - pos) {
+    size_t pos = 0;
+    const size_t size = image.size();
+    while (pos < size && 4 <= size - pos) {
         const ByteView window = image.bytes(pos, image.windowBytes());
         if (window.size() < 4)
             break;
         const char* data = window.data();
-        const size_t last = window.size() - 4;   // the last start of a whole tag in the window
-        size_t at = 0;
-        while (at <= last) {
-            const void* hit = std::memchr(data + at, 'm', last + 1 - at);
-            if (!hit) {
-                at = last + 1;
-                break;
-            }
-            at = static_cast<size_t>(static_cast<const char*>(hit) - data);
+        const size_t last = window.size() - 4;
+        // The next window starts at the first byte not looked at yet: after the last three, which
+        // may begin a tag that it completes, or after a tag that reaches into it.
+        size_t next = pos + last + 1;
+        for (size_t at = nextTag(data, 0, last); at <= last; at = nextTag(data, at + kTagSize, last)) {
             const size_t where = pos + at;
-            const char c1 = data[at + 1], c2 = data[at + 2], c3 = data[at + 3];
-            bool tag = c1 == 'h';
-            if (tag && c2 == 'o' && c3 == 'd') {
-                if (index.trackTags <= cap)
-                    index.strings.push_back(where);
-            } else if (tag && c2 == 'i' && c3 == 't') {
-                if (index.trackTags <= cap)
-                    index.tracks.push_back(where);
+            next = std::max(next, where + kTagSize);
+            const char c2 = data[at + 2];
+            if (c2 == 'i') {
                 ++index.trackTags;
-                datasetSinceTrack = false;
-            } else if (tag && c2 == 's' && c3 == 'd') {
+            } else if (c2 == 's') {
                 if (index.firstDataset == ByteView::npos)
                     index.firstDataset = where;
-                if (!datasetSinceTrack && index.trackTags > 0) {
-                    datasetSinceTrack = true;
-                    stringsBeforeDataset = index.strings.size();
-                    index.lastTrackEnd = where;
-                }
-            } else if (tag && c2 == 'y' && c3 == 'p') {
+            } else if (c2 == 'y') {
                 if (index.firstPlaylist == ByteView::npos)
                     index.firstPlaylist = where;
                 else if (index.secondPlaylist == ByteView::npos)
                     index.secondPlaylist = where;
-            } else {
-                tag = false;
             }
-            at += tag ? 4 : 1;
         }
-        pos += at;
-    }
-    if (datasetSinceTrack) {
-        // Past the dataset header that follows the last track nothing belongs to a track.
-        index.strings.resize(stringsBeforeDataset);
-    } else {
-        index.lastTrackEnd = image.size();
-    }
-    if (index.trackTags == 0) {
-        // Without tracks, the bytes up to the first dataset header are read like a track.
-        index.lastTrackEnd = index.firstDataset != ByteView::npos ? index.firstDataset : image.size();
+        pos = next;
     }
     return index;
 }
 
-TagIndex indexTags(ByteView image, int maxRecords)
+TagIndex indexTags(ByteView image)
 {
     ImageSource source(image);
-    return indexTags(source, maxRecords);
+    return indexTags(source);
+}
+
+namespace {
+
+// The forward pass that reads the track records while it finds the tags.
+//
+// A track record runs from just after its "mhit" tag to the next "mhit" tag. Its string records
+// are the stretches after its "mhod" tags; a stretch is read when the next tag ends it, or once
+// the pass is past the longest text it can hold (the window still has those bytes then). The
+// record open when the pass meets a "mhsd" tag ends there unless another "mhit" tag follows
+// later: the string records after the "mhsd" are passed over, and looked for again only in
+// that case. Playlist tags are noted on the way.
+class TrackPass {
+public:
+    TrackPass(ImageSource& image, SongTables& out, const TrackReadOptions& options)
+        : m_image(image), m_out(out), m_options(options), m_loader(out, options),
+          m_cap(std::clamp(options.maxRecords, 0, kMaxTrackRecords))
+    {
+    }
+
+    TrackReadResult run();
+
+private:
+    static constexpr size_t npos = ByteView::npos;
+    static constexpr size_t kLongestString = kStringTextAt + kMaxStringBytes;
+
+    void onTag(size_t where, char c2, char c3);
+    void openTrack(size_t start);
+    void closeTrack(size_t end);
+    void readPendingString(size_t end);
+    void rescanForStrings(size_t from, size_t to);
+    void growTables(int row);
+
+    ImageSource& m_image;
+    SongTables& m_out;
+    const TrackReadOptions& m_options;
+    Loader m_loader;
+    const int m_cap;
+    TrackReadResult m_result;
+
+    int m_row = -1;                 // the row of the open track record; -1 when none is open
+    size_t m_start = 0;             // where the open record's bytes begin
+    std::string m_head;             // its first bytes, for its numbers
+    size_t m_pending = npos;        // its last "mhod" tag whose stretch is not read yet
+    size_t m_dataset = npos;        // the first "mhsd" tag since it began
+    size_t m_lastProgress = 0;
+};
+
+TrackReadResult TrackPass::run()
+{
+    const int columns = m_options.columns.last();
+    // Sized for as many records as the file could hold at 512 bytes each; room that is not used
+    // is never touched, so it costs no memory. A denser file grows the tables as it goes.
+    const size_t estimate = std::min<size_t>(m_image.size() / 512 + 64, static_cast<size_t>(m_cap) + 1);
+    m_out.artists = platform::Array<std::string>(0);
+    m_out.albums = {};
+    m_out.songs = {};
+    m_out.songs.Redim(-1, columns);
+    m_out.songs.reserveRows(static_cast<int>(estimate));
+    m_out.dates = {};
+    m_out.dates.Redim(-1, 2);
+    m_out.dates.reserveRows(static_cast<int>(estimate));
+    m_out.times = {};
+    m_out.times.reserve(static_cast<int>(estimate));
+    m_out.names = {};
+    m_out.names.reserve(static_cast<int>(estimate));
+
+    // The bytes before the first track record are read like one, into row 0.
+    openTrack(0);
+
+    // Every "m" is looked at once, and a tag found is stepped over whole, so tags never overlap
+    // (none of them can overlap itself or another).
+    size_t pos = 0;
+    const size_t size = m_image.size();
+    while (pos < size && 4 <= size - pos) {
+        const ByteView window = m_image.bytes(pos, m_image.windowBytes());
+        if (window.size() < 4)
+            break;
+        const char* data = window.data();
+        const size_t last = window.size() - 4;   // the last start of a whole tag in the window
+        const size_t at = nextTag(data, 0, last);
+        const size_t reached = at > last ? pos + last + 1 : pos + at;
+        const char c2 = at > last ? 0 : data[at + 2];
+        const char c3 = at > last ? 0 : data[at + 3];
+        // A string record's stretch is read once nothing can end it before its longest text
+        // does; its bytes are still in the window then.
+        if (m_row >= 0 && m_dataset == npos && m_pending != npos && m_pending + kTagSize + kLongestString <= reached)
+            readPendingString(m_pending + kTagSize + kLongestString);
+        if (at > last) {
+            // No tag starts before the last three bytes; they are looked at again with the next
+            // window, where a tag may complete.
+            pos += last + 1;
+            continue;
+        }
+        // The event may move the window, so the next look starts from a fresh one.
+        onTag(pos + at, c2, c3);
+        pos += at + kTagSize;
+    }
+
+    if (m_row >= 0)
+        closeTrack(m_dataset != npos ? m_dataset : size);
+
+    const int records = m_result.songs;
+    m_out.numbers = platform::Array<int32_t>(records);
+    for (int i = 0; i <= records; ++i)
+        m_out.numbers(i) = i;
+    m_out.inLibrary = platform::Array<bool>(records);
+    m_out.names(0) = std::string();
+    m_out.times(0) = 0;
+
+    addDistinctName(m_out.albums, kUnnamedAlbum);
+    addDistinctName(m_out.artists, m_options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
+    m_out.artists.Sort(platform::textLess);
+    m_out.albums.Sort(platform::textLess);
+    return m_result;
+}
+
+void TrackPass::onTag(size_t where, char c2, char c3)
+{
+    if (c2 == 'o') {
+        // "mhod": the stretch of the string record before it ends here.
+        if (m_row >= 0 && m_dataset == npos) {
+            readPendingString(where);
+            m_pending = where;
+        }
+    } else if (c2 == 'i') {
+        // "mhit": the open record ends here, and the next one begins unless the cap is reached.
+        ++m_result.trackTags;
+        if (m_row >= 0) {
+            if (m_dataset != npos)
+                rescanForStrings(m_dataset, where);
+            closeTrack(where);
+            if (m_result.trackTags <= static_cast<size_t>(m_cap))
+                openTrack(where + kTagSize);
+            else
+                m_result.capped = true;
+        }
+    } else if (c2 == 's') {
+        // "mhsd": the end of the open record, unless a track record follows after all.
+        if (m_row >= 0 && m_dataset == npos)
+            m_dataset = where;
+    } else {
+        // "mhyp"
+        if (m_result.firstPlaylist == npos) {
+            m_result.firstPlaylist = where;
+            m_result.deviceNameBytes = m_image.bytes(where, kDeviceNameBytes).str();
+        } else if (m_result.secondPlaylist == npos) {
+            m_result.secondPlaylist = where;
+        }
+    }
+
+    if (m_options.progress && m_result.trackTags % 100 == 0 && c2 == 'i' && where != m_lastProgress) {
+        m_lastProgress = where;
+        m_options.progress(where, m_image.size());
+    }
+}
+
+void TrackPass::growTables(int row)
+{
+    m_out.songs.Redim(row, m_options.columns.last());
+    m_out.dates.Redim(row, 2);
+    m_out.times.Redim(row);
+    m_out.names.Redim(row);
+}
+
+void TrackPass::openTrack(size_t start)
+{
+    ++m_row;
+    growTables(m_row);
+    m_start = start;
+    m_head = m_image.bytes(start, kRecordHeadBytes).str();
+    m_pending = npos;
+    m_dataset = npos;
+    m_loader.beginTrack();
+}
+
+void TrackPass::closeTrack(size_t end)
+{
+    readPendingString(end);
+    // Bytes past the record's end count as 0 in its fields.
+    m_head.resize(std::min(m_head.size(), end - std::min(end, m_start)));
+    m_loader.readNumbers(ByteView(m_head), m_row);
+    m_loader.endTrack(m_row);
+    m_result.songs = m_row;
+    m_row = -1;
+    platform::Yield();
+}
+
+void TrackPass::readPendingString(size_t end)
+{
+    if (m_pending == npos)
+        return;
+    const size_t fieldStart = m_pending + kTagSize;
+    m_pending = npos;
+    const size_t length = end > fieldStart ? std::min(end - fieldStart, kLongestString) : 0;
+    m_loader.readString(m_image.bytes(fieldStart, length), m_row);
+    platform::Yield();
+}
+
+// Only for a record that a "mhsd" tag did not end after all: its string records between that
+// tag and the next track record's tag.
+void TrackPass::rescanForStrings(size_t from, size_t to)
+{
+    m_dataset = npos;
+    size_t pos = from;
+    while (pos < to && kTagSize <= to - pos) {
+        const ByteView window = m_image.bytes(pos, std::min(to - pos, m_image.windowBytes()));
+        const size_t found = window.find(kStringTag, 0);
+        if (found == ByteView::npos) {
+            if (window.size() < kTagSize || pos + window.size() >= to)
+                break;
+            pos += window.size() - 3;
+            continue;
+        }
+        // Whole tags only, as in the main pass (the other tags cannot overlap a "mhod").
+        readPendingString(pos + found);
+        m_pending = pos + found;
+        pos += found + kTagSize;
+    }
+}
+
+} // namespace
+
+TrackReadResult readTracks(ImageSource& image, SongTables& out, const TrackReadOptions& options)
+{
+    TrackPass pass(image, out, options);
+    return pass.run();
 }
 
 TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options)
 {
     ImageSource source(image);
-    return readTracks(source, indexTags(source, options.maxRecords), out, options);
-}
-
-TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options)
-{
-    ImageSource source(image);
-    return readTracks(source, tags, out, options);
-}
-
-TrackReadResult readTracks(ImageSource& image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options)
-{
-    TrackReadResult result;
-    const int cap = std::clamp(options.maxRecords, 0, kMaxTrackRecords);
-    result.capped = tags.trackTags > static_cast<size_t>(cap);
-    const int records = result.capped ? cap : static_cast<int>(tags.trackTags);
-    const int pieces = records + 1;
-    assert(tags.tracks.size() >= static_cast<size_t>(records) && "the index comes from the same image and cap");
-
-    // Sized once for every record, instead of growing per song.
-    out.artists = platform::Array<std::string>(0);
-    out.albums = {};
-    out.songs = {};
-    out.songs.Redim(records, options.columns.last());
-    out.dates = {};
-    out.dates.Redim(records, 2);
-    out.times = {};
-    out.times.Redim(records);
-    out.names = {};
-    out.names.Redim(records);
-
-    Loader loader(out, options);
-    const size_t* strings = tags.strings.data();
-    const size_t* stringsEnd = strings + tags.strings.size();
-    size_t pos = 0;
-    for (int k = 1; k <= pieces; ++k) {
-        if (k % 100 == 0 && options.progress)
-            options.progress(k, pieces);
-        // A track runs to the next track's tag; the last one to the dataset header that follows
-        // the track list, or to the end of the image when there is none. Records beyond the cap
-        // are left out, so the last one read then ends at the next track's tag too.
-        const size_t end = k < pieces || result.capped ? tags.tracks[static_cast<size_t>(k - 1)] : tags.lastTrackEnd;
-        loader.readPiece(image, pos, std::max(end, pos), k - 1, strings, stringsEnd);
-        pos = end + kTagSize;
-        platform::Yield();
-    }
-
-    result.songs = records;
-    out.numbers = platform::Array<int32_t>(records);
-    for (int i = 0; i <= records; ++i)
-        out.numbers(i) = i;
-    out.inLibrary = platform::Array<bool>(records);
-    out.names(0) = std::string();
-    out.times(0) = 0;
-
-    addDistinctName(out.albums, kUnnamedAlbum);
-    addDistinctName(out.artists, options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
-    out.artists.Sort(platform::textLess);
-    out.albums.Sort(platform::textLess);
-    return result;
+    return readTracks(source, out, options);
 }
 
 std::string readDeviceName(ByteView bytes)

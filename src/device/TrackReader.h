@@ -10,7 +10,8 @@
 // end of the image when none follows), and a track's strings are the pieces between its
 // "mhod" tags. The bytes before the first "mhit" are read like a track into row 0, which
 // holds no song. Whatever the bytes, the reader reads only inside the image, and the table
-// has one row per "mhit" tag (at most kMaxTrackRecords). It yields (platform::Yield) after
+// has one row per "mhit" tag (at most kMaxTrackRecords). A file is read forward once, through a
+// window, so the reader needs memory for the tables but not for the file. It yields (platform::Yield) after
 // every string record and every track, so a long load lets the event loop and the cooperative
 // threads run.
 
@@ -63,39 +64,36 @@ struct TrackReadOptions {
     bool composerFiltered = false;
     // Track records beyond this many are not read (tests lower it to reach the cap).
     int maxRecords = kMaxTrackRecords;
-    // Called before every 100th piece with its number and the number of pieces (records + 1).
-    std::function<void(int piece, int pieces)> progress;
+    // Called at every 100th track record with how far into the image it lies and the image's
+    // size, in bytes.
+    std::function<void(size_t position, size_t size)> progress;
 };
+
+// The bytes of the image from its first playlist record on that the device-name reader takes.
+inline constexpr size_t kDeviceNameBytes = 1024;
 
 struct TrackReadResult {
-    int songs = 0;          // N, the rows 1 ... N filled
-    bool capped = false;    // the image held more than maxRecords track records
+    int songs = 0;                             // N, the rows 1 ... N filled
+    bool capped = false;                       // the image held more than maxRecords track records
+    size_t trackTags = 0;                      // the "mhit" tags met (all of them unless capped)
+    size_t firstPlaylist = ByteView::npos;     // the first "mhyp" tag
+    size_t secondPlaylist = ByteView::npos;    // the next one after it
+    std::string deviceNameBytes;               // kDeviceNameBytes of the image from firstPlaylist on
 };
 
-// Where the tags that the readers start from stand in an image, found in one pass over it.
+// Reads the track records of `image` in one forward pass, noting the playlist tags on the way.
+TrackReadResult readTracks(ImageSource& image, SongTables& out, const TrackReadOptions& options);
+TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options);
+
+// Where the tags stand that the device search and the tests look for, found in one pass.
 struct TagIndex {
-    std::vector<size_t> tracks;                  // every "mhit" tag, in order (at most the cap + 1)
     size_t trackTags = 0;                        // how many "mhit" tags the image holds
-    // Every "mhod" tag of the track records read (those up to the cap, and the last one up to
-    // its end), in order.
-    std::vector<size_t> strings;
-    // Where the last track record read ends when the cap does not end it: the first "mhsd" tag
-    // after the last "mhit" tag, or the end of the image; without any "mhit" tag, where the
-    // bytes read like a track end (the first "mhsd" tag, or the end).
-    size_t lastTrackEnd = 0;
     size_t firstDataset = ByteView::npos;        // the first "mhsd" tag
     size_t firstPlaylist = ByteView::npos;       // the first "mhyp" tag
     size_t secondPlaylist = ByteView::npos;      // the next one after it
 };
-TagIndex indexTags(ImageSource& image, int maxRecords = kMaxTrackRecords);
-TagIndex indexTags(ByteView image, int maxRecords = kMaxTrackRecords);
-
-// Reads the track records of `image`, whose tags `tags` (from indexTags on the same image and
-// cap) gives. The image is read forward once.
-TrackReadResult readTracks(ImageSource& image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options);
-TrackReadResult readTracks(ByteView image, const TagIndex& tags, SongTables& out, const TrackReadOptions& options);
-// The same, finding the tags itself.
-TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options);
+TagIndex indexTags(ImageSource& image);
+TagIndex indexTags(ByteView image);
 
 // The device's name: the title of the first playlist record in `bytes` (which the callers take
 // as the 1,024 bytes of the image that begin at its first "mhyp" tag). The title is the first
