@@ -87,40 +87,43 @@ DistinctNames::DistinctNames(platform::Array<std::string>& list) : m_list(list)
 
 bool DistinctNames::isKnown(std::string_view name, uint64_t hash) const
 {
+    const auto low = static_cast<uint32_t>(hash);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (!slot.used)
+        if (slot.spelling == 0)
             return false;
-        if (slot.hash == hash && slot.length == name.size() &&
-            std::string_view(m_arena).substr(slot.offset, slot.length) == name)
-            return true;
+        if (slot.hash == low) {
+            const auto& [offset, length] = m_spellings[slot.spelling - 1];
+            if (length == name.size() && std::string_view(m_arena).substr(offset, length) == name)
+                return true;
+        }
     }
 }
 
 void DistinctNames::remember(std::string_view name, uint64_t hash)
 {
     // Kept at most half full, so probes stay short and an empty slot always ends them.
-    if (2 * (m_used + 1) > m_slots.size()) {
+    if (2 * (m_spellings.size() + 1) > m_slots.size()) {
         std::vector<Slot> slots(m_slots.size() * 2);
         const size_t mask = slots.size() - 1;
-        for (const Slot& slot : m_slots) {
-            if (!slot.used)
-                continue;
-            size_t i = slot.hash & mask;
-            while (slots[i].used)
+        for (size_t k = 0; k < m_spellings.size(); ++k) {
+            const auto& [offset, length] = m_spellings[k];
+            const uint64_t h = hashOf(std::string_view(m_arena).substr(offset, length));
+            size_t i = h & mask;
+            while (slots[i].spelling != 0)
                 i = (i + 1) & mask;
-            slots[i] = slot;
+            slots[i] = Slot{static_cast<uint32_t>(h), static_cast<uint32_t>(k + 1)};
         }
         m_slots = std::move(slots);
     }
+    m_spellings.emplace_back(m_arena.size(), static_cast<uint32_t>(name.size()));
+    m_arena.append(name);
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
-    while (m_slots[i].used)
+    while (m_slots[i].spelling != 0)
         i = (i + 1) & mask;
-    m_slots[i] = Slot{hash, m_arena.size(), static_cast<uint32_t>(name.size()), true};
-    m_arena.append(name);
-    ++m_used;
+    m_slots[i] = Slot{static_cast<uint32_t>(hash), static_cast<uint32_t>(m_spellings.size())};
 }
 
 bool DistinctNames::add(const std::string& name)

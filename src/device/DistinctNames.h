@@ -39,16 +39,16 @@ private:
     // of a load come again and again, and those need no folding at all. An open-addressing table
     // of (hash, spelling) kept in two flat arrays, since this lookup runs for nearly every string
     // record of a load.
+    // A slot holds the low half of a spelling's hash and its number + 1 (0: empty), so that the
+    // table stays small enough for the processor's caches.
     struct Slot {
-        uint64_t hash = 0;
-        size_t offset = 0;     // of the spelling in m_arena
-        uint32_t length = 0;
-        bool used = false;
+        uint32_t hash = 0;
+        uint32_t spelling = 0;
     };
     bool isKnown(std::string_view name, uint64_t hash) const;
     void remember(std::string_view name, uint64_t hash);
     std::vector<Slot> m_slots;
-    size_t m_used = 0;
+    std::vector<std::pair<size_t, uint32_t>> m_spellings;   // (offset in m_arena, length)
     // The known spellings one after the other, so that comparing with them stays in a few
     // cache lines instead of visiting a string per name.
     std::string m_arena;

@@ -34,4 +34,17 @@ ByteView ImageSource::bytes(size_t offset, size_t length)
     return ByteView(m_window).sub(offset - m_windowStart, length);
 }
 
+ByteView ImageSource::from(size_t offset, size_t atLeast)
+{
+    if (m_stream.isNil())
+        return m_memory.sub(offset);
+    if (offset >= m_size)
+        return ByteView();
+    const bool enough = offset >= m_windowStart && offset - m_windowStart <= m_window.size() &&
+                        (m_window.size() - (offset - m_windowStart) >= std::min(atLeast, m_size - offset));
+    if (!enough)
+        return bytes(offset, m_windowBytes);
+    return ByteView(m_window).sub(offset - m_windowStart);
+}
+
 } // namespace device

@@ -24,7 +24,9 @@ namespace device {
 
 class ImageSource {
 public:
-    static constexpr size_t kDefaultWindowBytes = size_t{256} << 10;
+    // Below the size from which the C library maps each allocation afresh: the stream hands every
+    // refill over in a new string, and one of this size reuses the memory of the one before.
+    static constexpr size_t kDefaultWindowBytes = size_t{64} << 10;
     // The readers never ask for more than this at once (a string record's longest text and its
     // header), so a window is never smaller.
     static constexpr size_t kHistoryBytes = 8192;
@@ -44,6 +46,11 @@ public:
     // from there (at least windowBytes() - kHistoryBytes); valid until the next call. A file that reads fewer bytes than it claimed gives fewer (a device
     // that fails, a file cut meanwhile): the readers take what comes.
     ByteView bytes(size_t offset, size_t length);
+
+    // The bytes from `offset` on that the window holds, at least `atLeast` of them (fewer only at
+    // the image's end), for a reader that moves through the image; refills only when fewer are
+    // there. Valid until the next call.
+    ByteView from(size_t offset, size_t atLeast);
 
 private:
     ByteView m_memory;

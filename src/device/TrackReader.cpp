@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cassert>
 #include <initializer_list>
+#include <optional>
 
 namespace device {
 
@@ -270,7 +271,7 @@ TagIndex indexTags(ImageSource& image)
     size_t pos = 0;
     const size_t size = image.size();
     while (pos < size && 4 <= size - pos) {
-        const ByteView window = image.bytes(pos, image.windowBytes());
+        const ByteView window = image.from(pos, 16384);
         if (window.size() < 4)
             break;
         const char* data = window.data();
@@ -318,8 +319,7 @@ namespace {
 class TrackPass {
 public:
     TrackPass(ImageSource& image, SongTables& out, const TrackReadOptions& options)
-        : m_image(image), m_out(out), m_options(options), m_loader(out, options),
-          m_cap(std::clamp(options.maxRecords, 0, kMaxTrackRecords))
+        : m_image(image), m_out(out), m_options(options), m_cap(std::clamp(options.maxRecords, 0, kMaxTrackRecords))
     {
     }
 
@@ -328,8 +328,11 @@ public:
 private:
     static constexpr size_t npos = ByteView::npos;
     static constexpr size_t kLongestString = kStringTextAt + kMaxStringBytes;
+    // The least the scan asks the window to hold ahead of it, so that it moves on in long
+    // strides.
+    static constexpr size_t kScanAhead = 16384;
 
-    void onTag(size_t where, char c2, char c3);
+    void onTag(size_t where, char c2);
     void openTrack(size_t start);
     void closeTrack(size_t end);
     void readPendingString(size_t end);
@@ -339,11 +342,13 @@ private:
     ImageSource& m_image;
     SongTables& m_out;
     const TrackReadOptions& m_options;
-    Loader m_loader;
+    // Made once the tables are emptied, since its name lists index what they hold.
+    std::optional<Loader> m_loader;
     const int m_cap;
     TrackReadResult m_result;
 
     int m_row = -1;                 // the row of the open track record; -1 when none is open
+    int m_nextRow = 0;
     size_t m_start = 0;             // where the open record's bytes begin
     std::string m_head;             // its first bytes, for its numbers
     size_t m_pending = npos;        // its last "mhod" tag whose stretch is not read yet
@@ -369,6 +374,7 @@ TrackReadResult TrackPass::run()
     m_out.times.reserve(static_cast<int>(estimate));
     m_out.names = {};
     m_out.names.reserve(static_cast<int>(estimate));
+    m_loader.emplace(m_out, m_options);
 
     // The bytes before the first track record are read like one, into row 0.
     openTrack(0);
@@ -378,7 +384,7 @@ TrackReadResult TrackPass::run()
     size_t pos = 0;
     const size_t size = m_image.size();
     while (pos < size && 4 <= size - pos) {
-        const ByteView window = m_image.bytes(pos, m_image.windowBytes());
+        const ByteView window = m_image.from(pos, kScanAhead);
         if (window.size() < 4)
             break;
         const char* data = window.data();
@@ -386,7 +392,6 @@ TrackReadResult TrackPass::run()
         const size_t at = nextTag(data, 0, last);
         const size_t reached = at > last ? pos + last + 1 : pos + at;
         const char c2 = at > last ? 0 : data[at + 2];
-        const char c3 = at > last ? 0 : data[at + 3];
         // A string record's stretch is read once nothing can end it before its longest text
         // does; its bytes are still in the window then.
         if (m_row >= 0 && m_dataset == npos && m_pending != npos && m_pending + kTagSize + kLongestString <= reached)
@@ -398,7 +403,7 @@ TrackReadResult TrackPass::run()
             continue;
         }
         // The event may move the window, so the next look starts from a fresh one.
-        onTag(pos + at, c2, c3);
+        onTag(pos + at, c2);
         pos += at + kTagSize;
     }
 
@@ -420,7 +425,7 @@ TrackReadResult TrackPass::run()
     return m_result;
 }
 
-void TrackPass::onTag(size_t where, char c2, char c3)
+void TrackPass::onTag(size_t where, char c2)
 {
     if (c2 == 'o') {
         // "mhod": the stretch of the string record before it ends here.
@@ -470,13 +475,14 @@ void TrackPass::growTables(int row)
 
 void TrackPass::openTrack(size_t start)
 {
-    ++m_row;
+    m_row = m_nextRow++;
     growTables(m_row);
     m_start = start;
-    m_head = m_image.bytes(start, kRecordHeadBytes).str();
+    const ByteView head = m_image.bytes(start, kRecordHeadBytes);
+    m_head.assign(head.data(), head.size());
     m_pending = npos;
     m_dataset = npos;
-    m_loader.beginTrack();
+    m_loader->beginTrack();
 }
 
 void TrackPass::closeTrack(size_t end)
@@ -484,8 +490,8 @@ void TrackPass::closeTrack(size_t end)
     readPendingString(end);
     // Bytes past the record's end count as 0 in its fields.
     m_head.resize(std::min(m_head.size(), end - std::min(end, m_start)));
-    m_loader.readNumbers(ByteView(m_head), m_row);
-    m_loader.endTrack(m_row);
+    m_loader->readNumbers(ByteView(m_head), m_row);
+    m_loader->endTrack(m_row);
     m_result.songs = m_row;
     m_row = -1;
     platform::Yield();
@@ -498,7 +504,7 @@ void TrackPass::readPendingString(size_t end)
     const size_t fieldStart = m_pending + kTagSize;
     m_pending = npos;
     const size_t length = end > fieldStart ? std::min(end - fieldStart, kLongestString) : 0;
-    m_loader.readString(m_image.bytes(fieldStart, length), m_row);
+    m_loader->readString(m_image.bytes(fieldStart, length), m_row);
     platform::Yield();
 }
 
@@ -509,7 +515,7 @@ void TrackPass::rescanForStrings(size_t from, size_t to)
     m_dataset = npos;
     size_t pos = from;
     while (pos < to && kTagSize <= to - pos) {
-        const ByteView window = m_image.bytes(pos, std::min(to - pos, m_image.windowBytes()));
+        const ByteView window = m_image.from(pos, std::min<size_t>(to - pos, 16384)).sub(0, to - pos);
         const size_t found = window.find(kStringTag, 0);
         if (found == ByteView::npos) {
             if (window.size() < kTagSize || pos + window.size() >= to)

@@ -9,6 +9,7 @@
 #include "platform/files/BinaryStream.h"
 
 #include "DeviceTestSupport.h"
+#include "ReferenceReader.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ struct Loaded {
 };
 
 Loaded load(const std::string& image, bool composerFiltered = false, int maxRecords = device::kMaxTrackRecords,
-            std::function<void(int, int)> progress = {})
+            std::function<void(size_t, size_t)> progress = {})
 {
     Loaded l;
     device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
@@ -294,14 +295,20 @@ TEST(TrackReader, ReadsNoMoreRecordsThanItsCap)
     }
 }
 
-TEST(TrackReader, ReportsProgressEveryHundredPieces)
+TEST(TrackReader, ReportsProgressEveryHundredTracks)
 {
     std::string image = databaseStart();
-    for (int i = 1; i <= 150; ++i)
+    size_t hundredth = 0;
+    for (int i = 1; i <= 250; ++i) {
+        if (i == 100 || i == 200)
+            hundredth = image.size();
         image += trackRecord({i});
-    std::vector<std::pair<int, int>> calls;
-    load(image, false, device::kMaxTrackRecords, [&](int k, int n) { calls.emplace_back(k, n); });
-    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{100, 151}}));
+    }
+    std::vector<std::pair<size_t, size_t>> calls;
+    load(image, false, device::kMaxTrackRecords, [&](size_t position, size_t size) { calls.emplace_back(position, size); });
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], std::make_pair(hundredth, image.size()));
+    EXPECT_LT(calls[0].first, calls[1].first);
 }
 
 TEST(TrackReader, SurvivesDamagedImages)
@@ -361,6 +368,79 @@ TEST(DeviceName, RefusesATitleThatDoesNotFitItsWindow)
     EXPECT_THROW(device::readDeviceName(device::ByteView(playlistRecord("x", 0xFFFFFFFFu))), platform::OutOfBoundsException);
 }
 
+namespace {
+
+// The reader's tables against the plain statement of its rules.
+void expectSameAsReference(const Loaded& l, const std::string& image, bool composers, int cap)
+{
+    const referencereader::Tables expected = referencereader::read(image, composers, cap);
+    ASSERT_EQ(l.songs.Ubound(1) + 1, static_cast<int>(expected.rows.size()));
+    for (int r = 0; r <= l.songs.Ubound(1); ++r)
+        for (int c = 0; c <= 19; ++c)
+            ASSERT_EQ(l.cell(r, c), expected.rows[static_cast<size_t>(r)][static_cast<size_t>(c)]) << "row " << r << ", column " << c;
+    EXPECT_EQ(entries(l.artists), expected.artists);
+    EXPECT_EQ(entries(l.albums), expected.albums);
+}
+
+// An image of records in random order and shape: tracks, strings of every length claim, dataset
+// headers between and after them, playlists, and now and then a tag cut off by the end.
+std::string randomImage(std::mt19937& random)
+{
+    std::string image = random() % 2 ? databaseStart() : std::string();
+    const int records = 1 + static_cast<int>(random() % 30);
+    for (int i = 0; i < records; ++i) {
+        switch (random() % 9) {
+        case 0:
+            image += datasetHeader();
+            break;
+        case 1:
+            image += playlistRecord("List " + std::to_string(i));
+            break;
+        case 2:
+            image += std::string(random() % 40, static_cast<char>(random()));
+            break;
+        default: {
+            TrackFields t;
+            t.id = static_cast<int32_t>(random());
+            t.rating = static_cast<uint8_t>(random());
+            t.added = static_cast<uint32_t>(random());
+            t.length = static_cast<int32_t>(random());
+            std::vector<std::string> strings;
+            const int count = static_cast<int>(random() % 6);
+            for (int k = 0; k < count; ++k) {
+                const int type = static_cast<int>(random() % 14);
+                const std::string text = std::string(random() % 20, 'a' + static_cast<char>(random() % 26)) + (random() % 3 ? "" : "Ü😀");
+                if (random() % 4 == 0)
+                    strings.push_back(stringRecord(type, text, static_cast<uint32_t>(random() % 70000)));
+                else
+                    strings.push_back(stringRecord(type, text));
+            }
+            image += trackRecord(t, strings, 16 + random() % 200);
+        }
+        }
+    }
+    if (random() % 4 == 0)
+        image.resize(image.size() - std::min<size_t>(image.size(), random() % 50));
+    return image;
+}
+
+} // namespace
+
+TEST(TrackReader, FollowsThePlainRulesOnAnyArrangementOfRecords)
+{
+    std::mt19937 random(5150);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const std::string image = randomImage(random);
+        const bool composers = round % 2 == 1;
+        const int cap = round % 5 == 0 ? 3 : device::kMaxTrackRecords;
+        const Loaded l = load(image, composers, cap);
+        expectSameAsReference(l, image, composers, cap);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(TrackReader, ReadsAFileThroughItsWindowAsFromMemory)
 {
     // Tags and texts at every place relative to the window's edges: the same image behind
@@ -369,30 +449,38 @@ TEST(TrackReader, ReadsAFileThroughItsWindowAsFromMemory)
     for (int i = 1; i <= 40; ++i)
         body += trackRecord({i, static_cast<uint8_t>(i)},
                             {stringRecord(1, "Title " + std::to_string(i)), stringRecord(4, i % 3 ? "Artist" : "ARTIST"),
-                             stringRecord(8, std::string(static_cast<size_t>(97 * i % 3100), 'c'))});
-    body += datasetHeader() + playlistRecord("Name") + playlistRecord("List");
+                             stringRecord(8, std::string(static_cast<size_t>(97 * i % 3100), 'c')),
+                             stringRecord(100, std::string(static_cast<size_t>(531 * i % 9000), 'p'))});
+    body += datasetHeader() + playlistRecord("Name") + playlistRecord("List") + stringRecord(4, "Not a track's");
     for (size_t prefix = 0; prefix < 12; ++prefix) {
         SCOPED_TRACE(prefix);
         const std::string image = std::string(prefix, 'x') + body;
         const Loaded fromMemory = load(image);
-        const device::TagIndex memoryTags = device::indexTags(device::ByteView(image));
+        expectSameAsReference(fromMemory, image, false, device::kMaxTrackRecords);
 
         Loaded fromFile;
         auto stream = platform::BinaryStream::fromBytes(image);
         device::ImageSource source(stream, device::ImageSource::kMinWindowBytes);
-        const device::TagIndex tags = device::indexTags(source);
-        EXPECT_EQ(tags.tracks, memoryTags.tracks);
-        EXPECT_EQ(tags.strings, memoryTags.strings);
-        EXPECT_EQ(tags.lastTrackEnd, memoryTags.lastTrackEnd);
-        EXPECT_EQ(tags.firstPlaylist, memoryTags.firstPlaylist);
-        EXPECT_EQ(tags.secondPlaylist, memoryTags.secondPlaylist);
         device::SongTables tables{fromFile.songs, fromFile.names, fromFile.times, fromFile.dates,
                                   fromFile.numbers, fromFile.inLibrary, fromFile.artists, fromFile.albums};
-        fromFile.result = device::readTracks(source, tags, tables, {});
+        fromFile.result = device::readTracks(source, tables, {});
         ASSERT_EQ(fromFile.result.songs, 40);
+        EXPECT_EQ(fromFile.result.firstPlaylist, fromMemory.result.firstPlaylist);
+        EXPECT_EQ(fromFile.result.secondPlaylist, fromMemory.result.secondPlaylist);
+        EXPECT_EQ(fromFile.result.deviceNameBytes, fromMemory.result.deviceNameBytes);
         for (int r = 0; r <= 40; ++r)
             for (int c = 0; c <= 19; ++c)
                 ASSERT_EQ(fromFile.cell(r, c), fromMemory.cell(r, c)) << r << ", " << c;
         EXPECT_EQ(entries(fromFile.artists), entries(fromMemory.artists));
+
+        const device::TagIndex memoryTags = device::indexTags(device::ByteView(image));
+        auto stream2 = platform::BinaryStream::fromBytes(image);
+        device::ImageSource source2(stream2, device::ImageSource::kMinWindowBytes);
+        const device::TagIndex fileTags = device::indexTags(source2);
+        EXPECT_EQ(fileTags.trackTags, 40u);
+        EXPECT_EQ(fileTags.trackTags, memoryTags.trackTags);
+        EXPECT_EQ(fileTags.firstDataset, memoryTags.firstDataset);
+        EXPECT_EQ(fileTags.firstPlaylist, fromMemory.result.firstPlaylist);
+        EXPECT_EQ(fileTags.secondPlaylist, fromMemory.result.secondPlaylist);
     }
 }
