@@ -10,7 +10,7 @@
 //   songs=N load_ms=X list_ms=Y itdb_parse_ms=Z load_peak_mb=A itdb_parse_peak_mb=B poll_tick_us=P
 //
 // poll_tick_us is the device poll's tick (MainWindow::FindiPodTimer_Action) while no iPod is
-// mounted, averaged over 200 ticks, with the machine's real volumes listed.
+// mounted, averaged over 200 ticks, with the root volume and four empty drives listed.
 //
 // Each measurement runs in a child process of its own (this program run again), so that neither
 // inherits the other's heap. The peak is the rise of the process's peak resident size (VmHWM,
@@ -115,13 +115,26 @@ int childLoad(int argc, char** argv, const std::string& folder)
     MainWindow& window = headlessMainWindow();
     platform::testing::processEventsFor(100);
 
-    // The poll while nothing is found: one existence test per mounted volume.
+    // The poll while nothing is found: one existence test per mounted volume. The machine's own
+    // mounts are left out (one of them might hold a device, which the poll would load), and four
+    // empty folders stand for the drives of a typical desk.
+    platform::testing::SimulatedVolumes::hideRealMounts(true);
+    char drives[] = "/tmp/load_db-drives-XXXXXX";
+    if (mkdtemp(drives)) {
+        for (int i = 1; i <= 4; ++i) {
+            const std::string drive = std::string(drives) + "/Drive " + std::to_string(i);
+            fs::create_directory(drive);
+            platform::testing::SimulatedVolumes::mount(drive);
+        }
+    }
     Module1::iPodFound = false;
     constexpr int kTicks = 200;
     const auto pollStart = Clock::now();
     for (int i = 0; i < kTicks; ++i)
         window.FindiPodTimer_Action();
     const double pollUs = msSince(pollStart) * 1000.0 / kTicks;
+    if (Module1::iPodFound)
+        std::fprintf(stderr, "load_db: the poll found a device among the empty drives\n");
 
     // The tree as a mounted volume, listed and chosen in the pop-up as the device search leaves
     // it, but not loaded yet: the measured load is the first one of the process.
