@@ -13,10 +13,12 @@
 #include "platform/core/Exceptions.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
+#include "platform/files/Volumes.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,8 +46,12 @@ void Module1::FindiPod()
     MainWindow& window = MainWindow::instance();
     try {
         lookingForiPods = true;
+        // The mounted volumes as they are now. The platform reads the system's mount table for
+        // every question about volumes, so the search asks once and walks that list: a volume
+        // that comes or goes meanwhile is seen by the next search, half a second later.
+        const std::vector<platform::MountedVolume> volumes = platform::mountedVolumes();
         aAvailableiPods = {};
-        aAvailableiPods.Redim(platform::VolumeCount());
+        aAvailableiPods.Redim(static_cast<int>(volumes.size()));
         window.VolumePopup.DeleteAllRows();
         iPodFound = false;
         int found = 0;
@@ -69,15 +75,14 @@ void Module1::FindiPod()
                 lookingForiPods = false;
             }
         } else {
-            // The number of volumes is read anew for every step: one may come or go meanwhile.
-            for (int i = 0; i < platform::VolumeCount(); ++i) {
-                const platform::FolderItemRef volume = platform::Volume(i);
-                // A volume that went away between the count and the look is simply not there.
+            for (size_t i = 0; i < volumes.size(); ++i) {
+                const platform::FolderItemRef volume = platform::FolderItem::fromPath(volumes[i].mountPoint);
+                // A volume that went away since the list was read is simply not there.
                 if (!volume.isNil() && volume->Child("iPod_Control")->Exists()) {
                     iPodFound = true;
-                    currentiPod = i;
-                    window.VolumePopup.AddRow(volume->Name);
-                    aAvailableiPods(found) = i;
+                    currentiPod = static_cast<int32_t>(i);
+                    window.VolumePopup.AddRow(volumes[i].name);
+                    aAvailableiPods(found) = static_cast<int32_t>(i);
                     ++found;
                 }
                 platform::Yield();

@@ -3,6 +3,7 @@
 
 #include "platform/runtime/Application.h"
 #include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedVolumes.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,19 @@ private:
     std::string m_runtimeDir;
 };
 
+// Whatever happens to be mounted on the machine (a real iPod, say) must never reach a test: each
+// test starts with only the root volume and the folders it registers itself.
+class HideRealMounts : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { platform::testing::SimulatedVolumes::hideRealMounts(true); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     IsolatedEnvironment environment;
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new HideRealMounts);
     int result = 0;
     {
         platform::Application application(argc, argv);
