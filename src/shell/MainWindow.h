@@ -198,7 +198,7 @@ public:
     void CopyAction();                                            // copy
     void EjectAction();                                           // device
     void ListAction();                                            // device
-    void CountDisplayedSongs();                                   // browser
+    void CountDisplayedSongs();                                   // copy (counting and selecting)
     bool ReadPrefs();                                             // shell, preferences
     void CheckVersion();                                          // help
     void WritePrefs();                                            // shell, preferences
@@ -211,7 +211,7 @@ public:
     void OpenMovie(const platform::FolderItemRef& file);          // browser
     void ForceManualMode();                                       // device
     void ReadPlayCounts();                                        // device
-    bool SelectAllVisible(bool isAdd);                            // browser
+    bool SelectAllVisible(bool isAdd);                            // copy (counting and selecting)
     bool ReadPrefsOld();                                          // shell, preferences
     void DeleteTempFiles();                                       // device
     std::string ReadiPodName(const std::string& image);           // device
