@@ -36,6 +36,17 @@ const char* const kSongHeadings[] = {"Num",        "Song",          "Artist",   
 constexpr int kSongColumns = 20;
 const char* const kSongColumnWidths = "50,100,100,100,100,100,100,100,100,50,50,50,50,50,50,125,125,125,100,0";
 
+// What all six lists share: border, no sorted column, multiple selection, the system font.
+void designAnyList(platform::Listbox& list)
+{
+    list.Border = true;
+    list.SortedColumn = -1;
+    list.SelectionType = 1;
+    list.TextFont = "System";
+    list.TextSize = 12;
+    list.EnableDrag = false;
+}
+
 void designSongList(platform::Listbox& list, bool visible)
 {
     list.Visible = visible;
@@ -48,12 +59,7 @@ void designSongList(platform::Listbox& list, bool visible)
     list.ScrollBarVertical = true;
     list.ScrollBarHorizontal = true;
     list.ScrollBarsAutoHide = false;
-    list.Border = true;
-    list.SortedColumn = -1;
-    list.SelectionType = 1;
-    list.TextFont = "System";
-    list.TextSize = 12;
-    list.EnableDrag = false;
+    designAnyList(list);
 }
 
 void designFilterList(platform::Listbox& list, const char* heading)
@@ -65,12 +71,7 @@ void designFilterList(platform::Listbox& list, const char* heading)
     list.ScrollBarVertical = true;
     list.ScrollBarHorizontal = false;
     list.ScrollBarsAutoHide = true;
-    list.Border = true;
-    list.SortedColumn = -1;
-    list.SelectionType = 1;
-    list.TextFont = "System";
-    list.TextSize = 12;
-    list.EnableDrag = false;
+    designAnyList(list);
 }
 
 void designLabel(platform::StaticText& label, const std::string& text, int align, bool multiline)

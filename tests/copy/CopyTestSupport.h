@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScratchFolder.h"
+
 // Helpers shared by the copy engine's tests: a scratch folder, files of known bytes, a thread
 // that runs a function, and a guard that makes writes past a size fail as on a full disk.
 
@@ -28,28 +30,9 @@ namespace copytest {
 
 namespace fs = std::filesystem;
 
-class ScratchFolder {
+class ScratchFolder : public testsupport::ScratchFolder {
 public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "melodrift-copytest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
+    ScratchFolder() : testsupport::ScratchFolder("copytest") {}
 };
 
 // `size` bytes that differ from file to file (by `seed`) and from position to position.

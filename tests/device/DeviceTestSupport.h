@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScratchFolder.h"
+
 // Helpers for the device reader's and the song browser's tests: a scratch folder, the fixture
 // tool that writes iPod trees with libgpod (and dumps what libgpod reads back), a byte builder for
 // hand-made database records, and the main window with its timers stopped so that a test drives
@@ -34,28 +36,9 @@ namespace devicetest {
 
 namespace fs = std::filesystem;
 
-class ScratchFolder {
+class ScratchFolder : public testsupport::ScratchFolder {
 public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "melodrift-devicetest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& path() const { return m_path; }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
+    ScratchFolder() : testsupport::ScratchFolder("devicetest") {}
 };
 
 inline std::string readFile(const fs::path& path)
