@@ -34,7 +34,7 @@ TEST(SafeName, TurnsEveryDangerousNameIntoOneHarmlessComponent)
         {"three dots stay a name", "...", "..."},
         {"only a slash", "/", "_"},
         {"hidden name kept", ".hidden", ".hidden"},
-        {"non-ASCII kept", "Sj\xC3\xB6berg \xE2\x80\x94 Hom\xC3\xB3nimo", "Sj\xC3\xB6berg \xE2\x80\x94 Hom\xC3\xB3nimo"},
+        {"non-ASCII kept", "Sj\xC3\xB6" "berg \xE2\x80\x94 Hom\xC3\xB3nimo", "Sj\xC3\xB6" "berg \xE2\x80\x94 Hom\xC3\xB3nimo"},
     };
     for (const ComponentCase& c : cases) {
         SCOPED_TRACE(c.caseName);

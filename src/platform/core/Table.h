@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LargeBlockAllocator.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +11,8 @@
 namespace platform {
 
 // The framework's two-dimensional array: (row, column), both zero-based and bounds-checked,
-// sized by upper bounds (-1: none). Storage is one contiguous block, row after row.
+// sized by upper bounds (-1: none). Storage is one contiguous block, row after row; a large
+// table gets a block of its own in huge pages (LargeBlockAllocator.h).
 template<class T>
 class Table {
 public:
@@ -41,7 +43,7 @@ public:
             m_rows = rows;
             return;
         }
-        std::vector<T> cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+        Cells cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
         const int keepRows = std::min(rows, m_rows);
         const int keepColumns = std::min(columns, m_columns);
         for (int r = 0; r < keepRows; ++r)
@@ -71,7 +73,8 @@ private:
         return index(row, column, m_columns);
     }
 
-    std::vector<T> m_cells;
+    using Cells = std::vector<T, LargeBlockAllocator<T>>;
+    Cells m_cells;
     int m_rows = 0;
     int m_columns = 0;
 };
