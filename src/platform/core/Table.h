@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/core/Exceptions.h"
-#include "platform/core/LargeBlockAllocator.h"
 
 #include <algorithm>
 #include <string>
@@ -11,8 +10,7 @@
 namespace platform {
 
 // The framework's two-dimensional array: (row, column), both zero-based and bounds-checked,
-// sized by upper bounds (-1: none). Storage is one contiguous block, row after row; a large
-// table gets a block of its own in huge pages (LargeBlockAllocator.h).
+// sized by upper bounds (-1: none). Storage is one contiguous block, row after row.
 template<class T>
 class Table {
 public:
@@ -43,7 +41,7 @@ public:
             m_rows = rows;
             return;
         }
-        Cells cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+        std::vector<T> cells(static_cast<size_t>(rows) * static_cast<size_t>(columns));
         const int keepRows = std::min(rows, m_rows);
         const int keepColumns = std::min(columns, m_columns);
         for (int r = 0; r < keepRows; ++r)
@@ -73,8 +71,7 @@ private:
         return index(row, column, m_columns);
     }
 
-    using Cells = std::vector<T, LargeBlockAllocator<T>>;
-    Cells m_cells;
+    std::vector<T> m_cells;
     int m_rows = 0;
     int m_columns = 0;
 };
