@@ -129,7 +129,7 @@ bool pingReportsOneReply(const std::string& output);
 // Releases every table, text and object the module holds; run once the event loop has ended.
 void releaseModuleState();
 
-// Specified with the device reader and the copy engine.
+// Defined with the device reader and the copy engine.
 void FindiPod();
 std::string ReadiPodName(const std::string& image);
 bool isThereEnoughRoom(const FolderItemRef& destination);
