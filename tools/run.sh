@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${SKIP_DEPS:-0}" != 1 ]; then tools/install-deps.sh; fi
-cmake -S . -B build -DMELODRIFT_BUILD_TESTS=OFF -DMELODRIFT_BUILD_BENCH=OFF
+cmake -S . -B build
 cmake --build build -j"$(nproc)" --target melodrift
 exec build/melodrift "$@"

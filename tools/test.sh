@@ -12,6 +12,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
-cmake -S . -B "$dir" "${extra[@]}"
+cmake -S . -B "$dir" -DMELODRIFT_BUILD_TESTS=ON -DMELODRIFT_BUILD_BENCH=ON "${extra[@]}"
 cmake --build "$dir" -j"$(nproc)"
 ctest --test-dir "$dir" --output-on-failure -j"$(nproc)"
