@@ -8,12 +8,13 @@
 #include "platform/ui/Picture.h"
 #include "platform/ui/Window.h"
 
+#include "platform/testing/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -23,15 +24,6 @@
 namespace {
 
 using namespace platform;
-
-void pumpEvents(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (clock.elapsed() < ms);
-}
 
 // Buttons added in the main window's creation order, which differs from their places.
 class ToolbarWindow : public Window {
@@ -166,20 +158,20 @@ TEST(Toolbar, NoContextMenuOnceShowCMIsOff)
     w.open();
     w.Show();
     w.ToolBarControl.InitWithView(0);
-    pumpEvents(20);
+    platform::testing::processEventsFor(20);
     QToolBar* bar = w.ToolBarControl.toolBar();
     EXPECT_FALSE(w.ToolBarControl.showCM);
     EXPECT_EQ(bar->contextMenuPolicy(), Qt::PreventContextMenu);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(bar, &event);
-    pumpEvents(20);
+    platform::testing::processEventsFor(20);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 
     // Left on, as the kit starts out, the menu is offered.
     w.ToolBarControl.showCM = true;
     EXPECT_EQ(bar->contextMenuPolicy(), Qt::CustomContextMenu);
     bar->customContextMenuRequested(QPoint(5, 5));
-    pumpEvents(20);
+    platform::testing::processEventsFor(20);
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr);
     popup->close();

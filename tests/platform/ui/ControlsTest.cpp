@@ -15,12 +15,13 @@
 #include "platform/ui/Window.h"
 #include "platform/runtime/Report.h"
 
+#include "platform/testing/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,15 +40,6 @@
 namespace {
 
 using namespace platform;
-
-void pumpEvents(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    do
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    while (clock.elapsed() < ms);
-}
 
 // A window to put controls on, shown so that they are visible.
 class HostWindow : public Window {
@@ -69,7 +61,7 @@ public:
     {
         open();
         Show();
-        pumpEvents(20);
+        platform::testing::processEventsFor(20);
     }
 };
 
@@ -359,7 +351,7 @@ TEST(EditField, ScrollPositionZeroShowsTheFirstLine)
         text += "line " + std::to_string(i) + "\r";
     field.Text = text;
     field.ScrollPosition = 50;
-    pumpEvents(10);
+    platform::testing::processEventsFor(10);
     EXPECT_GE(field.ScrollPosition, 45);
     field.ScrollPosition = 0;
     EXPECT_EQ(field.ScrollPosition, 0);
