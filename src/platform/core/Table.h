@@ -54,6 +54,7 @@ public:
 
     T& operator()(int row, int column) { return m_cells[checkedIndex(row, column)]; }
     const T& operator()(int row, int column) const { return m_cells[checkedIndex(row, column)]; }
+    void setCell(int row, int column, T value) { m_cells[checkedIndex(row, column)] = std::move(value); }
 
     // Reserves room for `rows` rows without changing the bounds.
     void reserveRows(int rows) { m_cells.reserve(static_cast<size_t>(rows) * static_cast<size_t>(m_columns)); }
