@@ -166,6 +166,19 @@ FolderItemRef ApplicationFolder()
     return existingFolder(parentPath(std::string(executable, static_cast<size_t>(size))));
 }
 
+FolderItemRef ExecutableFile()
+{
+    FolderItemRef folder = ApplicationFolder();
+    if (!folder)
+        return nullptr;
+    char executable[PATH_MAX];
+    const ssize_t size = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (size <= 0)
+        return nullptr;
+    const std::string path(executable, static_cast<size_t>(size));
+    return folder->Child(path.substr(path.rfind('/') + 1));
+}
+
 } // namespace SpecialFolder
 
 FolderItemRef TemporaryFolder()
