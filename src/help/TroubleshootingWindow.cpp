@@ -106,6 +106,9 @@ void TroubleshootingWindow::parseRTF(const platform::FolderItemRef& file)
     parser.Parse(stream, outfield);
     stream->Close();
     platform::setApplicationMouseCursor(platform::ArrowCursor);
+    // The insertion point goes to the start too: the field would otherwise scroll back to it,
+    // at the end of the document, when the window is laid out.
+    outfield.SelStart = 0;
     outfield.ScrollPosition = 0;
 }
 
