@@ -92,7 +92,7 @@ void RtfParseCommand(const platform::Ref<platform::BinaryStream>& input, std::st
         return;
     }
     if (c == '\'') {
-        command = "'";
+        command.push_back('\'');
         // The two bytes are taken whatever they are; their leading hexadecimal digits count.
         const std::string digits = input->Read(2);
         int32_t value = 0;
@@ -106,7 +106,7 @@ void RtfParseCommand(const platform::Ref<platform::BinaryStream>& input, std::st
         return;
     }
     if (!isLetter(c)) {
-        command = std::string(1, static_cast<char>(c));
+        command.push_back(static_cast<char>(c));
         return;
     }
     while (c >= 0 && isLetter(c)) {
