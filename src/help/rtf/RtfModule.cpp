@@ -73,14 +73,14 @@ std::string asciiLowercase(const std::string& text)
 
 bool RtfIsAlpha(const std::string& c)
 {
-    return c.size() == 1 && isLetter(static_cast<unsigned char>(c[0]));
+    static const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    return !c.empty() && letters.find(c) != std::string::npos;
 }
 
 bool RtfIsNumeric(const std::string& c)
 {
-    if (c.empty())
-        return false;
-    return c[0] == '-' || (c.size() == 1 && c[0] >= '0' && c[0] <= '9');
+    static const std::string digits = "0123456789";
+    return !c.empty() && (digits.find(c) != std::string::npos || c[0] == '-');
 }
 
 void RtfParseCommand(const platform::Ref<platform::BinaryStream>& input, std::string& command, int32_t& parameter)
