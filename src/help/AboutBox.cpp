@@ -1,5 +1,7 @@
 #include "help/AboutBox.h"
 
+#include "help/ControlPlacement.h"
+
 #include "platform/runtime/Application.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Picture.h"
@@ -18,16 +20,10 @@ AboutBox::AboutBox()
     MinimizeButton = false;
     MaximizeButton = false;
 
-    Canvas2.Left = (309 - 128) / 2;
-    Canvas2.Top = 40;
-    Canvas2.Width = 128;
-    Canvas2.Height = 128;
+    help::place(Canvas2, (309 - 128) / 2, 40, 128, 128);
     Canvas2.Paint = [this](platform::Graphics& g) { Canvas2_Paint(g); };
 
-    StaticText1.Left = 10;
-    StaticText1.Top = 200;
-    StaticText1.Width = 289;
-    StaticText1.Height = 50;
+    help::place(StaticText1, 10, 200, 289, 50);
     StaticText1.Text = "Melodrift\xE2\x84\xA2";
     StaticText1.TextFont = "Palatino";
     StaticText1.TextSize = 36;
@@ -35,18 +31,12 @@ AboutBox::AboutBox()
     StaticText1.Underline = true;
     StaticText1.TextAlign = platform::StaticText::AlignCenter;
 
-    VersionNumber.Left = 10;
-    VersionNumber.Top = 280;
-    VersionNumber.Width = 289;
-    VersionNumber.Height = 20;
+    help::place(VersionNumber, 10, 280, 289, 20);
     VersionNumber.TextSize = 12;
     VersionNumber.Underline = true;
     VersionNumber.TextAlign = platform::StaticText::AlignCenter;
 
-    BuildDateStatic.Left = 10;
-    BuildDateStatic.Top = 310;
-    BuildDateStatic.Width = 289;
-    BuildDateStatic.Height = 20;
+    help::place(BuildDateStatic, 10, 310, 289, 20);
     BuildDateStatic.TextSize = 12;
     BuildDateStatic.TextAlign = platform::StaticText::AlignCenter;
 

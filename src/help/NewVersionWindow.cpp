@@ -1,5 +1,6 @@
 #include "help/NewVersionWindow.h"
 
+#include "help/ControlPlacement.h"
 #include "help/VersionFile.h"
 #include "platform/runtime/Application.h"
 #include "platform/ui/Launch.h"
@@ -10,14 +11,6 @@ namespace {
 
 constexpr int kClosedHeight = 122;
 constexpr int kOpenHeight = 225;
-
-void place(platform::Control& c, int left, int top, int width, int height)
-{
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-}
 
 } // namespace
 
@@ -33,41 +26,41 @@ NewVersionWindow::NewVersionWindow()
     Resizable = true;
     CloseButton = true;
 
-    place(StaticText1, 20, 8, 341, 20);
+    help::place(StaticText1, 20, 8, 341, 20);
     StaticText1.Text = "Download a new version?";
     StaticText1.TextSize = 14;
     StaticText1.Bold = true;
     StaticText1.TextAlign = platform::StaticText::AlignCenter;
 
-    place(StaticText2, 20, 32, 341, 39);
+    help::place(StaticText2, 20, 32, 341, 39);
     StaticText2.TextSize = 12;
     StaticText2.Italic = true;
     StaticText2.Multiline = true;
     StaticText2.TextAlign = platform::StaticText::AlignCenter;
 
-    place(DisclosureTriangle1, 12, 88, 18, 18);
+    help::place(DisclosureTriangle1, 12, 88, 18, 18);
     DisclosureTriangle1.Value = false;
     DisclosureTriangle1.Action = [this] { DisclosureTriangle1_Action(); };
 
-    place(StaticText3, 32, 88, 120, 18);
+    help::place(StaticText3, 32, 88, 120, 18);
     StaticText3.Text = "New Features:";
     StaticText3.TextSize = 12;
     StaticText3.TextAlign = platform::StaticText::AlignLeft;
 
-    place(PushButton1, 223, 86, 69, 22);
+    help::place(PushButton1, 223, 86, 69, 22);
     PushButton1.Caption = "No";
     PushButton1.LockLeft = false;
     PushButton1.LockRight = true;
     PushButton1.Action = [this] { PushButton1_Action(); };
 
-    place(YesButton, 300, 86, 69, 22);
+    help::place(YesButton, 300, 86, 69, 22);
     YesButton.Caption = "Yes";
     YesButton.Default = true;
     YesButton.LockLeft = false;
     YesButton.LockRight = true;
     YesButton.Action = [this] { YesButton_Action(); };
 
-    place(StaticText4, 20, kClosedHeight, 341, 158);
+    help::place(StaticText4, 20, kClosedHeight, 341, 158);
     StaticText4.TextSize = 12;
     StaticText4.Multiline = true;
     StaticText4.TextAlign = platform::StaticText::AlignLeft;

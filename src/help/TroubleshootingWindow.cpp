@@ -1,23 +1,12 @@
 #include "help/TroubleshootingWindow.h"
 
+#include "help/ControlPlacement.h"
 #include "help/rtf/RtfParser.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
 #include "platform/ui/Launch.h"
 #include "platform/ui/MouseCursor.h"
 #include "shell/App.h"
-
-namespace {
-
-void place(platform::Control& c, int left, int top, int width, int height)
-{
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-}
-
-} // namespace
 
 TroubleshootingWindow::TroubleshootingWindow()
 {
@@ -31,20 +20,20 @@ TroubleshootingWindow::TroubleshootingWindow()
     MinimizeButton = false;
     MaximizeButton = false;
 
-    place(GroupBox1, 20, 4, 500, 82);
-    place(StaticText1, 30, 10, 480, 32);
+    help::place(GroupBox1, 20, 4, 500, 82);
+    help::place(StaticText1, 30, 10, 480, 32);
     StaticText1.Text = "IMPORTANT";
     StaticText1.TextSize = 24;
     StaticText1.Bold = true;
     StaticText1.TextAlign = platform::StaticText::AlignCenter;
-    place(StaticText2, 40, 44, 460, 38);
+    help::place(StaticText2, 40, 44, 460, 38);
     StaticText2.Text = "To avoid data loss on your iPod make sure your iPod is in Manual Update mode";
     StaticText2.TextSize = 12;
     StaticText2.Bold = true;
     StaticText2.Multiline = true;
     StaticText2.TextAlign = platform::StaticText::AlignCenter;
 
-    place(outfield, 30, 90, 480, 303);
+    help::place(outfield, 30, 90, 480, 303);
     outfield.Multiline = true;
     outfield.Styled = true;
     outfield.ReadOnly = true;
@@ -53,17 +42,17 @@ TroubleshootingWindow::TroubleshootingWindow()
     outfield.ScrollbarHorizontal = false;
     outfield.Text = "Loading ReadMe.rtf...";
 
-    place(StaticText3, 20, 394, 500, 50);
+    help::place(StaticText3, 20, 394, 500, 50);
     StaticText3.Text = "This information can be displayed again by selecting the Instructions & Troubleshooting item "
                        "under the Help Menu above or by opeing the ReadMe.rtf file that came with the application.";
     StaticText3.TextSize = 10;
     StaticText3.Multiline = true;
     StaticText3.TextAlign = platform::StaticText::AlignCenter;
 
-    place(OpenReadmeButton, 330, 446, 100, 22);
+    help::place(OpenReadmeButton, 330, 446, 100, 22);
     OpenReadmeButton.Caption = "Open ReadMe";
     OpenReadmeButton.Action = [this] { OpenReadmeButton_Action(); };
-    place(OkButton, 440, 446, 80, 22);
+    help::place(OkButton, 440, 446, 80, 22);
     OkButton.Caption = "OK";
     OkButton.Default = true;
     OkButton.Action = [this] { OkButton_Action(); };

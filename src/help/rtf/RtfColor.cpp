@@ -18,11 +18,8 @@ bool RtfColor::parse(const platform::Ref<platform::BinaryStream>& input)
     int32_t blue = 0;
     std::string command;
     int32_t parameter = 0;
-    while (!input->EOF()) {
-        const std::string byte = input->Read(1);
-        if (byte.empty())
-            break;
-        switch (byte[0]) {
+    for (int b = RtfModule::readByte(input); b >= 0; b = RtfModule::readByte(input)) {
+        switch (b) {
         case '{':
             RtfModule::RtfIgnoreGroup(input);
             break;

@@ -52,11 +52,7 @@ bool RtfFont::parse(const platform::Ref<platform::BinaryStream>& input)
     size_t k = 0;
     std::string command;
     int32_t parameter = 0;
-    while (!input->EOF()) {
-        const std::string byte = input->Read(1);
-        if (byte.empty())
-            break;
-        const char c = byte[0];
+    for (int c = RtfModule::readByte(input); c >= 0; c = RtfModule::readByte(input)) {
         if (c == '{') {
             ++depth;
             if (depth > 2) {
@@ -82,7 +78,7 @@ bool RtfFont::parse(const platform::Ref<platform::BinaryStream>& input)
                 RtfModule::skipBinary(input, parameter);
             }
         } else if (c != '\r' && c != '\n') {
-            input->Position = input->Position.get() - 1;
+            RtfModule::pushBack(input);
             name[k] = RtfModule::RtfParseLabel(input);
         }
         platform::Yield();

@@ -11,22 +11,6 @@ namespace {
 bool isLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isNumberByte(int c) { return (c >= '0' && c <= '9') || c == '-'; }
 
-// The next byte, or -1 at the end of the input.
-int readByte(const platform::Ref<platform::BinaryStream>& input)
-{
-    if (input->EOF())
-        return -1;
-    const std::string b = input->Read(1);
-    if (b.empty())
-        return -1;
-    return static_cast<unsigned char>(b[0]);
-}
-
-void pushBack(const platform::Ref<platform::BinaryStream>& input)
-{
-    input->Position = input->Position.get() - 1;
-}
-
 int hexDigit(int c)
 {
     if (c >= '0' && c <= '9')
@@ -61,6 +45,21 @@ int32_t leadingNumber(const std::string& text)
 }
 
 } // namespace
+
+int readByte(const platform::Ref<platform::BinaryStream>& input)
+{
+    if (input->EOF())
+        return -1;
+    const std::string b = input->Read(1);
+    if (b.empty())
+        return -1;
+    return static_cast<unsigned char>(b[0]);
+}
+
+void pushBack(const platform::Ref<platform::BinaryStream>& input)
+{
+    input->Position = input->Position.get() - 1;
+}
 
 std::string asciiLowercase(const std::string& text)
 {

@@ -25,6 +25,10 @@ std::string RtfParseLabel(const platform::Ref<platform::BinaryStream>& input);
 // braces, hexadecimal escapes and "bin" data do not count as braces.
 void RtfIgnoreGroup(const platform::Ref<platform::BinaryStream>& input);
 
+// The next byte (0...255), or -1 at the end of the input.
+int readByte(const platform::Ref<platform::BinaryStream>& input);
+// Steps back over the byte just read, so that the caller's caller reads it again.
+void pushBack(const platform::Ref<platform::BinaryStream>& input);
 // Moves past `count` bytes of "bin" data (nothing for a count below 1).
 void skipBinary(const platform::Ref<platform::BinaryStream>& input, int32_t count);
 // The keyword with ASCII capitals made small; keywords are compared without regard to case.

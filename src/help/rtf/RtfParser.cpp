@@ -90,14 +90,6 @@ std::string toDisplayText(const std::string& utf8)
     return converter.isNil() ? std::string() : converter->convert(utf8);
 }
 
-int readByte(const platform::Ref<platform::BinaryStream>& input)
-{
-    if (input->EOF())
-        return -1;
-    const std::string b = input->Read(1);
-    return b.empty() ? -1 : static_cast<unsigned char>(b[0]);
-}
-
 } // namespace
 
 RtfParser::RtfParser()
@@ -153,7 +145,7 @@ void RtfParser::Parse(const platform::Ref<platform::BinaryStream>& in, RtfTarget
     std::string command;
     int32_t number = 0;
     while (!input->EOF()) {
-        const int c = readByte(input);
+        const int c = RtfModule::readByte(input);
         if (c < 0)
             break;
         if (platform::UserCancelled())
@@ -218,7 +210,7 @@ void RtfParser::ParseStylesheet()
 {
     int depth = 1;
     while (!input->EOF()) {
-        const int c = readByte(input);
+        const int c = RtfModule::readByte(input);
         if (c < 0)
             break;
         if (c == '{') {
@@ -273,12 +265,12 @@ void RtfParser::skipUnicodeSubstitute()
     std::string command;
     int32_t number = 0;
     for (int32_t skipped = 0; skipped < state.front()->unicodeskip;) {
-        const int c = readByte(input);
+        const int c = RtfModule::readByte(input);
         if (c < 0)
             return;
         if (c == '{' || c == '}') {
             // The substitute never reaches past its group.
-            input->Position = input->Position.get() - 1;
+            RtfModule::pushBack(input);
             return;
         }
         if (c == '\r' || c == '\n')

@@ -11,11 +11,7 @@ void RtfStylesheet::Parse(const platform::Ref<platform::BinaryStream>& input)
     int depth = 1;
     std::string command;
     int32_t parameter = 0;
-    while (!input->EOF()) {
-        const std::string byte = input->Read(1);
-        if (byte.empty())
-            break;
-        const char c = byte[0];
+    for (int c = RtfModule::readByte(input); c >= 0; c = RtfModule::readByte(input)) {
         if (c == '{') {
             ++depth;
         } else if (c == '}') {
@@ -39,7 +35,7 @@ void RtfStylesheet::Parse(const platform::Ref<platform::BinaryStream>& input)
                 parameters.push_back(parameter);
             }
         } else if (c != ' ' && c != '\r' && c != '\n') {
-            input->Position = input->Position.get() - 1;
+            RtfModule::pushBack(input);
             label = RtfModule::RtfParseLabel(input);
         }
         platform::Yield();
