@@ -141,18 +141,10 @@ TEST_F(FirstStart, ShowsTheReadMeOverTheMainWindowAndWaitsForIt)
 {
     // The main window must already be on screen while the read-me is up, and the start-up goes
     // on only once it has closed (the fixture closes it as soon as it shows).
-    bool mainWindowShown = false;
-    platform::Timer watch;
-    watch.Period = 1;
-    watch.Mode = 2;
-    watch.Action = [&] {
-        if (TroubleshootingWindow::exists() && TroubleshootingWindow::instance().Visible)
-            mainWindowShown = mainWindowShown || MainWindow::instance().Visible.get();
-    };
     MainWindow::instance().Hide();
     openMainWindow();
     EXPECT_EQ(troubleshootingShown(), 1);
-    EXPECT_TRUE(mainWindowShown);
+    EXPECT_TRUE(mainWindowVisibleWhenTroubleshootingShown());
     EXPECT_TRUE(MainWindow::instance().Visible.get());
 }
 

@@ -36,23 +36,28 @@ public:
             if (!TroubleshootingWindow::exists() || !TroubleshootingWindow::instance().Visible)
                 return;
             ++m_shown;
-            if (MainWindow::exists())
+            if (MainWindow::exists()) {
                 m_pollMode = MainWindow::instance().FindiPodTimer.Mode;
+                m_mainWindowVisible = MainWindow::instance().Visible;
+            }
             TroubleshootingWindow::instance().Close();
         };
     }
     int shown() const { return m_shown; }
     int pollMode() const { return m_pollMode; }
+    bool mainWindowVisible() const { return m_mainWindowVisible; }
     void reset()
     {
         m_shown = 0;
         m_pollMode = -1;
+        m_mainWindowVisible = false;
     }
 
 private:
     platform::Timer m_timer;
     int m_shown = 0;
     int m_pollMode = -1;
+    bool m_mainWindowVisible = false;
 };
 
 class StartupFixture : public ::testing::Test {
@@ -116,6 +121,7 @@ protected:
 
     int troubleshootingShown() const { return m_closer.shown(); }
     int pollModeWhenTroubleshootingShown() const { return m_closer.pollMode(); }
+    bool mainWindowVisibleWhenTroubleshootingShown() const { return m_closer.mainWindowVisible(); }
     const std::string& applicationFolder() const { return m_applicationFolder; }
     static std::string home() { return std::getenv("HOME"); }
 
