@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The read-me that ships with the program.
-const fs::path kShippedReadMe = fs::path(__FILE__).parent_path() / "../../src/help/ReadMe.rtf";
+const fs::path kShippedReadMe = MELODRIFT_SHIPPED_README;
 
 class TroubleshootingWindowTest : public ::testing::Test {
 protected:
