@@ -9,19 +9,27 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/MsgBox.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr platform::Color kShade = platform::RGB(237, 243, 254);
 
-// The filter lists and the drawer fill a rectangle as large as their window, which the
-// clipping cuts down to the cell.
+// The shade is drawn as a rectangle as large as the painting list (or, for the filter lists
+// and the drawer, its window), which the clipping cuts down to the cell; a column dragged wider
+// than the list still gets its whole cell shaded.
+void fillCell(platform::Graphics& g, int width, int height)
+{
+    g.FillRect(0, 0, std::max<int>(width, g.Width), std::max<int>(height, g.Height));
+}
+
 bool shadeAsLargeAs(platform::Graphics& g, int row, const platform::Window& window)
 {
     if (Module1::DisableRowShading)
         return false;
     g.ForeColor = kShade;
     if (row % 2 == 0)
-        g.FillRect(0, 0, window.Width, window.Height);
+        fillCell(g, window.Width, window.Height);
     return false;
 }
 
@@ -35,7 +43,7 @@ bool MainWindow::PaintRowBack(platform::Graphics& g, int row, int width, int hei
         if (row % 2 != 0)
             return false;
         g.ForeColor = kShade;
-        g.FillRect(0, 0, width, height);
+        fillCell(g, width, height);
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Paint Row");
     } catch (const platform::OutOfBoundsException&) {

@@ -52,7 +52,8 @@ void preview(MainWindow& window, platform::Listbox& list, int row)
         return;
     const std::string location = list.Cell(row, Module1::fldCol);
     const platform::FolderItemRef f = SongModule::convertiPodPath(Module1::currentiPod, location);
-    if (f.isNil() || !f->Exists() || !staysOnVolume(f, Module1::currentiPod))
+    // An empty location names the volume itself, and no location names a folder to play.
+    if (f.isNil() || !f->Exists() || f->Directory() || !staysOnVolume(f, Module1::currentiPod))
         return;
     if (isVideo(f->AbsolutePath())) {
         window.OpenMovieButton.Visible = true;
