@@ -21,6 +21,7 @@ SearchText::SearchText(std::string text) : m_text(std::move(text))
             m_ascii = false;
         m_lowered += lowered(c);
     }
+    m_foldsFromOther = m_lowered.find_first_of("ks") != std::string::npos;
 }
 
 bool SearchText::foundIn(std::string_view cell) const
@@ -30,21 +31,13 @@ bool SearchText::foundIn(std::string_view cell) const
     if (!m_ascii)
         return platform::InStr(std::string(cell), m_text) > 0;
     // An ASCII text matched byte for byte against ASCII letters is a match whatever else the
-    // cell holds (UTF-8 never uses ASCII bytes inside other characters). Without a match, a cell
-    // with other characters goes to the full comparison: some fold to ASCII letters (the Kelvin
-    // sign folds to "k").
+    // cell holds (UTF-8 never uses ASCII bytes inside other characters).
     const size_t n = m_lowered.size();
     const char first = m_lowered[0];
-    bool otherCharacters = false;
     if (cell.size() >= n) {
         const size_t lastStart = cell.size() - n;
         for (size_t i = 0; i <= lastStart; ++i) {
-            const char c = cell[i];
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                otherCharacters = true;
-                continue;
-            }
-            if (lowered(c) != first)
+            if (lowered(cell[i]) != first)
                 continue;
             size_t k = 1;
             while (k < n && lowered(cell[i + k]) == m_lowered[k])
@@ -52,13 +45,13 @@ bool SearchText::foundIn(std::string_view cell) const
             if (k == n)
                 return true;
         }
-        for (size_t i = lastStart + 1; i < cell.size() && !otherCharacters; ++i)
-            otherCharacters = static_cast<unsigned char>(cell[i]) >= 0x80;
-    } else {
-        for (char c : cell)
-            otherCharacters |= static_cast<unsigned char>(c) >= 0x80;
     }
-    return otherCharacters && platform::InStr(std::string(cell), m_text) > 0;
+    // Only two other characters fold to ASCII letters: the Kelvin sign to "k" and the long s
+    // to "s". A cell holding one of them, searched for a text with that letter, goes to the full
+    // comparison.
+    return m_foldsFromOther && (cell.find("\xE2\x84\xAA") != std::string_view::npos ||
+                                cell.find("\xC5\xBF") != std::string_view::npos) &&
+           platform::InStr(std::string(cell), m_text) > 0;
 }
 
 } // namespace browser

@@ -21,6 +21,7 @@ private:
     std::string m_text;
     std::string m_lowered; // the text with ASCII letters lowered
     bool m_ascii = true;
+    bool m_foldsFromOther = false; // holds a letter that a non-ASCII character folds to
 };
 
 } // namespace browser

@@ -145,13 +145,28 @@ TEST_F(Search, ASourceThatShrinksUnderTheSearchEndsItCleanly)
 // The fast test of a cell agrees with the framework's InStr, whose answer it stands in for.
 TEST(SearchText, AgreesWithInStr)
 {
-    const std::vector<std::string> cells = {"", "abc", "ABC", "xabcx", "ab", "Jóga", "JÓGA", "straße",
+    const std::vector<std::string> cells = {"", "abc", "ABC", "xabcx", "ab", "Jóga", "JÓGA", "straße", "Ночь abc",
                                             "\xE2\x84\xAA" "elvin", // Kelvin sign, folds to "k"
+                                            "Me\xC5\xBF" "s",         // long s, folds to "s"
                                             "caf\xC3\xA9", "aaab", "a\xFF" "bc"};
-    const std::vector<std::string> texts = {"", "a", "abc", "B", "jó", "ÓG", "kelvin", "SS", "É", "aab", "c", "x"};
+    const std::vector<std::string> texts = {"", "a", "abc", "B", "jó", "ÓG", "kelvin", "SS", "mess", "É", "aab", "c", "x"};
     for (const std::string& text : texts) {
         const browser::SearchText search(text);
         for (const std::string& cell : cells)
             EXPECT_EQ(search.foundIn(cell), platform::InStr(cell, text) > 0) << "\"" << text << "\" in \"" << cell << "\"";
     }
+}
+
+// The fast test relies on this: of all characters beyond ASCII, only the Kelvin sign and the long
+// s fold to ASCII letters.
+TEST(SearchText, OnlyTwoCharactersBeyondAsciiFoldToAsciiLetters)
+{
+    std::vector<uint32_t> folding;
+    for (uint32_t code = 0x80; code <= 0x10FFFF; ++code) {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        if (platform::InStr("abcdefghijklmnopqrstuvwxyz", platform::Chr(code)) > 0)
+            folding.push_back(code);
+    }
+    EXPECT_EQ(folding, (std::vector<uint32_t>{0x017F, 0x212A}));
 }
