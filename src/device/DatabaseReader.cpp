@@ -70,7 +70,7 @@ void MainWindow::BuildNewList()
             ListBox3.DeleteAllRows();
             MoviePlayer1.Movie = platform::MovieRef();
             MovieText.Text = "No song Selected";
-            Module1::aSongs = {};
+            Module1::aSongs = platform::TextTable();
             Module1::aArtist = {};
             Module1::aAlbum = {};
             ConnectionStatic.Text = "No Database Found";
@@ -97,7 +97,7 @@ void MainWindow::BuildNewList()
         // from the number of track records it finds.
         Module1::aArtist = platform::Array<std::string>(0);
         Module1::aAlbum = {};
-        Module1::aSongs = {};
+        Module1::aSongs = platform::TextTable();
         SongModule::aSongDateAML = {};
         SongModule::aSongsTime = {};
         SongModule::aSongsName = {};

@@ -68,7 +68,7 @@ TEST_P(LibgpodRoundTrip, ReadsWhatLibgpodReads)
 
     for (bool composers : {false, true}) {
         SCOPED_TRACE(composers ? "composers listed" : "artists listed");
-        platform::Table<std::string> songs;
+        platform::TextTable songs;
         platform::Array<std::string> names, artists, albums;
         platform::Array<int64_t> times;
         platform::Table<double> dates;
