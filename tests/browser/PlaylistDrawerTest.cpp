@@ -112,7 +112,7 @@ TEST_F(PlaylistDrawer, ListsTheChosenPlaylistsSongsInPlaylistOrder)
     // The rows carry the song's cells and its ID in the last column.
     choose(drawer, {1});
     for (int c = 1; c <= 19; ++c)
-        EXPECT_EQ(window->ListBox1d.Cell(1, c), Module1::aSongs(1, c)) << c;
+        EXPECT_EQ(window->ListBox1d.Cell(1, c), std::string(Module1::aSongs(1, c))) << c;
 
     // Back to row 0: Clone off, then the filter view on the next tick.
     choose(drawer, {0});

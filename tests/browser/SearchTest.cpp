@@ -54,7 +54,7 @@ TEST_F(Search, FindsTheSongsOfTheAllSongsViewInTableOrder)
     tickUntilSearched();
     ASSERT_EQ(window->ListBox1c.ListCount, 1);
     for (int c = 0; c <= 19; ++c)
-        EXPECT_EQ(window->ListBox1c.Cell(0, c), Module1::aSongs(6, c)) << c;
+        EXPECT_EQ(window->ListBox1c.Cell(0, c), std::string(Module1::aSongs(6, c))) << c;
 
     // Emptying the field goes back to the list that was searched.
     window->SearchField.Text = std::string();
