@@ -12,7 +12,10 @@
 #include "platform/ui/MsgBox.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -56,12 +59,39 @@ uint32_t storedDate(platform::Listbox& list, int row, int k, SongOfRow how)
     return seconds >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(seconds);
 }
 
-bool compareSongRows(platform::Listbox& list, int row1, int row2, int column, int& result, SongOfRow how)
-{
-    if (column == Module1::numCol || column == Module1::sizCol || column == SongModule::playCountCol) {
-        result = order(numberIn(list.Cell(row1, column)), numberIn(list.Cell(row2, column)));
-        return true;
+// What the value columns sort by, per row, worked out once per sort: a sort of 60,000 rows asks
+// for about a million comparisons, each reading two rows. Outside a sort nothing is kept.
+class RowKeys {
+public:
+    template<class Compute>
+    double of(platform::Listbox& list, int row, int column, Compute compute)
+    {
+        const uint64_t sort = list.sortInProgress();
+        if (sort == 0)
+            return compute();
+        if (sort != m_sort || column != m_column) {
+            m_sort = sort;
+            m_column = column;
+            m_keys.assign(static_cast<size_t>(std::max(0, static_cast<int>(list.ListCount))), kUnknown);
+        }
+        if (row < 0 || row >= static_cast<int>(m_keys.size()))
+            return compute();
+        double& key = m_keys[static_cast<size_t>(row)];
+        if (std::isnan(key))
+            key = compute();
+        return key;
     }
+
+private:
+    static constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+    uint64_t m_sort = 0;
+    int m_column = -1;
+    std::vector<double> m_keys;
+};
+
+bool compareSongRows(platform::Listbox& list, int row1, int row2, int column, int& result, SongOfRow how,
+                     RowKeys& keys)
+{
     int k = -1;
     if (column == SongModule::addedCol)
         k = 0;
@@ -69,14 +99,18 @@ bool compareSongRows(platform::Listbox& list, int row1, int row2, int column, in
         k = 1;
     else if (column == SongModule::lastPlayedCol)
         k = 2;
-    if (k >= 0) {
-        const uint32_t s1 = storedDate(list, row1, k, how);
-        const uint32_t s2 = storedDate(list, row2, k, how);
-        result = s1 > s2 ? 1 : (s1 < s2 ? -1 : 0);
-        return true;
+    const bool number = column == Module1::numCol || column == Module1::sizCol || column == SongModule::playCountCol;
+    if (!number && k < 0) {
+        list.ListIndex = -1;
+        return false;
     }
-    list.ListIndex = -1;
-    return false;
+    auto key = [&](int row) {
+        return keys.of(list, row, column, [&]() -> double {
+            return number ? numberIn(list.Cell(row, column)) : storedDate(list, row, k, how);
+        });
+    };
+    result = order(key(row1), key(row2));
+    return true;
 }
 
 // A pair that cannot be compared by value is ordered by text. A sort makes thousands of
@@ -99,11 +133,18 @@ private:
     uint64_t m_table = 0;
 };
 
+// What each handler keeps between its calls.
+struct HandlerState {
+    RowKeys keys;
+    FailureNotice notice;
+};
+
 bool guardedCompare(platform::Listbox& list, int row1, int row2, int column, int& result, SongOfRow how,
-                    const char* nilText, const char* boundsText, FailureNotice& notice)
+                    const char* nilText, const char* boundsText, HandlerState& state)
 {
+    FailureNotice& notice = state.notice;
     try {
-        return compareSongRows(list, row1, row2, column, result, how);
+        return compareSongRows(list, row1, row2, column, result, how, state.keys);
     } catch (const platform::NilObjectException&) {
         notice.show(nilText);
     } catch (const platform::OutOfBoundsException&) {
@@ -116,30 +157,30 @@ bool guardedCompare(platform::Listbox& list, int row1, int row2, int column, int
 
 bool MainWindow::ListBox1_CompareRows(int row1, int row2, int column, int& result)
 {
-    static FailureNotice notice;
+    static HandlerState state;
     return guardedCompare(ListBox1, row1, row2, column, result, SongOfRow::NumCell,
-                          "NilObject in Listbox 1 Compare Rows", "OutOfBounds in Listbox 1 Compare Rows", notice);
+                          "NilObject in Listbox 1 Compare Rows", "OutOfBounds in Listbox 1 Compare Rows", state);
 }
 
 bool MainWindow::ListBox1b_CompareRows(int row1, int row2, int column, int& result)
 {
-    static FailureNotice notice;
+    static HandlerState state;
     return guardedCompare(ListBox1b, row1, row2, column, result, SongOfRow::NumCell,
-                          "NilObject in Listbox 1b CompareRows", "OutOfBounds in Listbox 1b CompareRows", notice);
+                          "NilObject in Listbox 1b CompareRows", "OutOfBounds in Listbox 1b CompareRows", state);
 }
 
 // Search results may be rows of the playlist view, whose "Num" cell is a playlist position, so
 // they find their song by its ID.
 bool MainWindow::ListBox1c_CompareRows(int row1, int row2, int column, int& result)
 {
-    static FailureNotice notice;
+    static HandlerState state;
     return guardedCompare(ListBox1c, row1, row2, column, result, SongOfRow::SongIDCell,
-                          "NilObject in Listbox 1c CompareRows", "OutOfBounds in Listbox 1c ComapreRows", notice);
+                          "NilObject in Listbox 1c CompareRows", "OutOfBounds in Listbox 1c ComapreRows", state);
 }
 
 bool MainWindow::ListBox1d_CompareRows(int row1, int row2, int column, int& result)
 {
-    static FailureNotice notice;
+    static HandlerState state;
     return guardedCompare(ListBox1d, row1, row2, column, result, SongOfRow::SongIDCell,
-                          "NilObject in Listbox 1 CompareRows", "OutOfBounds in Listbox 1 CompareRows", notice);
+                          "NilObject in Listbox 1 CompareRows", "OutOfBounds in Listbox 1 CompareRows", state);
 }
