@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -142,7 +143,8 @@ void setClockStepped(bool stepped)
         return;
     if (stepped) {
         ticker().disarm();
-        g_steppedNowUs = machineMicroseconds();
+        // From the next whole millisecond, so that steps of whole microseconds add up exactly.
+        g_steppedNowUs = std::ceil(machineMicroseconds() / 1000.0) * 1000.0;
         g_steppedSliceEndUs = g_steppedNowUs;
         g_clockStepped.store(true, std::memory_order_relaxed);
     } else {
