@@ -18,16 +18,15 @@
 // and, on standard error, the word searched, its matches and the ratio search_ms / scan_ms.
 
 #include "device/SongModule.h"
-#include "help/TroubleshootingWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 
 #include "platform/files/Volumes.h"
 #include "platform/runtime/Application.h"
-#include "platform/runtime/Timer.h"
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "support/MainWindow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -144,23 +143,6 @@ std::string wordForOnePercent()
     return best;
 }
 
-MainWindow& headlessMainWindow()
-{
-    platform::Timer closer;
-    closer.Period = 20;
-    closer.Action = [] {
-        if (TroubleshootingWindow::exists())
-            TroubleshootingWindow::instance().Close();
-    };
-    closer.Mode = 2;
-    MainWindow& window = MainWindow::instance();
-    closer.Mode = 0;
-    window.ListTimer.Mode = 0;
-    window.FindiPodTimer.Mode = 0;
-    window.ColWidthTimer.Mode = 0;
-    return window;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,7 +160,8 @@ int main(int argc, char** argv)
 
     platform::Application application(argc, argv);
     platform::testing::setScripted(true);
-    MainWindow& window = headlessMainWindow();
+    MainWindow& window = testsupport::quietMainWindow();
+    window.ColWidthTimer.Mode = 0;
     platform::testing::processEventsFor(100);
 
     platform::testing::SimulatedVolumes::hideRealMounts(true);
