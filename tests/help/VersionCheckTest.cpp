@@ -88,8 +88,9 @@ TEST_F(VersionCheck, WhatCountsAsAnotherVersion)
         SCOPED_TRACE(c.webVersion);
         server.answer(200, std::string(c.webVersion) + "\nhttps://downloads.example/\n");
         EXPECT_EQ(check(server.url("/v.txt")), c.announced);
-        if (!c.announced)
+        if (!c.announced) {
             EXPECT_EQ(pollMode(), 2);
+        }
         if (NewVersionWindow::exists())
             NewVersionWindow::instance().Close();
     }
