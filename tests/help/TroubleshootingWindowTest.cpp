@@ -1,6 +1,7 @@
 // The troubleshooting window: where it finds the read-me, what it shows of it, and "Open ReadMe".
 
 #include "HelpTestSupport.h"
+#include "support/ScratchFolder.h"
 
 #include "help/TroubleshootingWindow.h"
 #include "platform/core/Text.h"
@@ -23,8 +24,6 @@ protected:
     void SetUp() override
     {
         platform::testing::SystemSeams::reset();
-        std::string pattern = (fs::temp_directory_path() / "melodrift-readme-XXXXXX").string();
-        m_root = mkdtemp(pattern.data());
         // An application bundle: the program in Bundle/MacOS, its resources in Bundle/Resources.
         m_bundle = m_root / "Bundle";
         fs::create_directories(m_bundle / "MacOS");
@@ -43,8 +42,6 @@ protected:
         platform::testing::processEventsFor(5);
         platform::setLaunchHandlerForTesting({});
         platform::testing::SystemSeams::reset();
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
     static void write(const fs::path& path, const std::string& rtf) { std::ofstream(path) << rtf; }
@@ -62,7 +59,7 @@ protected:
     std::vector<std::string> launched;
 
 private:
-    fs::path m_root;
+    testsupport::ScratchFolder m_root{"readme"};
     fs::path m_bundle;
 };
 
