@@ -22,6 +22,8 @@ constexpr int kMaxSettleRounds = 100000;
 // time, as the runtime's own poll would look.
 constexpr double kWaitStepUs = 1000.0;
 
+SteppedClock* s_active = nullptr;
+
 } // namespace
 
 SteppedClock::SteppedClock()
@@ -30,11 +32,18 @@ SteppedClock::SteppedClock()
         throw std::logic_error("only one SteppedClock at a time");
     detail::setClockStepped(true);
     m_startUs = Microseconds();
+    s_active = this;
 }
 
 SteppedClock::~SteppedClock()
 {
+    s_active = nullptr;
     detail::setClockStepped(false);
+}
+
+SteppedClock* SteppedClock::active()
+{
+    return s_active;
 }
 
 void SteppedClock::settle()
