@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -28,13 +30,16 @@ TEST(SteppedClock, StandsStillUntilMovedAndNeverRunsBackwards)
         SteppedClock clock;
         const double start = platform::Microseconds();
         const int startTicks = platform::Ticks();
-        platform::testing::processEventsFor(30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        clock.settle();
         EXPECT_EQ(platform::Microseconds(), start);
         clock.advance(1000);
         EXPECT_DOUBLE_EQ(platform::Microseconds() - start, 1000000.0);
         EXPECT_EQ(platform::Ticks() - startTicks, 60);
         SteppedClock::spend(0.5);
         EXPECT_DOUBLE_EQ(clock.elapsedMs(), 1000.5);
+        platform::testing::processEventsFor(20);
+        EXPECT_DOUBLE_EQ(clock.elapsedMs(), 1020.5) << "the event-loop helpers move it";
         stoppedAt = platform::Microseconds();
     }
     // The machine's clock goes on from where the stepped one stopped, a whole second ahead.
