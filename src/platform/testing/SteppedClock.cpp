@@ -41,10 +41,7 @@ SteppedClock::~SteppedClock()
     detail::setClockStepped(false);
 }
 
-SteppedClock* SteppedClock::active()
-{
-    return s_active;
-}
+SteppedClock* SteppedClock::active() { return s_active; }
 
 void SteppedClock::settle()
 {
@@ -100,14 +97,8 @@ bool SteppedClock::advanceUntil(const std::function<bool()>& predicate, double m
     return true;
 }
 
-void SteppedClock::spend(double ms)
-{
-    detail::moveSteppedClock(ms * 1000.0);
-}
+void SteppedClock::spend(double ms) { detail::moveSteppedClock(ms * 1000.0); }
 
-double SteppedClock::elapsedMs() const
-{
-    return (Microseconds() - m_startUs) / 1000.0;
-}
+double SteppedClock::elapsedMs() const { return (Microseconds() - m_startUs) / 1000.0; }
 
 } // namespace platform::testing
