@@ -92,7 +92,9 @@ bool SteppedClock::advanceUntil(const std::function<bool()>& predicate, double m
             return false; // nothing left that could happen
         if (next > limit)
             return false;
-        advance((next - Microseconds()) / 1000.0);
+        // At least a microsecond: what is due now has had its turn in the last advance, and one
+        // that is still due (an Action waiting in a modal loop) must not keep the clock still.
+        advance(std::max(1.0, next - Microseconds()) / 1000.0);
     }
     return true;
 }
