@@ -304,7 +304,7 @@ TEST_F(CopyRunTest, MakesNothingThroughALinkThatLeadsOutOfTheChosenFolder)
     EXPECT_TRUE(namesIn(scratch / "elsewhere").empty());
     EXPECT_EQ(filesUnder(scratch / "dest" / "Plain"), std::vector<std::string>{"Album/2_Song.mp3"});
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].text.find(std::string("Linked - Song: ") + CopyMessages::kReasonOutside), std::string::npos)
+    EXPECT_NE(boxes()[0].text.find(std::string("Linked - Song: ") + CopyMessages::kReasonLinkedFolder), std::string::npos)
         << boxes()[0].text;
 }
 

@@ -438,17 +438,22 @@ void FolderItem::MoveFileTo(const FolderItemRef& destination)
 
 Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 {
-    const int fd = ::open(m_path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Opened without blocking and only as a regular file: a FIFO or a device under the name
+    // (on a damaged or crafted device) would otherwise hold the caller until someone writes.
+    const int fd = ::open(m_path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         setLastError(fileErrorFromErrno(errno));
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         setLastError(AccessDenied);
         return nullptr;
     }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     setLastError(NoError);
     return makeRef<BinaryStream>(fd, write);
 }

@@ -20,4 +20,10 @@ SystemSeam& systemSeam()
     return seam;
 }
 
+CopySeam& copySeam()
+{
+    static CopySeam seam;
+    return seam;
+}
+
 } // namespace platform::seams
