@@ -45,11 +45,12 @@ bool NewCopyThread::isRunActive()
     return !g_activeRunFinished && !g_activeRun.expired();
 }
 
-bool NewCopyThread::startRun()
+bool NewCopyThread::startRun(int32_t wholeFileLimitMiB)
 {
     if (isRunActive())
         return false;
     auto run = std::make_shared<NewCopyThread>(Module1::needToAddToLibrary);
+    run->wholeFileLimitMiB = wholeFileLimitMiB;
     g_activeRun = run;
     g_activeRunFinished = false;
     run->Run();
@@ -489,8 +490,12 @@ void NewCopyThread::reportNotCopied() const
         return;
     std::vector<CopyMessages::SongLine> lines;
     lines.reserve(m_notCopied.size());
-    for (const NotCopied& song : m_notCopied)
-        lines.push_back({aCopyList(song.row, kArtistColumn), aCopyList(song.row, kSongColumn), song.reason});
+    for (const NotCopied& song : m_notCopied) {
+        // A row that failed because it lies outside the copy list has no names to show.
+        const bool known = song.row >= 0 && song.row <= aCopyList.Ubound(1);
+        lines.push_back({known ? std::string(aCopyList(song.row, kArtistColumn)) : std::string(),
+                         known ? std::string(aCopyList(song.row, kSongColumn)) : std::string(), song.reason});
+    }
     platform::MsgBox(CopyMessages::notCopiedReport(lines), 48, CopyMessages::kNotCopiedTitle);
 }
 

@@ -45,8 +45,9 @@ public:
     ~NewCopyThread() override;
 
     // Creates a run in the mode Module1::needToAddToLibrary asks for and starts it, unless a run
-    // is already under way; returns whether it started one.
-    static bool startRun();
+    // is already under way; returns whether it started one. `wholeFileLimitMiB` is the run's
+    // wholeFileLimitMiB.
+    static bool startRun(int32_t wholeFileLimitMiB = 10);
     // True from startRun() until the run has ended, whichever way it ends.
     static bool isRunActive();
 
