@@ -33,6 +33,24 @@ int64_t wholeSeconds(const struct timespec& t)
     return static_cast<int64_t>(t.tv_sec);
 }
 
+// Looks at `done` for up to about 200 microseconds; true as soon as it holds. A small file is
+// copied in less than that, so its caller need not sleep and be woken.
+template <typename Done>
+bool spinUntil(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    do {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return done();
+}
+
 // --- The worker --------------------------------------------------------------------------------
 
 // One OS thread that does the blocking file work, one job at a time, for every caller. It lives
@@ -47,11 +65,15 @@ public:
 
     void post(std::function<void()> job)
     {
+        bool sleeping = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(std::move(job));
+            m_jobCount.fetch_add(1, std::memory_order_release);
+            sleeping = m_sleeping;
         }
-        m_ready.notify_one();
+        if (sleeping)
+            m_ready.notify_one();
     }
 
 private:
@@ -66,9 +88,19 @@ private:
             std::function<void()> job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
+                if (m_jobs.empty()) {
+                    // A copy loop posts its next file within microseconds of the last one's end;
+                    // looking again for a moment spares both threads a sleep and a wake per file.
+                    lock.unlock();
+                    spinUntil([this] { return m_jobCount.load(std::memory_order_acquire) > 0; });
+                    lock.lock();
+                }
+                m_sleeping = true;
                 m_ready.wait(lock, [this] { return !m_jobs.empty(); });
+                m_sleeping = false;
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+                m_jobCount.fetch_sub(1, std::memory_order_relaxed);
             }
             job();
         }
@@ -77,6 +109,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_jobs;
+    std::atomic<int> m_jobCount{0};
+    bool m_sleeping = false;
 };
 
 // What a waiting caller and the worker share for one job.
@@ -106,6 +140,8 @@ void runOnWorker(const std::shared_ptr<JobState>& state, std::function<void(JobS
                 state.cancel.store(true);
         }
     } guard{*state};
+    if (spinUntil([&] { return state->finished.load(std::memory_order_acquire); }))
+        return;
     int64_t reported = -1;
     while (!state->finished.load(std::memory_order_acquire)) {
         const bool cancelled = state->cancel.load();
@@ -262,7 +298,9 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
         if (moved > 0) {
             copied += moved;
             state.copied.store(copied, std::memory_order_relaxed);
-            wakeWaitersFromAnyThread();
+            // The end of the copy wakes the waiter anyway.
+            if (copied < request.source->length())
+                wakeWaitersFromAnyThread();
         }
     }
 
