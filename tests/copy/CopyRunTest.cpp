@@ -7,16 +7,20 @@
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
 
+#include "platform/files/SafeCopy.h"
 #include "platform/files/Seams.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
 
+#include "CaseFoldingDrive.h"
 #include "CopyTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -777,4 +781,76 @@ TEST_F(CopyRunTest, TheEngineIsFreeAsSoonAsTheRunHasClosedItsWindow)
     ASSERT_TRUE(seam::processUntil(
         [&] { return fs::exists(scratch / "dest" / "A" / "X" / "1_Song.mp3") && !ProgressWindow::exists(); }, 60000));
     EXPECT_FALSE(NewCopyThread::isRunActive()) << "a command right after the run would be refused";
+}
+
+namespace {
+
+// Whether this kernel can mount `type` at all.
+bool kernelHasFileSystem(const std::string& type)
+{
+    std::ifstream list("/proc/filesystems");
+    std::string line;
+    while (std::getline(list, line))
+        if (line.size() >= type.size() && line.compare(line.size() - type.size(), type.size(), type) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Two songs whose names differ only in letter case, and two only in Unicode normal form, copied
+// to a drive on which each pair is one name: all four survive, with and without copying over.
+void copyToCaseFoldingDrive(CopyRunTest& test, const fs::path& drive, const fs::path& backing)
+{
+    const std::string composed = "Caf\xC3\xA9";
+    const std::string decomposed = "Cafe\xCC\x81";
+    test.showSongs({{"Band", "Hits", "Song", "1", "AAAA.mp3", 1000},
+                    {"BAND", "HITS", "SONG", "1", "BBBB.mp3", 2000},
+                    {"Band", "Hits", composed, "2", "CCCC.mp3", 3000},
+                    {"Band", "Hits", decomposed, "2", "DDDD.mp3", 4000}});
+    for (bool copyOver : {false, true}) {
+        SCOPED_TRACE(copyOver ? "copy over" : "keep existing");
+        Module1::copyOverOrig = copyOver;
+        test.copyInto(drive);
+        EXPECT_TRUE(test.boxes().empty()) << test.boxes()[0].text;
+        std::vector<uintmax_t> sizes;
+        for (const auto& entry : fs::recursive_directory_iterator(backing))
+            if (entry.is_regular_file())
+                sizes.push_back(entry.file_size());
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, (std::vector<uintmax_t>{1000, 2000, 3000, 4000}));
+        seam::resetScript();
+    }
+}
+
+TEST_F(CopyRunTest, KeepsSongsApartOnADriveThatFoldsLetterCaseAndNormalForm)
+{
+    CaseFoldingDrive drive(scratch / "folding", scratch / "folding-backing");
+    if (!drive.mounted())
+        GTEST_SKIP() << drive.unavailableReason();
+    const platform::FolderResult root = platform::openFolder((scratch / "folding").string());
+    const platform::NameComparison how = platform::probeNameComparison(root.folder);
+    EXPECT_TRUE(how.ignoresCase);
+    EXPECT_TRUE(how.normalises);
+    copyToCaseFoldingDrive(*this, scratch / "folding", scratch / "folding-backing");
+}
+
+TEST_F(CopyRunTest, KeepsSongsApartOnAFatDrive)
+{
+    if (!kernelHasFileSystem("vfat"))
+        GTEST_SKIP() << "this kernel cannot mount a FAT drive (no vfat)";
+    if (std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+    const fs::path image = scratch / "fat.img";
+    const fs::path drive = scratch / "fat";
+    fs::create_directories(drive);
+    const std::string make = "truncate -s 16M '" + image.string() + "' && mkfs.vfat -q '" + image.string() +
+                             "' && mount -o loop,utf8 '" + image.string() + "' '" + drive.string() + "'";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "this machine does not let the tests mount a FAT image";
+    struct Unmount {
+        fs::path drive;
+        ~Unmount() { ::umount2(drive.c_str(), MNT_DETACH); }
+    } unmount{drive};
+    copyToCaseFoldingDrive(*this, drive, drive);
 }

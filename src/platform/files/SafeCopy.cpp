@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -528,6 +529,21 @@ NameComparison probeNameComparison(const OpenFolderRef& folder)
     NameComparison how;
     if (!folder)
         return how;
+    // The drives formatted for other systems say so in their type, and compare names without
+    // letter case (and, to be safe, without the normal form) whether or not a probe could be made.
+    struct statfs fileSystem;
+    if (fstatfs(folder->fd(), &fileSystem) == 0) {
+        switch (static_cast<unsigned long>(fileSystem.f_type)) {
+        case 0x4d44:        // FAT
+        case 0x2011BAB0:    // exFAT
+        case 0x5346544e:    // NTFS
+        case 0x7366746e:    // NTFS (ntfs3)
+        case 0x482b:        // HFS+
+            return {true, true};
+        default:
+            break;
+        }
+    }
     // Upper-case letters and a composed "é" (U+00E9); looked up in lower case, and decomposed.
     const std::string probe = ".Melodrift-Probe-\xC3\xA9-" + std::to_string(getpid());
     const std::string lower = ".melodrift-probe-\xC3\xA9-" + std::to_string(getpid());

@@ -72,8 +72,9 @@ struct NameComparison {
     bool ignoresCase = false;       // "Song" and "song" are one file
     bool normalises = false;        // a composed and a decomposed "é" are one file
 };
-// Finds out by making a probe file in `folder` and looking it up under other spellings. A folder
-// that cannot be written into compares exactly, as far as anyone can tell.
+// Finds out from the file system's type where it is one formatted for another system (FAT,
+// exFAT, NTFS, HFS+), else by making a probe file in `folder` and looking it up under other
+// spellings. A folder that cannot be written into compares exactly, as far as anyone can tell.
 NameComparison probeNameComparison(const OpenFolderRef& folder);
 // The text under which two names are one file for a file system that compares as `how` says.
 std::string nameKey(const std::string& name, NameComparison how);
