@@ -364,7 +364,8 @@ void FolderItem::CopyFileTo(const FolderItemRef& destination)
         setLastError(DestDoesNotExistError);
         return;
     }
-    const int in = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a FIFO: only a regular file is copied.
+    const int in = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) {
         setLastError(fileErrorFromErrno(errno));
         return;
@@ -375,6 +376,9 @@ void FolderItem::CopyFileTo(const FolderItemRef& destination)
         setLastError(AccessDenied);
         return;
     }
+    const int inFlags = fcntl(in, F_GETFL);
+    if (inFlags >= 0)
+        fcntl(in, F_SETFL, inFlags & ~O_NONBLOCK);
     const std::string part = temporarySibling(target);
     const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {

@@ -77,6 +77,9 @@ TEST(SafeCopy, OpensSourcesInsideTheirRootOnlyAndNeverWaitsOnAFifo)
     FolderItemRef fifo = FolderItem::fromPath((scratch / "root/inner/fifo.mp3").string());
     EXPECT_TRUE(fifo->OpenAsBinaryFile(false).isNil());
     EXPECT_EQ(fifo->LastErrorCode(), AccessDenied);
+    fifo->CopyFileTo(FolderItem::fromPath((scratch / "copy").string()));
+    EXPECT_EQ(fifo->LastErrorCode(), AccessDenied);
+    EXPECT_FALSE(fs::exists(scratch / "copy"));
 }
 
 TEST(SafeCopy, NeverOpensAFolderThroughALink)
