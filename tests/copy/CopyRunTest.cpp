@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -756,19 +757,20 @@ TEST_F(CopyRunTest, TheWindowAnswersAndCancelActsDuringACopyFromASlowDevice)
     CopySeamScope seamScope;
     // A device that gives 1 MiB every 200 ms, and songs the run copies whole.
     platform::seams::copySeam().sourceMsPerMiB = 200;
-    int64_t bytesRead = 0;
-    platform::seams::copySeam().afterRead = [&](int64_t) { bytesRead += 1; };
+    // Chunks read so far; counted on the copy worker's thread.
+    std::atomic<int> chunksRead{0};
+    platform::seams::copySeam().afterRead = [&](int64_t) { chunksRead += 1; };
     const int64_t songBytes = 6 * 1048576;
     showSongs({{"A", "X", "Slow", "1", "AAAA.mp3", songBytes}, {"A", "X", "Never", "2", "BBBB.mp3", songBytes}});
     seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
     ASSERT_TRUE(NewCopyThread::startRun());
 
     // The Cancel button is pressed by the event loop while the first chunk is still in hand.
-    ASSERT_TRUE(seam::processUntil([&] { return bytesRead >= 1; }, 60000));
+    ASSERT_TRUE(seam::processUntil([&] { return chunksRead >= 1; }, 60000));
     ASSERT_TRUE(ProgressWindow::exists());
     ProgressWindow::instance().CancelButton_Action();
     waitForRunEnd();
-    EXPECT_LE(bytesRead, 2) << "the copy stopped within a chunk of the cancel";
+    EXPECT_LE(chunksRead, 2) << "the copy stopped within a chunk of the cancel";
     EXPECT_TRUE(filesUnder(scratch / "dest").empty());
     EXPECT_TRUE(boxes().empty());
 }

@@ -442,15 +442,17 @@ void FolderItem::MoveFileTo(const FolderItemRef& destination)
 
 Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 {
-    // Opened without blocking and only as a regular file: a FIFO or a device under the name
-    // (on a damaged or crafted device) would otherwise hold the caller until someone writes.
+    // Opened without blocking, and for reading only a regular file: a FIFO or a device under the
+    // name (on a damaged or crafted device) would otherwise hold the caller until someone writes.
     const int fd = ::open(m_path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         setLastError(fileErrorFromErrno(errno));
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    const bool usable = known && (write ? !S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode));
+    if (!usable) {
         ::close(fd);
         setLastError(AccessDenied);
         return nullptr;
