@@ -552,8 +552,9 @@ TEST_F(CopyRunTest, JudgesALinkAtTheTargetByItselfAndNeverWritesThroughIt)
         for (const char* name : {"1_Dangling.mp3", "2_Pointing.mp3"}) {
             SCOPED_TRACE(name);
             EXPECT_EQ(fs::is_symlink(folder / name), !c.replaced);
-            if (c.replaced)
+            if (c.replaced) {
                 EXPECT_EQ(fs::file_size(folder / name), 2000u);
+            }
         }
         EXPECT_FALSE(fs::exists(scratch / "nowhere.mp3"));
         EXPECT_EQ(readFile(scratch / "outside.mp3"), "the user's own file");
