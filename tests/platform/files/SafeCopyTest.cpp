@@ -2,13 +2,13 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/SafeCopy.h"
 #include "platform/files/Seams.h"
+#include "platform/files/FilesTestSupport.h"
 
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -21,14 +21,12 @@ namespace {
 
 void writeFile(const fs::path& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    filestest::writeFile(path.string(), bytes);
 }
 
 std::string readFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return filestest::readFile(path.string());
 }
 
 // Leaves the copy seam as it found it: empty.
