@@ -23,9 +23,26 @@ namespace {
 
 const platform::NameComparison kFolding{true, true};
 
+struct Settings {
+    std::string backing;
+    size_t maxNameBytes = 255;
+};
+
+const Settings& settings()
+{
+    return *static_cast<const Settings*>(fuse_get_context()->private_data);
+}
+
 const std::string& backingRoot()
 {
-    return *static_cast<const std::string*>(fuse_get_context()->private_data);
+    return settings().backing;
+}
+
+// Whether the last part of `drivePath` is longer than the drive takes.
+bool nameTooLong(const char* drivePath)
+{
+    const std::string text(drivePath);
+    return text.size() - text.rfind('/') - 1 > settings().maxNameBytes;
 }
 
 // The backing path of a drive path: each part is the entry of the backing folder whose folded
@@ -94,6 +111,8 @@ int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
 
 int mkdir(const char* path, mode_t mode)
 {
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
     return result(::mkdir(backingPath(path).c_str(), mode));
 }
 
@@ -111,11 +130,15 @@ int rename(const char* from, const char* to, unsigned int flags)
 {
     if (flags & ~RENAME_NOREPLACE)
         return -EINVAL;
+    if (nameTooLong(to))
+        return -ENAMETOOLONG;
     return result(renameat2(AT_FDCWD, backingPath(from).c_str(), AT_FDCWD, backingPath(to).c_str(), flags));
 }
 
 int create(const char* path, mode_t mode, fuse_file_info* file)
 {
+    if (nameTooLong(path))
+        return -ENAMETOOLONG;
     const int fd = ::open(backingPath(path).c_str(), file->flags | O_CREAT, mode);
     if (fd < 0)
         return -errno;
@@ -203,13 +226,14 @@ fuse_operations operations()
 } // namespace
 
 struct CaseFoldingDrive::Session {
-    std::string backing;
+    Settings settings;
     std::string mountPoint;
     fuse* handle = nullptr;
     std::thread loop;
 };
 
-CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path& mountPoint, const std::filesystem::path& backing)
+CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path& mountPoint, const std::filesystem::path& backing,
+                                   size_t maxNameBytes)
 {
     if (access("/dev/fuse", R_OK | W_OK) != 0) {
         m_reason = "/dev/fuse cannot be opened here";
@@ -218,13 +242,14 @@ CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path& mountPoint, cons
     std::filesystem::create_directories(mountPoint);
     std::filesystem::create_directories(backing);
     auto session = std::make_unique<Session>();
-    session->backing = backing.string();
+    session->settings.backing = backing.string();
+    session->settings.maxNameBytes = maxNameBytes;
     session->mountPoint = mountPoint.string();
 
     const char* argv[] = {"melodrift-casefold"};
     fuse_args args = FUSE_ARGS_INIT(1, const_cast<char**>(argv));
     const fuse_operations ops = operations();
-    session->handle = fuse_new(&args, &ops, sizeof ops, &session->backing);
+    session->handle = fuse_new(&args, &ops, sizeof ops, &session->settings);
     fuse_opt_free_args(&args);
     if (!session->handle) {
         m_reason = "FUSE refused to start a file system";
@@ -264,7 +289,7 @@ namespace copytest {
 
 struct CaseFoldingDrive::Session {};
 
-CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path&, const std::filesystem::path&)
+CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path&, const std::filesystem::path&, size_t)
     : m_reason("the tests were built without FUSE (libfuse3-dev)")
 {
 }

@@ -12,8 +12,10 @@ namespace copytest {
 
 class CaseFoldingDrive {
 public:
-    // Mounts the drive on `mountPoint` (made when missing), keeping its files in `backing`.
-    CaseFoldingDrive(const std::filesystem::path& mountPoint, const std::filesystem::path& backing);
+    // Mounts the drive on `mountPoint` (made when missing), keeping its files in `backing`. Like
+    // some drives it may refuse names longer than `maxNameBytes` (ENAMETOOLONG).
+    CaseFoldingDrive(const std::filesystem::path& mountPoint, const std::filesystem::path& backing,
+                     size_t maxNameBytes = 255);
     ~CaseFoldingDrive();
     CaseFoldingDrive(const CaseFoldingDrive&) = delete;
     CaseFoldingDrive& operator=(const CaseFoldingDrive&) = delete;

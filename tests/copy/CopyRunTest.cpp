@@ -857,3 +857,18 @@ TEST_F(CopyRunTest, KeepsSongsApartOnAFatDrive)
     } unmount{drive};
     copyToCaseFoldingDrive(*this, drive, drive);
 }
+
+TEST_F(CopyRunTest, ReportsANameTheDriveRefusesEvenCutShort)
+{
+    // A drive that takes names of at most 143 bytes, as some encrypted folders do.
+    CaseFoldingDrive drive(scratch / "short-names", scratch / "short-names-backing", 143);
+    if (!drive.mounted())
+        GTEST_SKIP() << drive.unavailableReason();
+    showSongs({{"A", "X", std::string(200, 'n'), "1", "AAAA.mp3"}, {"A", "X", "Short", "2", "BBBB.mp3"}});
+    seam::expectMessageBox("1 song was not copied:", 1);
+    copyInto(scratch / "short-names");
+    EXPECT_EQ(filesUnder(scratch / "short-names-backing"), std::vector<std::string>{"A/X/2_Short.mp3"});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find(CopyMessages::kReasonNameTooLong), std::string::npos) << boxes()[0].text;
+    expectRunLeftNothingBehind();
+}
