@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MsgBox.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -175,6 +176,17 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
     // Every song's folder is opened from the chosen folder's handle, level by level, so nothing
     // that changes under a path during the run can lead a write elsewhere.
     m_destination = destination.isNil() ? nullptr : platform::openFolder(destination->POSIXPath()).folder;
+    // Copies that nobody will wait for (the thread killed in the middle) stop at once.
+    struct StopCopiesLeft {
+        std::deque<CopyUnderWay>& underWay;
+        ~StopCopiesLeft()
+        {
+            for (const CopyUnderWay& copy : underWay)
+                copy.job->cancel();
+            underWay.clear();
+        }
+    } stopCopiesLeft{m_underWay};
+    m_bytesUnderWay = 0;
     for (int32_t row = 0; row <= copyListPointer - 1; ++row) {
         // A failure inside one song is that song's failure: the others are still copied.
         try {
@@ -186,6 +198,7 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
         }
         platform::Yield();
     }
+    collectCopies(0, 0);
 
     // The copies are on the disk, not only in the page cache, before the run says it is done: a
     // drive unplugged right after keeps them whole.
@@ -198,6 +211,31 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
                 notCopied(row, CopyMessages::kReasonNotFlushed);
     }
     m_destination = nullptr;
+    // Reasons come as the copies end; the report lists the songs in the copy list's order.
+    std::stable_sort(m_notCopied.begin(), m_notCopied.end(),
+                     [](const NotCopied& a, const NotCopied& b) { return a.row < b.row; });
+}
+
+void NewCopyThread::collectCopies(size_t files, int64_t bytes)
+{
+    while (!m_underWay.empty() &&
+           (m_underWay.front().job->finished() || m_underWay.size() > files || m_bytesUnderWay > bytes)) {
+        const CopyUnderWay copy = m_underWay.front();
+        m_underWay.pop_front();
+        m_bytesUnderWay -= copy.bytes;
+        // A Cancel pressed while the copies go stops every one of them within a chunk.
+        const platform::CopyResult result = copy.job->wait([this](int64_t) {
+            if (!Module1::CancelList)
+                return true;
+            for (const CopyUnderWay& other : m_underWay)
+                other.job->cancel();
+            return false;
+        });
+        if (Module1::CancelList)
+            for (const CopyUnderWay& other : m_underWay)
+                other.job->cancel();
+        takeResult(copy.row, result);
+    }
 }
 
 namespace {
@@ -236,6 +274,10 @@ std::string pathOnDevice(const std::string& location)
 
 // More songs than this sharing one name in one folder is no music library.
 constexpr int kMaxNumberedNames = 9999;
+
+// How far the preparing of songs may run ahead of their copies.
+constexpr size_t kSongsAhead = 16;
+constexpr int64_t kBytesAhead = 4 * 1048576;
 
 } // namespace
 
@@ -403,9 +445,24 @@ void NewCopyThread::copyOneSong(int32_t row)
     // Where the rules keep an existing file, the move into place never replaces anything, not even
     // a file that appeared since the look-up above.
     const platform::MoveRule rule = targetExists ? platform::MoveRule::Replace : platform::MoveRule::KeepExisting;
-    const platform::CopyResult result =
-        cvFileModule::copyOpenedFile(source, folder, name, rule, /*flushBeforeMove=*/targetExists, true,
-                                     wholeFileLimitMiB);
+    const int64_t length = source->length();
+    if (length <= static_cast<int64_t>(wholeFileLimitMiB) * 1048576) {
+        // Small songs are copied while the next ones are made ready, a few ahead at most, so the
+        // status line never runs far ahead of the copies.
+        m_underWay.push_back({row, length,
+                              cvFileModule::startWholeFileCopy(source, folder, name, rule, targetExists, true)});
+        m_bytesUnderWay += length;
+        collectCopies(kSongsAhead, kBytesAhead);
+        return;
+    }
+    // A large song has the per-file bar to itself.
+    collectCopies(0, 0);
+    takeResult(row, cvFileModule::copyOpenedFile(source, folder, name, rule, /*flushBeforeMove=*/targetExists, true,
+                                                 wholeFileLimitMiB));
+}
+
+void NewCopyThread::takeResult(int32_t row, const platform::CopyResult& result)
+{
     switch (result.status) {
     case platform::CopyStatus::Copied:
         m_copiedRows.push_back(row);
@@ -470,6 +527,9 @@ void NewCopyThread::showProgress(int32_t row)
 
 bool NewCopyThread::askAboutMissingSource(int32_t row, bool notValid)
 {
+    // The songs before this one are copied before anyone is asked: a Cancel here stops only the
+    // songs after it.
+    collectCopies(0, 0);
     const std::string cr = platform::Chr(13);
     const std::string title = notValid ? "Source not valid." : "Source does not exist.";
     const std::string sentence =

@@ -15,6 +15,7 @@
 #include "platform/runtime/Thread.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -110,6 +111,10 @@ private:
     void showProgress(int32_t row);
     void reportNotCopied() const;
     void notCopied(int32_t row, const std::string& reason);
+    void takeResult(int32_t row, const platform::CopyResult& result);
+    // Takes the results of the copies still under way, waiting until no more than `files` of
+    // them, holding no more than `bytes`, are left.
+    void collectCopies(size_t files, int64_t bytes);
     void ensureCopyListRow(int32_t row);
 
     // The names already given to songs of this run in one folder, compared as that folder's
@@ -125,6 +130,14 @@ private:
     std::map<std::pair<uint64_t, uint64_t>, FolderNames> m_folderNames;
     // The chosen folder, opened once per copy loop; every song's folder is opened from it.
     platform::OpenFolderRef m_destination;
+    // Small songs are copied while the next ones are prepared: the copies under way, oldest first.
+    struct CopyUnderWay {
+        int32_t row;
+        int64_t bytes;
+        platform::CopyJobRef job;
+    };
+    std::deque<CopyUnderWay> m_underWay;
+    int64_t m_bytesUnderWay = 0;
     // The rows copied by this loop, for the report should the final flush fail.
     std::vector<int32_t> m_copiedRows;
     // The root of the mounted device the songs come from, found once per copy loop.

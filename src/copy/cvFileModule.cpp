@@ -16,6 +16,9 @@ constexpr int64_t kBarStepBytes = 10 * 1048576;
 
 void hideFileBar()
 {
+    // Already hidden (a run of small songs): nothing to repaint.
+    if (!ProgressWindow::instance().ProgressBar2.Visible.get())
+        return;
     ProgressWindow::instance().ProgressBar2.Visible = false;
     ProgressWindow::instance().ProgressBar2.Refresh(true);
 }
@@ -74,6 +77,15 @@ platform::CopyResult copyOpenedFile(const platform::SourceFileRef& source, const
     if (showProgress && aboveLimit)
         ProgressWindow::instance().ProgressBar2.Value = ProgressWindow::instance().ProgressBar2.Maximum.get();
     return result;
+}
+
+platform::CopyJobRef startWholeFileCopy(const platform::SourceFileRef& source, const platform::OpenFolderRef& folder,
+                                        const std::string& name, platform::MoveRule rule, bool flushBeforeMove,
+                                        bool showProgress)
+{
+    if (showProgress)
+        hideFileBar();
+    return platform::CopyJob::start({source, folder, name, rule, flushBeforeMove});
 }
 
 CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destination, bool showProgress,

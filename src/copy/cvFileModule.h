@@ -44,4 +44,10 @@ platform::CopyResult copyOpenedFile(const platform::SourceFileRef& source, const
                                     const std::string& name, platform::MoveRule rule, bool flushBeforeMove,
                                     bool showProgress, int32_t wholeFileLimitMiB);
 
+// The same copy for a source up to the limit, started without waiting for it (it hides the
+// per-file bar, as such a copy does). Module1::CancelList is the caller's to watch.
+platform::CopyJobRef startWholeFileCopy(const platform::SourceFileRef& source, const platform::OpenFolderRef& folder,
+                                        const std::string& name, platform::MoveRule rule, bool flushBeforeMove,
+                                        bool showProgress);
+
 } // namespace cvFileModule

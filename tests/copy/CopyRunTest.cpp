@@ -660,7 +660,10 @@ TEST_F(CopyRunTest, WritesNothingThroughAFolderSwappedForALinkDuringTheRun)
         fs::create_symlink(scratch / "elsewhere", album);
     };
     seam::expectMessageBox("1 song was not copied:", 1);
-    copyInto(scratch / "dest");
+    // Every song streamed, so the second one's folder is opened after the swap.
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun(/*wholeFileLimitMiB=*/0));
+    waitForRunEnd();
     EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].text.find(std::string("A - Second: ") + CopyMessages::kReasonLinkedFolder), std::string::npos)
@@ -710,7 +713,10 @@ TEST_F(CopyRunTest, ReportsWhatBecameOfSongsWhoseSourceFailsOrGoesAway)
     seam::expectMessageBox("Source does not exist.", 1);
     seam::expectMessageBox("Source does not exist.", 1);
     seam::expectMessageBox("2 songs were not copied:", 1);
-    copyInto(scratch / "dest");
+    // Every song streamed: the next one is not made ready before this one is copied.
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun(/*wholeFileLimitMiB=*/0));
+    waitForRunEnd();
     EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_Shrinks.mp3"});
     const std::string unplugged = boxes().back().text;
     EXPECT_NE(unplugged.find(std::string("A - Breaks: ") + CopyMessages::kReasonSourceMissing), std::string::npos)

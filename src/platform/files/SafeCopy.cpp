@@ -114,23 +114,32 @@ private:
     bool m_sleeping = false;
 };
 
+} // namespace
+
 // What a waiting caller and the worker share for one job.
-struct JobState {
+struct CopyJob::State {
     std::atomic<bool> finished{false};
     std::atomic<bool> cancel{false};
     std::atomic<int64_t> copied{0};
     CopyResult result;   // written by the worker before `finished`
 };
 
-// Runs `work` on the worker and waits for it, calling `onProgress` whenever the wait wakes.
-void runOnWorker(const std::shared_ptr<JobState>& state, std::function<void(JobState&)> work,
-                 const std::function<bool(int64_t)>& onProgress)
+namespace {
+
+using JobState = CopyJob::State;
+
+void post(const std::shared_ptr<JobState>& state, std::function<void(JobState&)> work)
 {
     Worker::instance().post([state, work = std::move(work)] {
         work(*state);
         state->finished.store(true, std::memory_order_release);
         wakeWaitersFromAnyThread();
     });
+}
+
+// Waits for a posted job, calling `onProgress` whenever the wait wakes.
+void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool(int64_t)>& onProgress)
+{
     // However the wait ends (the job done, the application quitting, the waiting thread being
     // killed and unwound), a job nobody waits for any more stops at its next chunk.
     struct CancelUnlessFinished {
@@ -617,15 +626,41 @@ SourceResult openSource(const std::string& absolutePath)
     return sourceFromFd(fd);
 }
 
+CopyJob::CopyJob() : m_state(std::make_shared<State>()) {}
+
+CopyJobRef CopyJob::start(const CopyRequest& request)
+{
+    auto job = std::shared_ptr<CopyJob>(new CopyJob);
+    if (!request.source || !request.folder || request.name.empty()) {
+        job->m_state->result = {CopyStatus::WriteFailed, EINVAL, 0};
+        job->m_state->finished.store(true);
+        return job;
+    }
+    post(job->m_state, [request](JobState& state) { copyOnWorker(request, state); });
+    return job;
+}
+
+bool CopyJob::finished() const
+{
+    return m_state->finished.load(std::memory_order_acquire);
+}
+
+void CopyJob::cancel()
+{
+    m_state->cancel.store(true);
+}
+
+CopyResult CopyJob::wait(const std::function<bool(int64_t copied)>& onProgress)
+{
+    waitForJob(m_state, onProgress);
+    if (!finished())
+        return {CopyStatus::Cancelled, 0, m_state->copied.load()};
+    return m_state->result;
+}
+
 CopyResult copyFile(const CopyRequest& request, const std::function<bool(int64_t copied)>& onProgress)
 {
-    if (!request.source || !request.folder || request.name.empty())
-        return {CopyStatus::WriteFailed, EINVAL, 0};
-    auto state = std::make_shared<JobState>();
-    runOnWorker(state, [request](JobState& job) { copyOnWorker(request, job); }, onProgress);
-    if (!state->finished.load(std::memory_order_acquire))
-        return {CopyStatus::Cancelled, 0, state->copied.load()};
-    return state->result;
+    return CopyJob::start(request)->wait(onProgress);
 }
 
 int flushFileSystem(const OpenFolderRef& folder)
@@ -633,10 +668,8 @@ int flushFileSystem(const OpenFolderRef& folder)
     if (!folder)
         return EINVAL;
     auto state = std::make_shared<JobState>();
-    runOnWorker(
-        state,
-        [folder](JobState& job) { job.result.error = syncfs(folder->fd()) == 0 ? 0 : errno; },
-        {});
+    post(state, [folder](JobState& job) { job.result.error = syncfs(folder->fd()) == 0 ? 0 : errno; });
+    waitForJob(state, {});
     return state->finished.load(std::memory_order_acquire) ? state->result.error : 0;
 }
 

@@ -157,6 +157,27 @@ struct CopyRequest {
 // most); returning false cancels the copy.
 CopyResult copyFile(const CopyRequest& request, const std::function<bool(int64_t copied)>& onProgress = {});
 
+// The same copy, started on the worker without waiting for it: a caller with many small files
+// plans the next while the worker copies the last. Jobs run one after the other, in the order
+// they were started.
+class CopyJob;
+using CopyJobRef = std::shared_ptr<CopyJob>;
+class CopyJob {
+public:
+    static CopyJobRef start(const CopyRequest& request);
+    bool finished() const;
+    // Stops the copy at its next chunk; what stood under the name stays.
+    void cancel();
+    // Waits as copyFile does (with `onProgress` likewise) and gives the result.
+    CopyResult wait(const std::function<bool(int64_t copied)>& onProgress = {});
+
+    struct State;
+
+private:
+    CopyJob();
+    std::shared_ptr<State> m_state;
+};
+
 // Writes everything that is still in the page cache for the file system holding `folder` to the
 // disk (syncfs), on the worker, waiting as copyFile does. Returns 0 or the errno.
 int flushFileSystem(const OpenFolderRef& folder);
