@@ -26,4 +26,10 @@ CopySeam& copySeam()
     return seam;
 }
 
+std::optional<ReadFaultSeam>& readFaultSeam()
+{
+    static std::optional<ReadFaultSeam> seam;
+    return seam;
+}
+
 } // namespace platform::seams
