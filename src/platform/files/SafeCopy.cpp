@@ -121,6 +121,8 @@ struct CopyJob::State {
     std::atomic<bool> finished{false};
     std::atomic<bool> cancel{false};
     std::atomic<int64_t> copied{0};
+    // Someone waits with a progress callback: each chunk wakes them.
+    std::atomic<bool> wantsProgress{false};
     CopyResult result;   // written by the worker before `finished`
 };
 
@@ -150,6 +152,8 @@ void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool
                 state.cancel.store(true);
         }
     } guard{*state};
+    if (onProgress)
+        state->wantsProgress.store(true);
     if (spinUntil([&] { return state->finished.load(std::memory_order_acquire); }))
         return;
     int64_t reported = -1;
@@ -309,7 +313,7 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
             copied += moved;
             state.copied.store(copied, std::memory_order_relaxed);
             // The end of the copy wakes the waiter anyway.
-            if (copied < request.source->length())
+            if (copied < request.source->length() && state.wantsProgress.load(std::memory_order_relaxed))
                 wakeWaitersFromAnyThread();
         }
     }
