@@ -192,9 +192,9 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
         try {
             copyOneSong(row);
         } catch (const platform::NilObjectException&) {
-            notCopied(row, CopyMessages::internalFailure("NilObjectException"));
+            addNotCopied(row, CopyMessages::internalFailure("NilObjectException"));
         } catch (const platform::OutOfBoundsException&) {
-            notCopied(row, CopyMessages::internalFailure("OutOfBoundsException"));
+            addNotCopied(row, CopyMessages::internalFailure("OutOfBoundsException"));
         }
         platform::Yield();
     }
@@ -208,7 +208,7 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
         m_flushSeconds = (platform::Microseconds() - start) / 1e6;
         if (error != 0)
             for (int32_t row : m_copiedRows)
-                notCopied(row, CopyMessages::kReasonNotFlushed);
+                addNotCopied(row, CopyMessages::kReasonNotFlushed);
     }
     m_destination = nullptr;
     // Reasons come as the copies end; the report lists the songs in the copy list's order.
@@ -281,7 +281,7 @@ constexpr int64_t kBytesAhead = 4 * 1048576;
 
 } // namespace
 
-void NewCopyThread::notCopied(int32_t row, const std::string& reason)
+void NewCopyThread::addNotCopied(int32_t row, const std::string& reason)
 {
     m_notCopied.push_back(NotCopied{row, reason});
 }
@@ -290,7 +290,7 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
 {
     const std::string path = pathOnDevice(location);
     if (m_deviceRoot.isNil() || path.empty()) {
-        notCopied(row, CopyMessages::kReasonSourceNotValid);
+        addNotCopied(row, CopyMessages::kReasonSourceNotValid);
         askAboutMissingSource(row, /*notValid=*/true);
         return nullptr;
     }
@@ -299,21 +299,21 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
     case platform::SourceOutcome::Opened:
         return opened.file;
     case platform::SourceOutcome::Missing:
-        notCopied(row, CopyMessages::kReasonSourceMissing);
+        addNotCopied(row, CopyMessages::kReasonSourceMissing);
         askAboutMissingSource(row, /*notValid=*/false);
         return nullptr;
     case platform::SourceOutcome::Outside:
-        notCopied(row, CopyMessages::kReasonSourceOutside);
+        addNotCopied(row, CopyMessages::kReasonSourceOutside);
         askAboutMissingSource(row, /*notValid=*/true);
         return nullptr;
     case platform::SourceOutcome::NotAFile:
-        notCopied(row, CopyMessages::kReasonSourceNotAFile);
+        addNotCopied(row, CopyMessages::kReasonSourceNotAFile);
         askAboutMissingSource(row, /*notValid=*/true);
         return nullptr;
     case platform::SourceOutcome::Unreadable:
         break;
     }
-    notCopied(row, CopyMessages::readFailure(opened.error));
+    addNotCopied(row, CopyMessages::readFailure(opened.error));
     askAboutMissingSource(row, /*notValid=*/false);
     return nullptr;
 }
@@ -390,17 +390,17 @@ void NewCopyThread::copyOneSong(int32_t row)
     std::string name;
     platform::ItemStatus target;
     if (!m_destination) {
-        notCopied(row, CopyMessages::kReasonNoFolder);
+        addNotCopied(row, CopyMessages::kReasonNoFolder);
     } else {
         std::string failedLevel;
         const platform::FolderResult opened = openSongFolder(m_destination, row, failedLevel);
         if (opened.outcome != platform::FolderOutcome::Opened) {
             if (opened.error == ELOOP)
-                notCopied(row, CopyMessages::kReasonLinkedFolder);
+                addNotCopied(row, CopyMessages::kReasonLinkedFolder);
             else if (opened.outcome == platform::FolderOutcome::Failed && opened.error != 0 && opened.error != ENOENT)
-                notCopied(row, std::string(CopyMessages::kReasonNoFolder) + ": " + CopyMessages::writeFailure(opened.error));
+                addNotCopied(row, std::string(CopyMessages::kReasonNoFolder) + ": " + CopyMessages::writeFailure(opened.error));
             else
-                notCopied(row, CopyMessages::kReasonNoFolder);
+                addNotCopied(row, CopyMessages::kReasonNoFolder);
         } else {
             folder = opened.folder;
             const std::string wanted = Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row)
@@ -418,7 +418,7 @@ void NewCopyThread::copyOneSong(int32_t row)
                 break;
             }
             if (name.empty())
-                notCopied(row, CopyMessages::kReasonNoFreeName);
+                addNotCopied(row, CopyMessages::kReasonNoFreeName);
             else
                 names.given.insert(platform::nameKey(name, names.comparison));
         }
@@ -471,16 +471,16 @@ void NewCopyThread::takeResult(int32_t row, const platform::CopyResult& result)
     case platform::CopyStatus::TargetTaken:
         break;
     case platform::CopyStatus::SourceShort:
-        notCopied(row, CopyMessages::kReasonSourceShort);
+        addNotCopied(row, CopyMessages::kReasonSourceShort);
         break;
     case platform::CopyStatus::ReadFailed:
-        notCopied(row, CopyMessages::readFailure(result.error));
+        addNotCopied(row, CopyMessages::readFailure(result.error));
         break;
     case platform::CopyStatus::NameRefused:
-        notCopied(row, CopyMessages::kReasonNameTooLong);
+        addNotCopied(row, CopyMessages::kReasonNameTooLong);
         break;
     case platform::CopyStatus::WriteFailed:
-        notCopied(row, CopyMessages::writeFailure(result.error));
+        addNotCopied(row, CopyMessages::writeFailure(result.error));
         break;
     }
 }
@@ -508,7 +508,7 @@ void NewCopyThread::copyFromPhone(int32_t row, const std::string& location, cons
     if (copied)
         m_copiedRows.push_back(row);
     else if (!cancelled)
-        notCopied(row, CopyMessages::kReasonCopyFailed);
+        addNotCopied(row, CopyMessages::kReasonCopyFailed);
 }
 
 void NewCopyThread::showProgress(int32_t row)

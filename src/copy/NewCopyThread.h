@@ -68,7 +68,8 @@ public:
 
     bool addsToLibrary() const { return m_addToLibrary; }
 
-    // Songs up to this many MiB are copied with the per-file bar hidden; larger ones show it.
+    // Songs up to this many MiB are copied with the per-file bar hidden, while the next ones are
+    // made ready; larger ones, one at a time, move the bar.
     int32_t wholeFileLimitMiB = 10;
 
     // The gathered songs: rows 0 to copyListPointer - 1 of aCopyList, ten columns as above.
@@ -110,7 +111,7 @@ private:
     bool askAboutMissingSource(int32_t row, bool notValid);
     void showProgress(int32_t row);
     void reportNotCopied() const;
-    void notCopied(int32_t row, const std::string& reason);
+    void addNotCopied(int32_t row, const std::string& reason);
     void takeResult(int32_t row, const platform::CopyResult& result);
     // Takes the results of the copies still under way, waiting until no more than `files` of
     // them, holding no more than `bytes`, are left.
