@@ -1,6 +1,7 @@
 #include "platform/files/SafeCopy.h"
 
 #include "platform/files/Seams.h"
+#include "platform/runtime/Ticks.h"
 #include "platform/runtime/Wait.h"
 
 #include <unicode/ucasemap.h>
@@ -156,20 +157,27 @@ void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool
         state->wantsProgress.store(true);
     if (spinUntil([&] { return state->finished.load(std::memory_order_acquire); }))
         return;
+    // The caller hears of every chunk, and at least every few milliseconds even while a slow
+    // chunk is read, so that a Cancel reaches the copy before its next chunk.
+    constexpr double kProgressEveryUs = 20000;
     int64_t reported = -1;
+    double calledAt = Microseconds();
     while (!state->finished.load(std::memory_order_acquire)) {
         const bool cancelled = state->cancel.load();
         waitUntil([&] {
             return state->finished.load(std::memory_order_acquire) ||
-                   (!cancelled && onProgress && state->copied.load(std::memory_order_relaxed) != reported);
+                   (!cancelled && onProgress &&
+                    (state->copied.load(std::memory_order_relaxed) != reported ||
+                     Microseconds() - calledAt >= kProgressEveryUs));
         });
         if (state->finished.load(std::memory_order_acquire))
             break;
         const int64_t copied = state->copied.load(std::memory_order_relaxed);
         // Woken with nothing new: the application is quitting.
-        if (cancelled || !onProgress || copied == reported)
+        if (cancelled || !onProgress || (copied == reported && Microseconds() - calledAt < kProgressEveryUs))
             break;
         reported = copied;
+        calledAt = Microseconds();
         if (!onProgress(reported))
             state->cancel.store(true);
     }

@@ -153,8 +153,8 @@ struct CopyRequest {
 //
 // The calling thread waits while yielding (inside a cooperative thread other threads, timers and
 // events run; on the main thread the event loop runs). `onProgress`, when given, is called on the
-// calling thread with the bytes copied so far whenever the wait wakes (after each chunk at the
-// most); returning false cancels the copy.
+// calling thread with the bytes copied so far after each chunk, and every 20 ms or so while a
+// slow chunk is read; returning false cancels the copy before its next chunk.
 CopyResult copyFile(const CopyRequest& request, const std::function<bool(int64_t copied)>& onProgress = {});
 
 // The same copy, started on the worker without waiting for it: a caller with many small files
