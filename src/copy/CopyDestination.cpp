@@ -9,7 +9,6 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/SafeCopy.h"
 
-
 NewCopyThread::FolderItemRef NewCopyThread::CreateEnclosingFolderStructure(const FolderItemRef& destination,
                                                                            int32_t row)
 {

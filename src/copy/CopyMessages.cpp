@@ -28,15 +28,11 @@ std::string writeFailure(int error)
 {
     switch (error) {
     case ENOSPC:
-    case EDQUOT:
-        return "the destination drive is full";
-    case EROFS:
-        return "the destination drive is read-only";
+    case EDQUOT: return "the destination drive is full";
+    case EROFS: return "the destination drive is read-only";
     case EACCES:
-    case EPERM:
-        return "the destination folder may not be written to";
-    default:
-        return "it could not be written to the destination (" + std::string(std::strerror(error)) + ")";
+    case EPERM: return "the destination folder may not be written to";
+    default: return "it could not be written to the destination (" + std::string(std::strerror(error)) + ")";
     }
 }
 

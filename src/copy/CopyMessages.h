@@ -23,7 +23,8 @@ inline constexpr const char* kReasonSourceOutside = "its path on the iPod is a l
 inline constexpr const char* kReasonSourceNotAFile = "what stands at its path on the iPod is not a song file";
 inline constexpr const char* kReasonSourceShort = "its file on the iPod ended before its full length was read";
 inline constexpr const char* kReasonNoFolder = "its folder could not be created";
-inline constexpr const char* kReasonLinkedFolder = "a link stands where its folder should be, and links are not followed";
+inline constexpr const char* kReasonLinkedFolder =
+    "a link stands where its folder should be, and links are not followed";
 inline constexpr const char* kReasonNameTooLong = "the destination drive refused its name, even cut short";
 inline constexpr const char* kReasonNoFreeName = "no free numbered name was left for it";
 inline constexpr const char* kReasonNotFlushed = "it could not be written to the destination drive to the end";

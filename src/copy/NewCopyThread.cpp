@@ -15,8 +15,8 @@
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
 #include "platform/files/SafeCopy.h"
-#include "platform/files/Volumes.h"
 #include "platform/files/Shell.h"
+#include "platform/files/Volumes.h"
 #include "platform/runtime/Ticks.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/Dialogs.h"
@@ -296,8 +296,7 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
     }
     const platform::SourceResult opened = platform::openSourceBeneath(m_deviceRoot->POSIXPath(), path);
     switch (opened.outcome) {
-    case platform::SourceOutcome::Opened:
-        return opened.file;
+    case platform::SourceOutcome::Opened: return opened.file;
     case platform::SourceOutcome::Missing:
         addNotCopied(row, CopyMessages::kReasonSourceMissing);
         askAboutMissingSource(row, /*notValid=*/false);
@@ -310,8 +309,7 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
         addNotCopied(row, CopyMessages::kReasonSourceNotAFile);
         askAboutMissingSource(row, /*notValid=*/true);
         return nullptr;
-    case platform::SourceOutcome::Unreadable:
-        break;
+    case platform::SourceOutcome::Unreadable: break;
     }
     addNotCopied(row, CopyMessages::readFailure(opened.error));
     askAboutMissingSource(row, /*notValid=*/false);
@@ -323,20 +321,11 @@ platform::FolderResult NewCopyThread::openSongFolder(const platform::OpenFolderR
 {
     std::vector<int> levels;
     switch (Module1::CopyDestFolderType) {
-    case 1:
-        levels = {kArtistColumn};
-        break;
-    case 2:
-        levels = {kArtistColumn, kAlbumColumn};
-        break;
-    case 3:
-        levels = {kComposerColumn, kAlbumColumn};
-        break;
-    case 4:
-        levels = {kAlbumColumn};
-        break;
-    default:
-        break;
+    case 1: levels = {kArtistColumn}; break;
+    case 2: levels = {kArtistColumn, kAlbumColumn}; break;
+    case 3: levels = {kComposerColumn, kAlbumColumn}; break;
+    case 4: levels = {kAlbumColumn}; break;
+    default: break;
     }
     platform::FolderResult level{root, platform::FolderOutcome::Opened, 0};
     for (int column : levels) {
@@ -398,16 +387,18 @@ void NewCopyThread::copyOneSong(int32_t row)
             if (opened.error == ELOOP)
                 addNotCopied(row, CopyMessages::kReasonLinkedFolder);
             else if (opened.outcome == platform::FolderOutcome::Failed && opened.error != 0 && opened.error != ENOENT)
-                addNotCopied(row, std::string(CopyMessages::kReasonNoFolder) + ": " + CopyMessages::writeFailure(opened.error));
+                addNotCopied(
+                    row, std::string(CopyMessages::kReasonNoFolder) + ": " + CopyMessages::writeFailure(opened.error));
             else
                 addNotCopied(row, CopyMessages::kReasonNoFolder);
         } else {
             folder = opened.folder;
-            const std::string wanted = Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row)
-                                                                           : CopyNames::deviceFileName(location);
+            const std::string wanted =
+                Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row) : CopyNames::deviceFileName(location);
             FolderNames& names = namesIn(folder);
             for (int k = 0; k <= kMaxNumberedNames; ++k) {
-                const std::string candidate = SafeName::safeComponent(k == 0 ? wanted : platform::Str(k) + "_" + wanted);
+                const std::string candidate =
+                    SafeName::safeComponent(k == 0 ? wanted : platform::Str(k) + "_" + wanted);
                 if (names.given.count(platform::nameKey(candidate, names.comparison)) > 0)
                     continue;
                 target = platform::itemStatus(folder, candidate);
@@ -449,39 +440,29 @@ void NewCopyThread::copyOneSong(int32_t row)
     if (length <= static_cast<int64_t>(wholeFileLimitMiB) * 1048576) {
         // Small songs are copied while the next ones are made ready, a few ahead at most, so the
         // status line never runs far ahead of the copies.
-        m_underWay.push_back({row, length,
-                              cvFileModule::startWholeFileCopy(source, folder, name, rule, targetExists, true)});
+        m_underWay.push_back(
+            {row, length, cvFileModule::startWholeFileCopy(source, folder, name, rule, targetExists, true)});
         m_bytesUnderWay += length;
         collectCopies(kSongsAhead, kBytesAhead);
         return;
     }
     // A large song has the per-file bar to itself.
     collectCopies(0, 0);
-    takeResult(row, cvFileModule::copyOpenedFile(source, folder, name, rule, /*flushBeforeMove=*/targetExists, true,
-                                                 wholeFileLimitMiB));
+    takeResult(row,
+               cvFileModule::copyOpenedFile(source, folder, name, rule, /*flushBeforeMove=*/targetExists, true,
+                                            wholeFileLimitMiB));
 }
 
 void NewCopyThread::takeResult(int32_t row, const platform::CopyResult& result)
 {
     switch (result.status) {
-    case platform::CopyStatus::Copied:
-        m_copiedRows.push_back(row);
-        break;
+    case platform::CopyStatus::Copied: m_copiedRows.push_back(row); break;
     case platform::CopyStatus::Cancelled:
-    case platform::CopyStatus::TargetTaken:
-        break;
-    case platform::CopyStatus::SourceShort:
-        addNotCopied(row, CopyMessages::kReasonSourceShort);
-        break;
-    case platform::CopyStatus::ReadFailed:
-        addNotCopied(row, CopyMessages::readFailure(result.error));
-        break;
-    case platform::CopyStatus::NameRefused:
-        addNotCopied(row, CopyMessages::kReasonNameTooLong);
-        break;
-    case platform::CopyStatus::WriteFailed:
-        addNotCopied(row, CopyMessages::writeFailure(result.error));
-        break;
+    case platform::CopyStatus::TargetTaken: break;
+    case platform::CopyStatus::SourceShort: addNotCopied(row, CopyMessages::kReasonSourceShort); break;
+    case platform::CopyStatus::ReadFailed: addNotCopied(row, CopyMessages::readFailure(result.error)); break;
+    case platform::CopyStatus::NameRefused: addNotCopied(row, CopyMessages::kReasonNameTooLong); break;
+    case platform::CopyStatus::WriteFailed: addNotCopied(row, CopyMessages::writeFailure(result.error)); break;
     }
 }
 

@@ -13,15 +13,9 @@ void NewCopyThread::AddToItunesLibraryNew() {}
 // no folder made.
 void NewCopyThread::iTunesFrozen() {}
 
-bool NewCopyThread::isSongAlreadyIniTunes(int32_t)
-{
-    return false;
-}
+bool NewCopyThread::isSongAlreadyIniTunes(int32_t) { return false; }
 
-NewCopyThread::FolderItemRef NewCopyThread::CreateiTunesFolders(const FolderItemRef& folder, int32_t)
-{
-    return folder;
-}
+NewCopyThread::FolderItemRef NewCopyThread::CreateiTunesFolders(const FolderItemRef& folder, int32_t) { return folder; }
 
 // Without the iTunes library integration there is no iTunes Music folder to find, so Add to
 // iTunes answers "iTunes Music folder not found".

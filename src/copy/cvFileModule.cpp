@@ -117,12 +117,9 @@ CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destinati
     const platform::CopyResult result = copyOpenedFile(opened.file, folder.folder, name, platform::MoveRule::Replace,
                                                        replacing, showProgress, wholeFileLimitMiB);
     switch (result.status) {
-    case platform::CopyStatus::Copied:
-        return CopyOutcome::Copied;
-    case platform::CopyStatus::Cancelled:
-        return CopyOutcome::Cancelled;
-    default:
-        return CopyOutcome::Failed;
+    case platform::CopyStatus::Copied: return CopyOutcome::Copied;
+    case platform::CopyStatus::Cancelled: return CopyOutcome::Cancelled;
+    default: return CopyOutcome::Failed;
     }
 }
 

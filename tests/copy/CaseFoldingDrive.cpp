@@ -28,15 +28,9 @@ struct Settings {
     size_t maxNameBytes = 255;
 };
 
-const Settings& settings()
-{
-    return *static_cast<const Settings*>(fuse_get_context()->private_data);
-}
+const Settings& settings() { return *static_cast<const Settings*>(fuse_get_context()->private_data); }
 
-const std::string& backingRoot()
-{
-    return settings().backing;
-}
+const std::string& backingRoot() { return settings().backing; }
 
 // Whether the last part of `drivePath` is longer than the drive takes.
 bool nameTooLong(const char* drivePath)
@@ -77,10 +71,7 @@ std::string backingPath(const char* drivePath)
     return path;
 }
 
-int result(int value)
-{
-    return value < 0 ? -errno : 0;
-}
+int result(int value) { return value < 0 ? -errno : 0; }
 
 void* init(fuse_conn_info*, fuse_config* config)
 {
@@ -93,10 +84,7 @@ void* init(fuse_conn_info*, fuse_config* config)
     return fuse_get_context()->private_data;
 }
 
-int getattr(const char* path, struct stat* st, fuse_file_info*)
-{
-    return result(lstat(backingPath(path).c_str(), st));
-}
+int getattr(const char* path, struct stat* st, fuse_file_info*) { return result(lstat(backingPath(path).c_str(), st)); }
 
 int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags)
 {
@@ -116,15 +104,9 @@ int mkdir(const char* path, mode_t mode)
     return result(::mkdir(backingPath(path).c_str(), mode));
 }
 
-int unlink(const char* path)
-{
-    return result(::unlink(backingPath(path).c_str()));
-}
+int unlink(const char* path) { return result(::unlink(backingPath(path).c_str())); }
 
-int rmdir(const char* path)
-{
-    return result(::rmdir(backingPath(path).c_str()));
-}
+int rmdir(const char* path) { return result(::rmdir(backingPath(path).c_str())); }
 
 int rename(const char* from, const char* to, unsigned int flags)
 {
@@ -173,10 +155,7 @@ int release(const char*, fuse_file_info* file)
     return 0;
 }
 
-int fsync(const char*, int, fuse_file_info* file)
-{
-    return result(::fsync(static_cast<int>(file->fh)));
-}
+int fsync(const char*, int, fuse_file_info* file) { return result(::fsync(static_cast<int>(file->fh))); }
 
 int truncate(const char* path, off_t size, fuse_file_info* file)
 {
@@ -190,15 +169,9 @@ int utimens(const char* path, const timespec times[2], fuse_file_info*)
     return result(utimensat(AT_FDCWD, backingPath(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
 }
 
-int chmod(const char* path, mode_t mode, fuse_file_info*)
-{
-    return result(::chmod(backingPath(path).c_str(), mode));
-}
+int chmod(const char* path, mode_t mode, fuse_file_info*) { return result(::chmod(backingPath(path).c_str(), mode)); }
 
-int statfs(const char*, struct statvfs* st)
-{
-    return result(statvfs(backingRoot().c_str(), st));
-}
+int statfs(const char*, struct statvfs* st) { return result(statvfs(backingRoot().c_str(), st)); }
 
 fuse_operations operations()
 {
@@ -276,10 +249,7 @@ CaseFoldingDrive::~CaseFoldingDrive()
     fuse_destroy(m_session->handle);
 }
 
-bool CaseFoldingDrive::mounted() const
-{
-    return m_session != nullptr;
-}
+bool CaseFoldingDrive::mounted() const { return m_session != nullptr; }
 
 } // namespace copytest
 
@@ -296,10 +266,7 @@ CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path&, const std::file
 
 CaseFoldingDrive::~CaseFoldingDrive() = default;
 
-bool CaseFoldingDrive::mounted() const
-{
-    return false;
-}
+bool CaseFoldingDrive::mounted() const { return false; }
 
 } // namespace copytest
 

@@ -30,14 +30,11 @@ namespace {
 
 constexpr size_t kChunkBytes = 1048576;
 
-int64_t wholeSeconds(const struct timespec& t)
-{
-    return static_cast<int64_t>(t.tv_sec);
-}
+int64_t wholeSeconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec); }
 
 // Looks at `done` for up to about 200 microseconds; true as soon as it holds. A small file is
 // copied in less than that, so its caller need not sleep and be woken.
-template <typename Done>
+template<typename Done>
 bool spinUntil(Done done)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
@@ -124,7 +121,7 @@ struct CopyJob::State {
     std::atomic<int64_t> copied{0};
     // Someone waits with a progress callback: each chunk wakes them.
     std::atomic<bool> wantsProgress{false};
-    CopyResult result;   // written by the worker before `finished`
+    CopyResult result; // written by the worker before `finished`
 };
 
 namespace {
@@ -166,9 +163,9 @@ void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool
         const bool cancelled = state->cancel.load();
         waitUntil([&] {
             return state->finished.load(std::memory_order_acquire) ||
-                   (!cancelled && onProgress &&
-                    (state->copied.load(std::memory_order_relaxed) != reported ||
-                     Microseconds() - calledAt >= kProgressEveryUs));
+                (!cancelled && onProgress &&
+                 (state->copied.load(std::memory_order_relaxed) != reported ||
+                  Microseconds() - calledAt >= kProgressEveryUs));
         });
         if (state->finished.load(std::memory_order_acquire))
             break;
@@ -264,8 +261,8 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
     }
     auto dropPartial = [&] { unlinkat(folderFd, partialName.c_str(), 0); };
 
-    const bool seamActive = seams::copySeam().sourceMsPerMiB > 0 || seams::copySeam().afterRead ||
-                            seams::copySeam().failReadAfter >= 0;
+    const bool seamActive =
+        seams::copySeam().sourceMsPerMiB > 0 || seams::copySeam().afterRead || seams::copySeam().failReadAfter >= 0;
     std::vector<char> buffer;
     int64_t copied = 0;
     bool useCopyRange = !seamActive;
@@ -281,8 +278,8 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
             // In the kernel, as cp does it: no trip of the bytes through this process.
             loff_t inOffset = copied;
             moved = copy_file_range(request.source->fd(), &inOffset, out, nullptr, kChunkBytes, 0);
-            if (moved < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                              errno == EBADF)) {
+            if (moved < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
                 useCopyRange = false;
                 continue;
             }
@@ -408,17 +405,13 @@ SourceResult sourceOpenFailed(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return {nullptr, SourceOutcome::Missing, error};
+    case ENOTDIR: return {nullptr, SourceOutcome::Missing, error};
     case EXDEV:
-    case ELOOP:
-        return {nullptr, SourceOutcome::Outside, error};
+    case ELOOP: return {nullptr, SourceOutcome::Outside, error};
     case ENXIO:
     case ENODEV:
-    case EISDIR:
-        return {nullptr, SourceOutcome::NotAFile, error};
-    default:
-        return {nullptr, SourceOutcome::Unreadable, error};
+    case EISDIR: return {nullptr, SourceOutcome::NotAFile, error};
+    default: return {nullptr, SourceOutcome::Unreadable, error};
     }
 }
 
@@ -431,7 +424,8 @@ int openBeneathWithoutLinks(int rootFd, const std::string& relativePath)
     size_t from = 0;
     for (;;) {
         const size_t slash = relativePath.find('/', from);
-        const std::string part = relativePath.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        const std::string part =
+            relativePath.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
         if (part.empty() || part == "." || part == "..") {
             close(folder);
             errno = EXDEV;
@@ -482,20 +476,14 @@ OpenFolder::OpenFolder(int fd, std::string path, uint64_t device, uint64_t inode
 {
 }
 
-OpenFolder::~OpenFolder()
-{
-    close(m_fd);
-}
+OpenFolder::~OpenFolder() { close(m_fd); }
 
 SourceFile::SourceFile(int fd, int64_t length, int64_t modificationSeconds)
     : m_fd(fd), m_length(length), m_modificationSeconds(modificationSeconds)
 {
 }
 
-SourceFile::~SourceFile()
-{
-    close(m_fd);
-}
+SourceFile::~SourceFile() { close(m_fd); }
 
 FolderResult openFolder(const std::string& absolutePath)
 {
@@ -555,14 +543,13 @@ NameComparison probeNameComparison(const OpenFolderRef& folder)
     struct statfs fileSystem;
     if (fstatfs(folder->fd(), &fileSystem) == 0) {
         switch (static_cast<unsigned long>(fileSystem.f_type)) {
-        case 0x4d44:        // FAT
-        case 0x2011BAB0:    // exFAT
-        case 0x5346544e:    // NTFS
-        case 0x7366746e:    // NTFS (ntfs3)
-        case 0x482b:        // HFS+
+        case 0x4d44:     // FAT
+        case 0x2011BAB0: // exFAT
+        case 0x5346544e: // NTFS
+        case 0x7366746e: // NTFS (ntfs3)
+        case 0x482b:     // HFS+
             return {true, true};
-        default:
-            break;
+        default: break;
         }
     }
     // Upper-case letters and a composed "é" (U+00E9); looked up in lower case, and decomposed.
@@ -652,15 +639,9 @@ CopyJobRef CopyJob::start(const CopyRequest& request)
     return job;
 }
 
-bool CopyJob::finished() const
-{
-    return m_state->finished.load(std::memory_order_acquire);
-}
+bool CopyJob::finished() const { return m_state->finished.load(std::memory_order_acquire); }
 
-void CopyJob::cancel()
-{
-    m_state->cancel.store(true);
-}
+void CopyJob::cancel() { m_state->cancel.store(true); }
 
 CopyResult CopyJob::wait(const std::function<bool(int64_t copied)>& onProgress)
 {

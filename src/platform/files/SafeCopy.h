@@ -42,13 +42,13 @@ using OpenFolderRef = std::shared_ptr<const OpenFolder>;
 
 enum class FolderOutcome {
     Opened,
-    NotAFolder,   // a file, a link or anything else stands under the folder's name
-    Failed,       // the system refused (see `error`)
+    NotAFolder, // a file, a link or anything else stands under the folder's name
+    Failed,     // the system refused (see `error`)
 };
 struct FolderResult {
     OpenFolderRef folder;
     FolderOutcome outcome = FolderOutcome::Failed;
-    int error = 0;   // errno
+    int error = 0; // errno
 };
 
 // Opens the folder at `absolutePath`, following links: it is the folder the user chose.
@@ -62,15 +62,15 @@ struct ItemStatus {
     ItemKind kind = ItemKind::Missing;
     // Whole seconds since 1970 of the item itself (for a link, the link's own time).
     int64_t modificationSeconds = 0;
-    int error = 0;   // errno when the look-up failed for another reason than a missing item
+    int error = 0; // errno when the look-up failed for another reason than a missing item
 };
 // What stands under `name` in `folder`, without following a link.
 ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name);
 
 // How the file system under a folder compares names.
 struct NameComparison {
-    bool ignoresCase = false;       // "Song" and "song" are one file
-    bool normalises = false;        // a composed and a decomposed "é" are one file
+    bool ignoresCase = false; // "Song" and "song" are one file
+    bool normalises = false;  // a composed and a decomposed "é" are one file
 };
 // Finds out from the file system's type where it is one formatted for another system (FAT,
 // exFAT, NTFS, HFS+), else by making a probe file in `folder` and looking it up under other
@@ -102,9 +102,9 @@ using SourceFileRef = std::shared_ptr<const SourceFile>;
 enum class SourceOutcome {
     Opened,
     Missing,
-    Outside,      // a link on the way leads out of the folder it must stay in
-    NotAFile,     // a folder, a FIFO, a device: nothing that can be copied as a song
-    Unreadable,   // the system refused (see `error`)
+    Outside,    // a link on the way leads out of the folder it must stay in
+    NotAFile,   // a folder, a FIFO, a device: nothing that can be copied as a song
+    Unreadable, // the system refused (see `error`)
 };
 struct SourceResult {
     SourceFileRef file;
@@ -120,11 +120,11 @@ SourceResult openSource(const std::string& absolutePath);
 enum class CopyStatus {
     Copied,
     Cancelled,
-    SourceShort,      // the source gave fewer bytes than its length (or more: it changed)
+    SourceShort, // the source gave fewer bytes than its length (or more: it changed)
     ReadFailed,
-    WriteFailed,      // writing, flushing or creating the copy failed (see `error`: ENOSPC, EROFS …)
-    NameRefused,      // the file system refused the final name (see `error`, e.g. ENAMETOOLONG)
-    TargetTaken,      // with KeepExisting: something appeared under the name meanwhile
+    WriteFailed, // writing, flushing or creating the copy failed (see `error`: ENOSPC, EROFS …)
+    NameRefused, // the file system refused the final name (see `error`, e.g. ENAMETOOLONG)
+    TargetTaken, // with KeepExisting: something appeared under the name meanwhile
 };
 struct CopyResult {
     CopyStatus status = CopyStatus::WriteFailed;
@@ -133,8 +133,8 @@ struct CopyResult {
 };
 
 enum class MoveRule {
-    Replace,          // the copy replaces whatever file or link stands under the name
-    KeepExisting,     // the copy never replaces anything; it is dropped when the name is taken
+    Replace,      // the copy replaces whatever file or link stands under the name
+    KeepExisting, // the copy never replaces anything; it is dropped when the name is taken
 };
 
 struct CopyRequest {

@@ -51,9 +51,9 @@ SystemSeam& systemSeam();
 
 // The source side of platform::copyFile. The hooks run on the copy worker's OS thread.
 struct CopySeam {
-    int sourceMsPerMiB = 0;                              // each chunk read takes this long per MiB
-    std::function<void(int64_t bytesRead)> afterRead;    // after every chunk read
-    int64_t failReadAfter = -1;                          // reads beyond this many bytes fail (EIO)
+    int sourceMsPerMiB = 0;                           // each chunk read takes this long per MiB
+    std::function<void(int64_t bytesRead)> afterRead; // after every chunk read
+    int64_t failReadAfter = -1;                       // reads beyond this many bytes fail (EIO)
 };
 CopySeam& copySeam();
 

@@ -516,7 +516,8 @@ void wakeWaitersFromAnyThread()
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [] { detail::Scheduler::instance().wakeWaiters(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { detail::Scheduler::instance().wakeWaiters(); }, Qt::QueuedConnection);
 }
 
 } // namespace platform
