@@ -185,6 +185,32 @@ TEST(TrackReader, UsesOnlyTheStringTypesItKnowsAndTheLaterOfTwo)
     }
 }
 
+TEST(TrackReader, TrimsTitlesOfWhiteSpaceAtEitherEndOnly)
+{
+    struct Case {
+        const char* caseName;
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"leading only", "  \tSong", "Song"},
+        {"trailing only", "Song \r\n", "Song"},
+        {"both ends", " Song ", "Song"},
+        {"none", "Song", "Song"},
+        {"blanks inside stay", "A  \xC2\xA0 B", "A  \xC2\xA0 B"},
+        {"no-break and ideographic spaces", "\xC2\xA0\xE3\x80\x80Song\xE2\x80\x83", "Song"},
+        {"mixed, outside ASCII last", " \xC2\xA0 \xC3\x89t\xC3\xA9 \xE2\x80\xA8", "\xC3\x89t\xC3\xA9"},
+        {"only blanks", " \xC2\xA0\t ", ""},
+        {"letters outside ASCII at both ends", "\xC3\xA9 x \xC3\xA9", "\xC3\xA9 x \xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        const Loaded l = load(databaseStart() + trackRecord({}, {stringRecord(1, c.stored)}) + datasetHeader());
+        EXPECT_EQ(l.cell(1, col.song), c.shown);
+        EXPECT_EQ(l.names(1), c.shown);
+    }
+}
+
 TEST(TrackReader, ReadsStringLengthsOnlyAsFarAsTheRecordGoes)
 {
     const std::string abc = platform::utf8ToUtf16("abc", platform::ByteOrder::LittleEndian);
