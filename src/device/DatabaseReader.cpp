@@ -18,6 +18,7 @@
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
 #include "platform/runtime/Ticks.h"
+#include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
 
 #include <string>
@@ -121,6 +122,8 @@ void MainWindow::BuildNewList()
         device::TrackReadOptions options;
         options.columns = device::SongColumns::fromModules();
         options.composerFiltered = Module1::IsComposerFiltered;
+        // Timers, the cooperative threads and user events run during the load.
+        options.yield = &platform::Yield;
         // The bar shows how far into the file the reader is. It moves every 100 tracks, but at
         // most every 50 ms: drawing it costs more than reading a hundred tracks.
         double lastDrawn = -1e9;
@@ -138,8 +141,8 @@ void MainWindow::BuildNewList()
         const size_t secondPlaylist = result.secondPlaylist;
         // A device that fails in the middle of the file leaves the reader with the bytes before
         // the failure: what they held is loaded, and the user is told that it is not all.
-        bool incomplete = image.readError();
-        size_t readUpTo = image.readError() ? image.readErrorAt() : image.size();
+        const bool incomplete = image.readError();
+        const size_t readUpTo = image.readError() ? image.readErrorAt() : image.size();
 
         // The device's own name in the pop-up, when the database carries one.
         if (result.firstPlaylist != device::ByteView::npos) {
@@ -180,17 +183,15 @@ void MainWindow::BuildNewList()
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
         refreshProgress();
 
-        // The playlist reader gets the image from its second playlist record to the end.
-        std::string playlists;
-        if (secondPlaylist != device::ByteView::npos) {
-            stream->Position = static_cast<int64_t>(secondPlaylist);
-            playlists = stream->Read(static_cast<int64_t>(image.size() - secondPlaylist));
-            if (stream->ReadError() && !incomplete) {
-                incomplete = true;
-                readUpTo = secondPlaylist + playlists.size();
-            }
-        }
-        stream->Close();
+        // The playlist reader gets the image from its second playlist record to the end: a range
+        // of the open file, read by it as it goes, not a copy (on a large collection the
+        // playlists are more than half of the file).
+        platform::FileRange playlists;
+        if (secondPlaylist != device::ByteView::npos)
+            playlists = platform::FileRange{stream, static_cast<int64_t>(secondPlaylist),
+                                            static_cast<int64_t>(image.size() - secondPlaylist)};
+        else
+            stream->Close();
         ReadPlayLists(playlists);
         ReadPlayCounts();
         ProgressWindow::instance().Close();
@@ -211,14 +212,40 @@ void MainWindow::BuildNewList()
     }
 }
 
+device::SongColumns device::SongColumns::fromModules()
+{
+    device::SongColumns c;
+    c.num = Module1::numCol;
+    c.song = Module1::songCol;
+    c.artist = Module1::artCol;
+    c.album = Module1::albCol;
+    c.genre = Module1::genCol;
+    c.type = Module1::typeCol;
+    c.location = Module1::fldCol;
+    c.composer = Module1::compCol;
+    c.comments = Module1::commCol;
+    c.size = Module1::sizCol;
+    c.time = Module1::timCol;
+    c.bitRate = Module1::brateCol;
+    c.track = Module1::trackNumCol;
+    c.year = Module1::yearCol;
+    c.rating = Module1::ratingsCol;
+    c.added = SongModule::addedCol;
+    c.modified = SongModule::modCol;
+    c.lastPlayed = SongModule::lastPlayedCol;
+    c.playCount = SongModule::playCountCol;
+    c.songID = Module1::songIDcol;
+    return c;
+}
+
 void MainWindow::AddToAlbumList(const std::string& name)
 {
-    device::addDistinctName(Module1::aAlbum, name);
+    device::addDistinctName(Module1::aAlbum, name, &platform::Yield);
 }
 
 void MainWindow::AddToArtistList(const std::string& name)
 {
-    device::addDistinctName(Module1::aArtist, name);
+    device::addDistinctName(Module1::aArtist, name, &platform::Yield);
 }
 
 std::string MainWindow::ReadiPodName(const std::string& image)

@@ -8,8 +8,8 @@
 #include "platform/core/Text.h"
 #include "platform/files/BinaryStream.h"
 
-#include "DeviceTestSupport.h"
-#include "ReferenceReader.h"
+#include "device/DeviceBytes.h"
+#include "device/ReferenceReader.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,10 @@
 #include "device/CellText.h"
 #include "device/ImageSource.h"
 #include "device/DistinctNames.h"
-#include "device/SongModule.h"
 #include "device/Utf16Text.h"
-#include "shell/Module1.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
-#include "platform/runtime/Yield.h"
 
 #include <algorithm>
 #include <charconv>
@@ -255,32 +252,6 @@ void Loader::readString(ByteView record, int row)
 
 } // namespace
 
-SongColumns SongColumns::fromModules()
-{
-    SongColumns c;
-    c.num = Module1::numCol;
-    c.song = Module1::songCol;
-    c.artist = Module1::artCol;
-    c.album = Module1::albCol;
-    c.genre = Module1::genCol;
-    c.type = Module1::typeCol;
-    c.location = Module1::fldCol;
-    c.composer = Module1::compCol;
-    c.comments = Module1::commCol;
-    c.size = Module1::sizCol;
-    c.time = Module1::timCol;
-    c.bitRate = Module1::brateCol;
-    c.track = Module1::trackNumCol;
-    c.year = Module1::yearCol;
-    c.rating = Module1::ratingsCol;
-    c.added = SongModule::addedCol;
-    c.modified = SongModule::modCol;
-    c.lastPlayed = SongModule::lastPlayedCol;
-    c.playCount = SongModule::playCountCol;
-    c.songID = Module1::songIDcol;
-    return c;
-}
-
 int SongColumns::last() const
 {
     return std::max({num, song, artist, album, genre, type, location, composer, comments, size, time, bitRate,
@@ -360,6 +331,11 @@ private:
     void readPendingString(size_t end);
     void rescanForStrings(size_t from, size_t to);
     void growTables(int row);
+    void yield() const
+    {
+        if (m_options.yield)
+            m_options.yield();
+    }
 
     ImageSource& m_image;
     SongTables& m_out;
@@ -515,7 +491,7 @@ void TrackPass::closeTrack(size_t end)
     m_loader->endTrack(m_row);
     m_result.songs = m_row;
     m_row = -1;
-    platform::Yield();
+    yield();
 }
 
 void TrackPass::readPendingString(size_t end)
@@ -526,7 +502,7 @@ void TrackPass::readPendingString(size_t end)
     m_pending = npos;
     const size_t length = end > fieldStart ? std::min(end - fieldStart, kLongestString) : 0;
     m_loader->readString(m_image.bytes(fieldStart, length), m_row);
-    platform::Yield();
+    yield();
 }
 
 // Only for a record that a "mhsd" tag did not end after all: its string records between that
