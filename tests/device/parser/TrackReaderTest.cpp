@@ -265,6 +265,11 @@ TEST(TrackReader, EndsTheLastTrackAtTheNextDatasetOrAtTheEnd)
         {"dataset header follows", databaseStart() + two + datasetHeader() + afterwards, "Unnamed Artist"},
         {"no dataset header: to the end", databaseStart() + two + afterwards, "Not a track's artist"},
         {"no header before the tracks either", two, "Unnamed Artist"},
+        // The string's length field claims 400 bytes: its text ends where the next section starts.
+        {"its last string claims bytes past the next section",
+         databaseStart() + trackRecord({1}, {stringRecord(1, "One")}) +
+             trackRecord({2}, {stringRecord(1, "Two"), stringRecord(4, "Artist", 400)}) + datasetHeader() + afterwards,
+         "Artist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
