@@ -26,10 +26,65 @@
 
 namespace {
 
-void refreshProgress()
-{
-    ProgressWindow::instance().Refresh(false);
-}
+// The progress sheet of a load. It appears once the load has run for kShowAfterMicroseconds:
+// a small database is read before a sheet could be seen, and building, showing and painting one
+// costs several times what reading such a database does. Until then the sheet's settings are
+// kept and given to it when it appears.
+class LoadProgress {
+public:
+    static constexpr double kShowAfterMicroseconds = 150000;
+
+    explicit LoadProgress(MainWindow& window) : m_window(window), m_start(platform::Microseconds()) {}
+
+    bool shown() const { return m_shown; }
+
+    // Redraws the sheet, showing it first once its time has come.
+    void refresh()
+    {
+        if (!m_shown && platform::Microseconds() - m_start >= kShowAfterMicroseconds)
+            show();
+        if (m_shown && ProgressWindow::exists())
+            ProgressWindow::instance().Refresh(false);
+    }
+
+    void setBar(int maximum, int value)
+    {
+        m_maximum = maximum;
+        m_value = value;
+        if (!m_shown && platform::Microseconds() - m_start >= kShowAfterMicroseconds)
+            show();
+        if (m_shown && ProgressWindow::exists()) {
+            ProgressWindow& p = ProgressWindow::instance();
+            p.ProgressBar1.Maximum = m_maximum;
+            p.ProgressBar1.Value = m_value;
+            p.ProgressBar1.Refresh(false);
+        }
+    }
+
+    void close()
+    {
+        if (m_shown && ProgressWindow::exists())
+            ProgressWindow::instance().Close();
+        m_shown = false;
+    }
+
+private:
+    void show()
+    {
+        ProgressWindow& progress = ProgressWindow::instance();
+        progress.ShowWithin(m_window);
+        m_shown = true;
+        progress.ProgressBar1.Maximum = m_maximum;
+        progress.ProgressBar1.Value = m_value;
+        progress.CopyStatic.Text = "Reading iPod. Please be patient...";
+    }
+
+    MainWindow& m_window;
+    double m_start;
+    bool m_shown = false;
+    int m_maximum = 0;
+    int m_value = 0;
+};
 
 // Clears Module1::listThreadActive however the load ends, so that the device poll is never
 // held back by a load that failed in a way nobody caught.
@@ -45,7 +100,7 @@ struct LoadMark {
 void MainWindow::BuildNewList()
 {
     LoadMark loading;
-    bool progressShown = false;
+    LoadProgress progress(*this);
     try {
         // The database file of the chosen device.
         platform::FolderItemRef file;
@@ -80,13 +135,8 @@ void MainWindow::BuildNewList()
 
         ForceManualMode();
 
-        ProgressWindow& progress = ProgressWindow::instance();
-        progress.ShowWithin(*this);
-        progressShown = true;
-        progress.ProgressBar1.Maximum = 0;
-        progress.ProgressBar1.Value = 0;
-        progress.CopyStatic.Text = "Reading iPod. Please be patient...";
-        refreshProgress();
+        // The sheet (indeterminate until the bar has a maximum) appears if the load lasts.
+        progress.refresh();
 
         if (Module1::playlistWindowIsOpen)
             PlaylistWindow::instance().Close();
@@ -105,7 +155,7 @@ void MainWindow::BuildNewList()
 
         ListBox1.DeleteAllRows();
         ListBox2.DeleteAllRows();
-        refreshProgress();
+        progress.refresh();
 
         // The file is read forward once, through a window, rather than whole into memory. A file
         // that cannot be opened gives a nil stream, which raises NilObjectException.
@@ -127,15 +177,12 @@ void MainWindow::BuildNewList()
         // The bar shows how far into the file the reader is. It moves every 100 tracks, but at
         // most every 50 ms: drawing it costs more than reading a hundred tracks.
         double lastDrawn = -1e9;
-        options.progress = [&lastDrawn](size_t position, size_t size) {
+        options.progress = [&lastDrawn, &progress](size_t position, size_t size) {
             const double now = platform::Microseconds();
             if (now - lastDrawn < 50000)
                 return;
             lastDrawn = now;
-            ProgressWindow& p = ProgressWindow::instance();
-            p.ProgressBar1.Maximum = static_cast<int>(size / 1024 + 1);
-            p.ProgressBar1.Value = static_cast<int>(position / 1024);
-            p.ProgressBar1.Refresh(false);
+            progress.setBar(static_cast<int>(size / 1024 + 1), static_cast<int>(position / 1024));
         };
         const device::TrackReadResult result = device::readTracks(image, tables, options);
         const size_t secondPlaylist = result.secondPlaylist;
@@ -162,7 +209,7 @@ void MainWindow::BuildNewList()
                 }
             }
         }
-        refreshProgress();
+        progress.refresh();
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
@@ -181,7 +228,7 @@ void MainWindow::BuildNewList()
         Module1::needToBuildList = true;
         LoadTimeStatic.Text =
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
-        refreshProgress();
+        progress.refresh();
 
         // The playlist reader gets the image from its second playlist record to the end: a range
         // of the open file, read by it as it goes, not a copy (on a large collection the
@@ -194,7 +241,7 @@ void MainWindow::BuildNewList()
             stream->Close();
         ReadPlayLists(playlists);
         ReadPlayCounts();
-        ProgressWindow::instance().Close();
+        progress.close();
         if (incomplete)
             platform::MsgBox("The iPod's database could not be read whole: the device stopped answering after " +
                              std::to_string(readUpTo / 1024) + " KB of " + std::to_string(image.size() / 1024) +
@@ -202,12 +249,10 @@ void MainWindow::BuildNewList()
                              " songs read before that are loaded; songs and playlists after it are missing. " +
                              "Reconnect the iPod and choose it again to reload.");
     } catch (const platform::NilObjectException&) {
-        if (progressShown && ProgressWindow::exists())
-            ProgressWindow::instance().Close();
+        progress.close();
         platform::MsgBox("NilObject in Build New List");
     } catch (const platform::OutOfBoundsException&) {
-        if (progressShown && ProgressWindow::exists())
-            ProgressWindow::instance().Close();
+        progress.close();
         platform::MsgBox("OutOfBounds in Build New List");
     }
 }
