@@ -36,6 +36,9 @@ public:
     std::string text(uint32_t seconds);
     // The same text appended to `out`.
     void append(std::string& out, uint32_t seconds);
+    // Its two parts: the short date and the short time.
+    const std::string& dateOf(uint32_t seconds) { return dayText(seconds / 86400); }
+    const std::string& timeOf(uint32_t seconds) { return clockText(seconds % 86400); }
 
 private:
     const std::string& dayText(uint32_t day);

@@ -163,7 +163,9 @@ private:
     void setDate(int column, uint32_t seconds)
     {
         const size_t from = m_cells.mark();
-        m_dates.append(m_cells.buffer(), seconds);
+        m_cells.append(m_dates.dateOf(seconds));
+        m_cells.append("  ");
+        m_cells.append(m_dates.timeOf(seconds));
         m_cells.setSpan(column, from, m_cells.mark());
     }
 
@@ -249,24 +251,30 @@ void Loader::readString(ByteView record, int row)
     // of its record, whatever length the record claims.
     const size_t claimed = std::min<size_t>(record.u16(kStringLengthAt), kMaxStringBytes);
     // Converted straight into the row's buffer.
+    const ByteView utf16 = record.sub(kStringTextAt, claimed);
     size_t from = m_cells.mark();
-    appendUtf16Text(m_cells.buffer(), record.sub(kStringTextAt, claimed));
+    m_cells.advance(writeUtf16Text(utf16, m_cells.room(maxUtf8Bytes(utf16.size()))));
     size_t to = m_cells.mark();
 
     if (type == kTitle && from < to) {
         // Without white space at either end. Most titles have none; ASCII blanks are cut in
         // place, and only a title that starts or ends outside ASCII asks the platform.
-        const std::string& buffer = m_cells.buffer();
-        while (from < to && isAsciiBlank(static_cast<unsigned char>(buffer[from])))
-            ++from;
-        while (to > from && isAsciiBlank(static_cast<unsigned char>(buffer[to - 1])))
-            --to;
-        if (from < to && (static_cast<unsigned char>(buffer[from]) >= 0x80 ||
-                          static_cast<unsigned char>(buffer[to - 1]) >= 0x80)) {
-            const std::string trimmed = platform::Trim(buffer.substr(from, to - from));
+        const std::string_view title = m_cells.text(from, to);
+        size_t first = 0;
+        size_t end = title.size();
+        while (first < end && isAsciiBlank(static_cast<unsigned char>(title[first])))
+            ++first;
+        while (end > first && isAsciiBlank(static_cast<unsigned char>(title[end - 1])))
+            --end;
+        if (first < end && (static_cast<unsigned char>(title[first]) >= 0x80 ||
+                            static_cast<unsigned char>(title[end - 1]) >= 0x80)) {
+            const std::string trimmed = platform::Trim(std::string(title.substr(first, end - first)));
             from = m_cells.mark();
-            m_cells.buffer() += trimmed;
+            m_cells.append(trimmed);
             to = m_cells.mark();
+        } else {
+            to = from + end;
+            from += first;
         }
     }
     m_cells.setSpan(column, from, to);

@@ -81,6 +81,12 @@ char* convert(const unsigned char* p, size_t units, bool oddByte, char* out)
 
 } // namespace
 
+size_t writeUtf16Text(ByteView utf16, char* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
+    return static_cast<size_t>(convert(p, utf16.size() / 2, utf16.size() % 2 != 0, out) - out);
+}
+
 size_t appendUtf16Text(std::string& out, ByteView utf16)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());

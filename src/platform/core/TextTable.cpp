@@ -33,13 +33,27 @@ size_t headerBytes(int columns) { return 4 + 4 * static_cast<size_t>(columns); }
 void TextTable::RowBuilder::reset(int columns)
 {
     m_spans.assign(static_cast<size_t>(std::max(columns, 0)), Span{});
-    m_buffer.clear();
+    m_used = 0;
 }
 
 void TextTable::RowBuilder::clear()
 {
     std::fill(m_spans.begin(), m_spans.end(), Span{});
-    m_buffer.clear();
+    m_used = 0;
+}
+
+char* TextTable::RowBuilder::room(size_t bytes)
+{
+    if (m_buffer.size() - m_used < bytes)
+        m_buffer.resize(std::max(2 * m_buffer.size(), m_used + bytes));
+    return m_buffer.data() + m_used;
+}
+
+void TextTable::RowBuilder::append(std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(room(text.size()), text.data(), text.size());
+    m_used += text.size();
 }
 
 void TextTable::RowBuilder::setSpan(int column, size_t from, size_t to)
@@ -51,20 +65,20 @@ void TextTable::RowBuilder::setSpan(int column, size_t from, size_t to)
 
 void TextTable::RowBuilder::set(int column, std::string_view text)
 {
-    const size_t from = m_buffer.size();
-    m_buffer.append(text);
-    setSpan(column, from, m_buffer.size());
+    const size_t from = m_used;
+    append(text);
+    setSpan(column, from, m_used);
 }
 
 std::string_view TextTable::RowBuilder::cell(int column) const
 {
-    const Span& s = m_spans.at(static_cast<size_t>(column));
-    return std::string_view(m_buffer).substr(s.from, s.to - s.from);
+    const Span& s = m_spans[static_cast<size_t>(column)];
+    return std::string_view(m_buffer.data() + s.from, s.to - s.from);
 }
 
 bool TextTable::RowBuilder::has(int column) const
 {
-    const Span& s = m_spans.at(static_cast<size_t>(column));
+    const Span& s = m_spans[static_cast<size_t>(column)];
     return s.to > s.from;
 }
 
