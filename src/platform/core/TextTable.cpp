@@ -3,14 +3,22 @@
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace platform {
 
 namespace {
 
-// Chunks of this size hold a few thousand rows each; a larger row gets a chunk of its own size.
-constexpr size_t kChunkBytes = size_t{1} << 20;
+// The first chunk is small, so that a small table costs little; each further one is as large as
+// all before it, up to kLargeChunkBytes, which the system may back with large pages: a table of
+// 60,000 songs then costs a few dozen page faults instead of thousands. A row larger than a
+// chunk gets a chunk of its own size.
+constexpr size_t kFirstChunkBytes = size_t{64} << 10;
+constexpr size_t kLargeChunkBytes = size_t{2} << 20;
 // Room left in each block for a later setCell that makes the row longer (Play Counts adds a
 // play count, a rating and a last-played date to rows that had none).
 constexpr size_t kRowSlack = 32;
@@ -145,13 +153,32 @@ void TextTable::checkIndex(int row, int column) const
                                    std::to_string(rowCount() - 1) + ", " + std::to_string(m_columns - 1) + ")");
 }
 
+void TextTable::FreeChunk::operator()(char* p) const
+{
+    std::free(p);
+}
+
 char* TextTable::allocate(size_t bytes)
 {
     bytes = (bytes + 3) & ~size_t{3};
     if (m_chunks.empty() || m_chunks.back().size - m_chunks.back().used < bytes) {
+        size_t held = 0;
+        for (const Chunk& c : m_chunks)
+            held += c.size;
         Chunk chunk;
-        chunk.size = std::max(kChunkBytes, bytes);
-        chunk.bytes.reset(new char[chunk.size]);
+        chunk.size = std::clamp(held, kFirstChunkBytes, kLargeChunkBytes);
+        char* memory = nullptr;
+        if (chunk.size == kLargeChunkBytes && bytes <= kLargeChunkBytes) {
+            memory = static_cast<char*>(std::aligned_alloc(kLargeChunkBytes, kLargeChunkBytes));
+            if (memory)
+                madvise(memory, kLargeChunkBytes, MADV_HUGEPAGE);
+        } else {
+            chunk.size = std::max(chunk.size, bytes);
+            memory = static_cast<char*>(std::malloc(chunk.size));
+        }
+        if (!memory)
+            throw std::bad_alloc();
+        chunk.bytes.reset(memory);
         m_chunks.push_back(std::move(chunk));
     }
     Chunk& chunk = m_chunks.back();

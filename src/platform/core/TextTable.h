@@ -87,8 +87,11 @@ public:
     size_t arenaBytes() const;
 
 private:
+    struct FreeChunk {
+        void operator()(char* p) const;
+    };
     struct Chunk {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char, FreeChunk> bytes;
         size_t size = 0;
         size_t used = 0;
     };
