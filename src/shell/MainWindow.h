@@ -210,7 +210,7 @@ public:
     // a reader lets go of it when done, since an open file keeps the device from being ejected.
     void ReadPlayLists(const platform::FileRange& data);          // device
     void BuildPlaylists();                                        // browser
-    bool PaintRowBack(platform::Graphics& g, int row, int column, int listNumber); // browser
+    bool PaintRowBack(platform::Graphics& g, int row, int width, int height);   // browser
     void AddToiTunesLibrary();                                    // copy
     void OpenMovie(const platform::FolderItemRef& file);          // browser
     void ForceManualMode();                                       // device

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Files.h"
 #include "support/ScratchFolder.h"
 
 // Helpers for the tests of the device reader that need no window: a scratch folder, the fixture
@@ -34,18 +35,8 @@ public:
     ScratchFolder() : testsupport::ScratchFolder("devicetest") {}
 };
 
-inline std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // --- The fixture tool ------------------------------------------------------------------------
 
@@ -291,7 +282,5 @@ inline std::string playlistRecord(const std::string& name, std::optional<uint32_
     putLE(r, 4, 108, 4);
     return r + stringRecord(type, name, lengthField);
 }
-
-// --- The main window -------------------------------------------------------------------------
 
 } // namespace devicetest

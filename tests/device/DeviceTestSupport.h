@@ -4,6 +4,7 @@
 // main window with its timers stopped so that a test drives every tick itself.
 
 #include "DeviceBytes.h"
+#include "support/MainWindow.h"
 
 #include "browser/PlaylistWindow.h"
 #include "help/TroubleshootingWindow.h"
@@ -16,27 +17,8 @@
 
 namespace devicetest {
 
-// The main window, built once per test process, with the list controller's and the device
-// poll's timers off: each test runs the ticks it needs by calling the handlers.
-
-inline MainWindow& quietMainWindow()
-{
-    if (!MainWindow::exists()) {
-        platform::Timer closer;
-        closer.Period = 20;
-        closer.Action = [] {
-            if (TroubleshootingWindow::exists())
-                TroubleshootingWindow::instance().Close();
-        };
-        closer.Mode = 2;
-        MainWindow::instance();
-        closer.Mode = 0;
-    }
-    MainWindow& window = MainWindow::instance();
-    window.ListTimer.Mode = 0;
-    window.FindiPodTimer.Mode = 0;
-    return window;
-}
+// --- The main window -------------------------------------------------------------------------
+using testsupport::quietMainWindow;
 
 // Back to the state of a program that has started and found nothing: no device, empty tables
 // and lists, no flags raised.
