@@ -34,8 +34,6 @@ class DateTextCache {
 public:
     DateTextCache();
     std::string text(uint32_t seconds);
-    // The same text appended to `out`.
-    void append(std::string& out, uint32_t seconds);
     // Its two parts: the short date and the short time.
     const std::string& dateOf(uint32_t seconds) { return dayText(seconds / 86400); }
     const std::string& timeOf(uint32_t seconds) { return clockText(seconds % 86400); }

@@ -163,11 +163,4 @@ std::string DateTextCache::text(uint32_t seconds)
     return out;
 }
 
-void DateTextCache::append(std::string& out, uint32_t seconds)
-{
-    out += dayText(seconds / kSecondsPerDay);
-    out += "  ";
-    out += clockText(seconds % kSecondsPerDay);
-}
-
 } // namespace device
