@@ -157,6 +157,10 @@ void MainWindow::BuildNewList()
         }
         refreshProgress();
 
+        // The device's play counts, ratings and last-played times go into the table before any
+        // list is built from it, so no list ever shows the values from before the merge.
+        ReadPlayCounts();
+
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
         ListBox1.Visible = false;
@@ -183,7 +187,6 @@ void MainWindow::BuildNewList()
         }
         stream->Close();
         ReadPlayLists(playlists);
-        ReadPlayCounts();
         ProgressWindow::instance().Close();
     } catch (const platform::NilObjectException&) {
         if (progressShown && ProgressWindow::exists())

@@ -2,6 +2,7 @@
 // starts the load of the chosen one, the pop-up's change handler, the reload and the reset.
 
 #include "device/ImageSource.h"
+#include "device/ReadPlaylistsThread.h"
 #include "device/NeighbourCalls.h"
 #include "device/TrackReader.h"
 
@@ -136,6 +137,8 @@ void MainWindow::EraseInterface()
     OpenMovieButton.Visible = false;
     Module1::aSongs = {};
     Module1::aPlaylists = {};
+    // A playlist read still running belongs to what was just cleared.
+    ReadPlaylistsThread::startNewGeneration();
     Module1::aArtist = {};
     Module1::aAlbum = {};
     ConnectionStatic.Text = "No iPod found";

@@ -6,9 +6,7 @@
 #include "shell/MainWindow.h"
 
 void MainWindow::EjectAction() {}
-void MainWindow::ReadPlayLists(const std::string&) {}
 void MainWindow::ForceManualMode() {}
-void MainWindow::ReadPlayCounts() {}
 void MainWindow::DeleteTempFiles() {}
 
 // Without the device layer no phone is ever connected, so the reset never asks for a fetch.
