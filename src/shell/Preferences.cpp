@@ -42,10 +42,17 @@ namespace {
 // The preferences file is small; anything this large is not one.
 constexpr int64_t kLargestPrefsFile = 1 << 20;
 
-platform::FolderItemRef prefsItem(const char* name)
+// The program keeps its files in a folder of its own inside the preferences folder, as desktop
+// programs here do; writing makes that folder when it is missing.
+platform::FolderItemRef prefsItem(const char* name, bool forWriting = false)
 {
     platform::FolderItemRef folder = platform::PreferencesFolder();
-    return folder.isNil() ? nullptr : folder->Child(name);
+    if (folder.isNil())
+        return nullptr;
+    platform::FolderItemRef own = folder->Child(shell::kPrefsFolderName);
+    if (forWriting && !own->Exists())
+        own->CreateAsFolder();
+    return own->Child(name);
 }
 
 // The whole file, or nothing when it cannot be read; `problem` then says why.
@@ -250,7 +257,7 @@ bool MainWindow::ReadPrefsOld()
 void MainWindow::WritePrefs()
 {
     try {
-        const platform::FolderItemRef file = prefsItem(shell::kPrefsFileName);
+        const platform::FolderItemRef file = prefsItem(shell::kPrefsFileName, /*forWriting=*/true);
         if (file.isNil())
             return;
         shell::PrefsV4 p;

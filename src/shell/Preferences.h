@@ -8,6 +8,8 @@
 
 namespace shell {
 
+// The folder inside the preferences folder that holds both files.
+inline constexpr const char* kPrefsFolderName = "Melodrift";
 inline constexpr const char* kPrefsFileName = "Melodrift v4 Prefs";
 inline constexpr const char* kOldPrefsFileName = "Melodrift v2 Prefs";
 
