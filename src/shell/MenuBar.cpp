@@ -196,8 +196,7 @@ bool App::_AdvancediPodSettings_Action()
 void Startup::_ApplicationAddMenuHandlers()
 {
     platform::MenuHandlers& h = platform::applicationMenuHandlers();
-    h.bind("FilePreferences", [] { return App::instance() && App::instance()->_FilePreferences_Action(); });
-    h.bind("EditSelectAllnotiniTunes",
-           [] { return App::instance() && App::instance()->_EditSelectAllnotiniTunes_Action(); });
-    h.bind("AdvancediPodSettings", [] { return App::instance() && App::instance()->_AdvancediPodSettings_Action(); });
+    h.bind("FilePreferences", &App::_FilePreferences_Action);
+    h.bind("EditSelectAllnotiniTunes", &App::_EditSelectAllnotiniTunes_Action);
+    h.bind("AdvancediPodSettings", &App::_AdvancediPodSettings_Action);
 }

@@ -1,5 +1,10 @@
 #include "platform/testing/EventLoop.h"
 
+#include "platform/ui/Window.h"
+
+#include <QApplication>
+#include <QWidget>
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -44,6 +49,19 @@ FixedClock::FixedClock(const Date& now)
 FixedClock::~FixedClock()
 {
     Date::clearNowOverride();
+}
+
+} // namespace platform::testing
+
+namespace platform::testing {
+
+void activateWindow(const Window& window)
+{
+    if (QWidget* top = window.widget()) {
+        top->show();
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+    }
 }
 
 } // namespace platform::testing
