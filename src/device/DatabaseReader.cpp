@@ -85,6 +85,9 @@ void MainWindow::BuildNewList()
         progress.ProgressBar1.Maximum = 0;
         progress.ProgressBar1.Value = 0;
         progress.CopyStatic.Text = "Reading iPod. Please be patient...";
+        // The read cannot be stopped halfway without leaving the tables half-filled, so it
+        // offers no Cancel: a Cancel that did nothing would leave the flag set for the next job.
+        progress.CancelButton.Visible = false;
         refreshProgress();
 
         if (Module1::playlistWindowIsOpen)

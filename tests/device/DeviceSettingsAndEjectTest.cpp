@@ -4,6 +4,7 @@
 #include "device/ShuffleAttachedWindow.h"
 
 #include "mobiledevice/MobileDevice.h"
+#include "shell/ProgressWindow.h"
 
 #include "platform/files/FolderItem.h"
 #include "platform/files/SpecialFolder.h"
@@ -276,4 +277,26 @@ TEST_F(DeviceFiles, CleanUpDeletesOnlyWhatTheProgramMade)
     // Nothing left to delete: a second run changes nothing.
     window->DeleteTempFiles();
     EXPECT_TRUE(fs::exists(temporary / "unrelated"));
+}
+
+TEST_F(DeviceFiles, TheDatabaseReadOffersNoCancel)
+{
+    // A timer looks at the progress window while the read yields to the event loop.
+    mountTree("Pod", "--tracks 3000");
+    int seen = 0;
+    int cancelShown = 0;
+    platform::Timer watcher;
+    watcher.Period = 1;
+    watcher.Action = [&] {
+        if (!ProgressWindow::exists())
+            return;
+        ++seen;
+        cancelShown += ProgressWindow::instance().CancelButton.Visible ? 1 : 0;
+    };
+    watcher.Mode = 2;
+    window->FindiPodTimer_Action();
+    watcher.Mode = 0;
+    EXPECT_EQ(status(), "3000 songs loaded");
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(cancelShown, 0);
 }
