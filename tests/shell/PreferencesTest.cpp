@@ -7,6 +7,7 @@
 #include "device/SongModule.h"
 #include "shell/Preferences.h"
 #include "shell/PrefsFile.h"
+#include "support/FileSizeLimit.h"
 
 #include "platform/files/FolderItem.h"
 #include "platform/runtime/Application.h"
@@ -448,14 +449,24 @@ TEST_F(Preferences, AFailedWriteKeepsTheFileThatWasThere)
     MainWindow& w = MainWindow::instance();
     w.WritePrefs();
     const std::string before = read(prefsFile());
+    ASSERT_GT(before.size(), 40u);
+    Module1::copyOverOrig = true;
+    {
+        // A disk that fills up after 40 bytes.
+        const testsupport::FileSizeLimit full(40);
+        seam::expectMessageBox("could not be saved", 1);
+        w.WritePrefs();
+    }
+    EXPECT_EQ(read(prefsFile()), before);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(prefsFolder()), fs::directory_iterator()), 1);
+
+    // Something that cannot be replaced by a file stays as it is.
     fs::remove(prefsFile());
-    fs::create_directory(prefsFile());   // something that cannot be replaced by a file
+    fs::create_directory(prefsFile());
     seam::expectMessageBox("could not be saved", 1);
     w.WritePrefs();
     EXPECT_TRUE(fs::is_directory(prefsFile()));
-    // Nothing is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(prefsFolder()), fs::directory_iterator()), 1);
-    EXPECT_FALSE(before.empty());
 }
 
 TEST_F(Preferences, ASecondStartIsNotAFirstStart)
