@@ -135,7 +135,7 @@ void MainWindow::EraseInterface()
     MoviePlayer1.Movie = platform::MovieRef();
     MovieText.Text = "No song Selected";
     OpenMovieButton.Visible = false;
-    Module1::aSongs = {};
+    Module1::aSongs = platform::TextTable();
     Module1::aPlaylists = {};
     // A playlist read still running belongs to what was just cleared.
     ReadPlaylistsThread::startNewGeneration();

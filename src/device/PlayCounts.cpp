@@ -62,7 +62,7 @@ std::string ratingCellText(int32_t rating)
     return text;
 }
 
-void applyPlayCounts(const std::vector<PlayCountEntry>& entries, platform::Table<std::string>& songs,
+void applyPlayCounts(const std::vector<PlayCountEntry>& entries, platform::TextTable& songs,
                      platform::Table<double>& dates, const SongColumns& columns, const std::function<void()>& yield)
 {
     DateTextCache dateTexts;

@@ -12,6 +12,9 @@
 #include "device/ByteView.h"
 #include "device/TrackReader.h"
 
+#include "platform/core/Table.h"
+#include "platform/core/TextTable.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,7 +37,7 @@ std::vector<PlayCountEntry> readPlayCounts(ByteView file);
 // ignored. Plays above 0 are added to the Play Count cell; a rating replaces the Rating cell
 // (0 empties it); a last-played time other than 0 replaces the Last Played cell and the row's
 // last-played date (index 2 of `dates`). `yield` runs after every entry.
-void applyPlayCounts(const std::vector<PlayCountEntry>& entries, platform::Table<std::string>& songs,
+void applyPlayCounts(const std::vector<PlayCountEntry>& entries, platform::TextTable& songs,
                      platform::Table<double>& dates, const SongColumns& columns,
                      const std::function<void()>& yield = {});
 

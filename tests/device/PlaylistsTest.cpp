@@ -238,7 +238,7 @@ TEST(PlayCountsReader, HeaderAndEntryLimits)
 
 TEST(PlayCountsReader, MergeRules)
 {
-    platform::Table<std::string> songs(3, 19);
+    platform::TextTable songs(3, 19);
     platform::Table<double> dates(3, 2);
     const device::SongColumns columns;
     songs.setCell(1, columns.playCount, "5");
