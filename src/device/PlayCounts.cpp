@@ -4,7 +4,6 @@
 
 #include "platform/core/Text.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace device {
@@ -44,24 +43,6 @@ std::vector<PlayCountEntry> readPlayCounts(ByteView file)
     return entries;
 }
 
-std::string ratingCellText(int32_t rating)
-{
-    // rating / 20 has at most two decimals: count in hundredths of a star.
-    const int64_t hundredths = static_cast<int64_t>(rating) * 5;
-    const int64_t magnitude = std::llabs(hundredths);
-    if (magnitude == 0)
-        return {};
-    std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
-    const int64_t fraction = magnitude % 100;
-    if (fraction != 0) {
-        text += '.';
-        text += static_cast<char>('0' + fraction / 10);
-        if (fraction % 10 != 0)
-            text += static_cast<char>('0' + fraction % 10);
-    }
-    return text;
-}
-
 void applyPlayCounts(const std::vector<PlayCountEntry>& entries, platform::TextTable& songs,
                      platform::Table<double>& dates, const SongColumns& columns, const std::function<void()>& yield)
 {
@@ -76,7 +57,7 @@ void applyPlayCounts(const std::vector<PlayCountEntry>& entries, platform::TextT
             songs.setCell(row, columns.playCount, platform::Str(static_cast<int64_t>(earlier) + e.plays));
         }
         if (e.rating)
-            songs.setCell(row, columns.rating, ratingCellText(*e.rating));
+            songs.setCell(row, columns.rating, ratingText(*e.rating));
         if (e.lastPlayed != 0) {
             if (row <= dates.Ubound(1) && dates.Ubound(2) >= 2)
                 dates(row, 2) = e.lastPlayed;

@@ -41,8 +41,4 @@ void applyPlayCounts(const std::vector<PlayCountEntry>& entries, platform::TextT
                      platform::Table<double>& dates, const SongColumns& columns,
                      const std::function<void()>& yield = {});
 
-// The Rating cell's text for a rating of 0 to 100 (20 per star): "3" for 60, "2.5" for 50,
-// empty for 0.
-std::string ratingCellText(int32_t rating);
-
 } // namespace device

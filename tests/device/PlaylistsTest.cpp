@@ -211,7 +211,7 @@ TEST_F(Playlists, PlayCountsMatchLibgpodForEveryEntryLengthAndCount)
             SCOPED_TRACE(row);
             EXPECT_EQ(std::string(Module1::aSongs(row, SongModule::playCountCol)),
                       t.playCount == 0 ? std::string() : std::to_string(t.playCount));
-            EXPECT_EQ(std::string(Module1::aSongs(row, Module1::ratingsCol)), device::ratingCellText(static_cast<int32_t>(t.rating)));
+            EXPECT_EQ(std::string(Module1::aSongs(row, Module1::ratingsCol)), device::ratingText(static_cast<int32_t>(t.rating)));
             EXPECT_EQ(std::string(Module1::aSongs(row, SongModule::lastPlayedCol)),
                       t.lastPlayed == 0 ? std::string() : dates.text(static_cast<uint32_t>(t.lastPlayed)));
             EXPECT_EQ(SongModule::aSongDateAML(row, 2), static_cast<double>(t.lastPlayed));
