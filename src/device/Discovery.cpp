@@ -2,8 +2,8 @@
 // starts the load of the chosen one, the pop-up's change handler, the reload and the reset.
 
 #include "device/ImageSource.h"
-#include "device/ReadPlaylistsThread.h"
 #include "device/NeighbourCalls.h"
+#include "device/ReadPlaylistsThread.h"
 #include "device/TrackReader.h"
 
 #include "browser/PlaylistWindow.h"

@@ -11,6 +11,7 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/System.h"
 #include "platform/runtime/Application.h"
+#include "platform/runtime/Report.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Module1.h"
 #include "shell/Preferences.h"
@@ -205,6 +206,10 @@ void MainWindow::Event_Close()
             platform::MsgBox("NilObject in Close");
         } catch (const platform::OutOfBoundsException&) {
             platform::MsgBox("OutOfBounds in Close");
+        } catch (...) {
+            if (platform::isRuntimeUnwind(std::current_exception()))
+                throw;
+            platform::reportUncaught(platform::describeCurrentException("MainWindow.Close"));
         }
     };
     s_closing = true;

@@ -195,9 +195,6 @@ TEST_F(Playlists, PlayCountsMatchLibgpodForEveryEntryLengthAndCount)
 {
     // 12-byte entries carry no rating; fewer entries than songs leave the rest alone; more
     // entries than songs are ignored past the last song, and the load completes.
-    struct Case {
-        const char* arguments;
-    };
     for (const char* counts : {"12:30", "16:30", "20:30", "28:30", "16:25", "16:35"}) {
         SCOPED_TRACE(counts);
         const fs::path pod = makePod(std::string("--tracks 30 --playlists 0 --play-counts ") + counts);
