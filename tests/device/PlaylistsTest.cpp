@@ -261,3 +261,21 @@ TEST(PlayCountsReader, MergeRules)
     EXPECT_EQ(std::string(songs(3, columns.playCount)), "3");
     EXPECT_EQ(std::string(songs(3, columns.rating)), "3");
 }
+
+TEST_F(Playlists, TheSongListNeverShowsTheValuesFromBeforeTheMerge)
+{
+    // The list controller ticks throughout the load, as it does in the running program.
+    const fs::path pod = makePod("--tracks 3000 --playlists 0 --play-counts 16:3000");
+    window->ListTimer.Period = 1;
+    window->ListTimer.Mode = 2;
+    load(pod);
+    seam::processEventsFor(50);
+    window->ListTimer.Mode = 0;
+    window->ListTimer_Action();
+    ASSERT_EQ(window->ListBox1.ListCount, 3000);
+    int differing = 0;
+    for (int row = 0; row < 3000; ++row)
+        differing += window->ListBox1.Cell(row, SongModule::playCountCol).get() !=
+                     std::string(Module1::aSongs(row + 1, SongModule::playCountCol));
+    EXPECT_EQ(differing, 0);
+}

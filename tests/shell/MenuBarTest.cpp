@@ -186,6 +186,12 @@ TEST_F(MenuBar, TheMainWindowsCommands)
     EXPECT_TRUE(RecoverWindow::exists());
     RecoverWindow::instance().Close();
 
+    // The instructions open as a sheet of the main window (the fixture closes it once shown).
+    const int shownBefore = troubleshootingShown();
+    choose("HelpGeneralInstructions");
+    seam::processUntil([&] { return troubleshootingShown() > shownBefore; }, 2000);
+    EXPECT_EQ(troubleshootingShown(), shownBefore + 1);
+
     // The web-site item opens the site's home page; nothing while the build names no site.
     const std::string site = Menu::instance().find("HelpCorvane")->Text;
     std::vector<std::string> opened;
