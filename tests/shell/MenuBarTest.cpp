@@ -191,6 +191,7 @@ TEST_F(MenuBar, TheMainWindowsCommands)
     choose("HelpGeneralInstructions");
     seam::processUntil([&] { return troubleshootingShown() > shownBefore; }, 2000);
     EXPECT_EQ(troubleshootingShown(), shownBefore + 1);
+    seam::activateWindow(w);
 
     // The web-site item opens the site's home page; nothing while the build names no site.
     const std::string site = Menu::instance().find("HelpCorvane")->Text;
