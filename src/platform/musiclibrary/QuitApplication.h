@@ -1,8 +1,8 @@
 #pragma once
 
 // Quitting the music-library application before it can start an automatic update of an attached
-// iPod. The application is the stand-in of this platform (no process of the machine is asked or
-// signalled), so quitting ends its session: a later request finds it not running.
+// iPod. The application is this platform's stand-in for it: no process of the machine is asked
+// or signalled, whatever its name.
 
 namespace platform::musiclibrary {
 

@@ -3,11 +3,10 @@
 #include "platform/ui/Window.h"
 
 #include <QApplication>
-#include <QWidget>
-
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 namespace platform::testing {
 
@@ -50,10 +49,6 @@ FixedClock::~FixedClock()
 {
     Date::clearNowOverride();
 }
-
-} // namespace platform::testing
-
-namespace platform::testing {
 
 void activateWindow(const Window& window)
 {
