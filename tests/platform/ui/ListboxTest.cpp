@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,27 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
 
     list.PressHeader(1); // the handler declines: text order of column 1
     EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(Listbox, EachSortHasItsOwnNumberWhileItRuns)
+{
+    Listbox list;
+    fill(list, {{"c"}, {"a"}, {"b"}});
+    std::set<uint64_t> seen;
+    list.CompareRows = [&](int, int, int, int&) {
+        seen.insert(list.sortInProgress());
+        return false;
+    };
+    EXPECT_EQ(list.sortInProgress(), 0u);
+    list.PressHeader(0);
+    ASSERT_EQ(seen.size(), 1u);
+    const uint64_t first = *seen.begin();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(list.sortInProgress(), 0u);
+    seen.clear();
+    list.PressHeader(0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(*seen.begin(), first);
 }
 
 TEST(Listbox, CompareRowsFailureIsReportedAndThatPairComparesAsText)
