@@ -106,8 +106,9 @@ TEST_F(MenuBar, MenusItemsShortcutsAndKinds)
         ASSERT_LT(at, menu->Count());
         const platform::MenuItemRef item = menu->Item(at);
         EXPECT_EQ(item->Name(), i.name);
-        if (i.text)
+        if (i.text) {
             EXPECT_EQ(std::string(item->Text), i.text);
+        }
         EXPECT_EQ(std::string(item->KeyboardShortcut), i.shortcut);
         EXPECT_EQ(item->AutoEnable.get(), i.autoEnable);
         EXPECT_EQ(item->role(), i.role);
