@@ -52,7 +52,7 @@ void MainWindow::ForceManualMode()
         const platform::FolderItemRef itunes = volume->Child("iPod_Control")->Child("iTunes");
         if (itunes->Child("iTunesSD")->Exists()) {
             // A shuffle cannot be switched: the music application is stopped and the user told.
-            platform::musiclibrary::quitApplication();
+            platform::quitMusicApplication();
             ShuffleAttachedWindow::instance().Show();
             return;
         }
@@ -68,7 +68,7 @@ void MainWindow::ForceManualMode()
     if (!device::isAutomaticMode(bytes))
         return;
 
-    platform::musiclibrary::quitApplication();
+    platform::quitMusicApplication();
     const int answer = platform::MsgBox(
         "Set iPod to Manual Mode?\r\rYour iPod is set to Automatic mode and must be set to Manual Mode to work with "
         "Melodrift. Pressing Yes will change your iPod to Manual Mode. Pressing no will leave your iPod unchanged.",

@@ -77,7 +77,7 @@ TEST_F(DeviceFiles, AnAutomaticIPodAnsweredYesChangesOnlyItsTwoBytes)
 {
     const fs::path pod = mountTree("Pod", "--tracks 3 --prefs-mode 1");
     const auto before = contents(pod);
-    const int quits = platform::musiclibrary::quitRequests();
+    const int quits = platform::musicApplicationQuitRequests();
     seam::expectMessageBox(kQuestion, 6);
     window->FindiPodTimer_Action();
     EXPECT_EQ(status(), "3 songs loaded");
@@ -86,7 +86,7 @@ TEST_F(DeviceFiles, AnAutomaticIPodAnsweredYesChangesOnlyItsTwoBytes)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].buttonsAndIcon, 52);
     EXPECT_EQ(boxes[0].title, "Set iPod to Manual?");
-    EXPECT_EQ(platform::musiclibrary::quitRequests(), quits + 1);
+    EXPECT_EQ(platform::musicApplicationQuitRequests(), quits + 1);
 
     auto after = contents(pod);
     std::string expected = before.at(kPrefs);
@@ -122,10 +122,10 @@ TEST_F(DeviceFiles, DevicesInManualModeAreNotAsked)
         SCOPED_TRACE(mode);
         const fs::path pod = mountTree(std::string("Pod") + mode, std::string("--tracks 1 --prefs-mode ") + mode);
         const auto before = contents(pod);
-        const int quits = platform::musiclibrary::quitRequests();
+        const int quits = platform::musicApplicationQuitRequests();
         window->FindiPodTimer_Action();
         EXPECT_EQ(contents(pod), before);
-        EXPECT_EQ(platform::musiclibrary::quitRequests(), quits);
+        EXPECT_EQ(platform::musicApplicationQuitRequests(), quits);
         window->EraseInterface();
         window->FindiPodTimer.Mode = 0;
         seam::SimulatedVolumes::unmount(pod.string());
@@ -153,7 +153,7 @@ TEST_F(DeviceFiles, AShuffleGetsItsNoticeAndItsSettingsAreNotRead)
 {
     const fs::path pod = mountTree("Shuffle", "--tracks 2 --prefs-mode 1 --shuffle");
     const auto before = contents(pod);
-    const int quits = platform::musiclibrary::quitRequests();
+    const int quits = platform::musicApplicationQuitRequests();
     window->FindiPodTimer_Action();
     EXPECT_EQ(status(), "2 songs loaded");
     ASSERT_TRUE(ShuffleAttachedWindow::exists());
@@ -162,7 +162,7 @@ TEST_F(DeviceFiles, AShuffleGetsItsNoticeAndItsSettingsAreNotRead)
     EXPECT_EQ(notice.Width, 453);
     EXPECT_EQ(notice.Height, 227);
     EXPECT_NE(std::string(notice.StaticText1.Text).find("5) Select the \"Add to Library\" option"), std::string::npos);
-    EXPECT_EQ(platform::musiclibrary::quitRequests(), quits + 1);
+    EXPECT_EQ(platform::musicApplicationQuitRequests(), quits + 1);
     EXPECT_EQ(contents(pod), before);
 }
 
@@ -281,8 +281,9 @@ TEST_F(DeviceFiles, CleanUpDeletesOnlyWhatTheProgramMade)
 
 TEST_F(DeviceFiles, TheDatabaseReadOffersNoCancel)
 {
-    // A timer looks at the progress window while the read yields to the event loop.
-    mountTree("Pod", "--tracks 3000");
+    // A timer looks at the progress window while the read yields to the event loop (a load long
+    // enough to spend several of the runtime's time slices).
+    mountTree("Pod", "--tracks 8000");
     int seen = 0;
     int cancelShown = 0;
     platform::Timer watcher;
@@ -296,7 +297,7 @@ TEST_F(DeviceFiles, TheDatabaseReadOffersNoCancel)
     watcher.Mode = 2;
     window->FindiPodTimer_Action();
     watcher.Mode = 0;
-    EXPECT_EQ(status(), "3000 songs loaded");
+    EXPECT_EQ(status(), "8000 songs loaded");
     EXPECT_GT(seen, 0);
     EXPECT_EQ(cancelShown, 0);
 }

@@ -10,6 +10,7 @@
 #include "shell/Menu.h"
 #include "shell/Startup.h"
 
+#include "platform/testing/WindowInput.h"
 #include "platform/ui/Launch.h"
 #include "platform/ui/Menu.h"
 

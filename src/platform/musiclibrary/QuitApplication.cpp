@@ -1,19 +1,19 @@
 #include "platform/musiclibrary/QuitApplication.h"
 
-namespace platform::musiclibrary {
+namespace platform {
 
 namespace {
 int s_quitRequests = 0;
 }
 
-void quitApplication()
+void quitMusicApplication()
 {
     ++s_quitRequests;
 }
 
-int quitRequests()
+int musicApplicationQuitRequests()
 {
     return s_quitRequests;
 }
 
-} // namespace platform::musiclibrary
+} // namespace platform

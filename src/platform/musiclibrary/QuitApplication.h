@@ -4,12 +4,12 @@
 // iPod. The application is this platform's stand-in for it: no process of the machine is asked
 // or signalled, whatever its name.
 
-namespace platform::musiclibrary {
+namespace platform {
 
 // Asks the music-library application to quit at once; nothing happens when it is not running.
-void quitApplication();
+void quitMusicApplication();
 
-// How many times quitApplication was called in this process (for tests).
-int quitRequests();
+// How many times quitMusicApplication was called in this process (for tests).
+int musicApplicationQuitRequests();
 
-} // namespace platform::musiclibrary
+} // namespace platform

@@ -1,17 +1,19 @@
 #include "platform/testing/EventLoop.h"
 
-#include "platform/ui/Window.h"
+#include "platform/testing/SteppedClock.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <QWidget>
 
 namespace platform::testing {
 
 void processEventsFor(int ms)
 {
+    if (SteppedClock* clock = SteppedClock::active()) {
+        clock->advance(ms);
+        return;
+    }
     QEventLoop loop;
     QTimer::singleShot(ms < 0 ? 0 : ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -21,6 +23,8 @@ bool processUntil(const std::function<bool()>& predicate, int timeoutMs)
 {
     if (predicate())
         return true;
+    if (SteppedClock* clock = SteppedClock::active())
+        return clock->advanceUntil(predicate, timeoutMs);
     QEventLoop loop;
     bool satisfied = false;
     QTimer check;
@@ -48,15 +52,6 @@ FixedClock::FixedClock(const Date& now)
 FixedClock::~FixedClock()
 {
     Date::clearNowOverride();
-}
-
-void activateWindow(const Window& window)
-{
-    if (QWidget* top = window.widget()) {
-        top->show();
-        top->activateWindow();
-        QApplication::setActiveWindow(top);
-    }
 }
 
 } // namespace platform::testing
