@@ -70,10 +70,7 @@ std::string ratingText(int32_t rating)
     return out;
 }
 
-std::string ratingText(uint8_t rating)
-{
-    return ratingText(static_cast<int32_t>(rating));
-}
+std::string ratingText(uint8_t rating) { return ratingText(static_cast<int32_t>(rating)); }
 
 constexpr uint32_t kDaySlots = 4096;
 

@@ -53,7 +53,8 @@ void MainWindow::EjectAction()
             else
                 EraseInterface();
         } else if (MobileDevice::connected) {
-            platform::MsgBox("To eject an iPhone or iPod touch just disconnect the device when all operations are complete.");
+            platform::MsgBox(
+                "To eject an iPhone or iPod touch just disconnect the device when all operations are complete.");
         }
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Eject");

@@ -80,8 +80,8 @@ void MainWindow::ForceManualMode()
     // the new ones, never a part, and nothing else on the device is written.
     prefs->replaceContents(device::manualModePrefs(bytes, isPhone));
     if (prefs->LastErrorCode() != 0) {
-        platform::MsgBox("The iPod's settings file could not be changed (error " + std::to_string(prefs->LastErrorCode()) +
-                         "). The iPod is still in Automatic mode.");
+        platform::MsgBox("The iPod's settings file could not be changed (error " +
+                         std::to_string(prefs->LastErrorCode()) + "). The iPod is still in Automatic mode.");
         return;
     }
     if (isPhone)

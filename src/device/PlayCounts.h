@@ -25,7 +25,7 @@ namespace device {
 struct PlayCountEntry {
     int32_t plays = 0;
     uint32_t lastPlayed = 0;
-    std::optional<int32_t> rating;   // none in 12-byte entries
+    std::optional<int32_t> rating; // none in 12-byte entries
 };
 
 // The entries that lie whole within the file. A file shorter than its 16-byte header, a count

@@ -27,8 +27,8 @@ std::vector<PlaylistEntries> readDevicePlaylists(ByteView records, const std::fu
         const size_t next = taken.find(kPlaylistTag, at + kTagSize);
         // The record runs on past the list header to the next playlist tag, as its items may.
         const size_t recordEnd = next == ByteView::npos ? records.find(kPlaylistTag, at + kTagSize) : next;
-        const ByteView record = records.sub(at + kTagSize, recordEnd == ByteView::npos ? ByteView::npos
-                                                                                      : recordEnd - at - kTagSize);
+        const ByteView record =
+            records.sub(at + kTagSize, recordEnd == ByteView::npos ? ByteView::npos : recordEnd - at - kTagSize);
         PlaylistEntries list;
         const size_t title = record.find(kStringTag, 0);
         if (title != ByteView::npos)

@@ -16,7 +16,7 @@ namespace device {
 
 struct PlaylistEntries {
     std::string name;
-    std::vector<std::string> songs;   // song IDs as decimal text, in list order
+    std::vector<std::string> songs; // song IDs as decimal text, in list order
 };
 
 // The device's own playlists in `records`: the database image from its second playlist record

@@ -30,26 +30,17 @@ constexpr int64_t kLargestOnTheGoFile = 64 << 20;
 
 } // namespace
 
-uint64_t ReadPlaylistsThread::currentGeneration()
-{
-    return s_generation;
-}
+uint64_t ReadPlaylistsThread::currentGeneration() { return s_generation; }
 
-void ReadPlaylistsThread::startNewGeneration()
-{
-    ++s_generation;
-}
+void ReadPlaylistsThread::startNewGeneration() { ++s_generation; }
 
-ReadPlaylistsThread::ReadPlaylistsThread(std::shared_ptr<const std::string> records, platform::FolderItemRef iTunesFolder,
-                                         bool isPhone)
+ReadPlaylistsThread::ReadPlaylistsThread(std::shared_ptr<const std::string> records,
+                                         platform::FolderItemRef iTunesFolder, bool isPhone)
     : m_records(std::move(records)), m_folder(std::move(iTunesFolder)), m_isPhone(isPhone), m_generation(s_generation)
 {
 }
 
-bool ReadPlaylistsThread::isStale() const
-{
-    return m_generation != s_generation;
-}
+bool ReadPlaylistsThread::isStale() const { return m_generation != s_generation; }
 
 void ReadPlaylistsThread::Event_Run()
 {
@@ -59,8 +50,8 @@ void ReadPlaylistsThread::Event_Run()
             throw StaleRead{};
     };
     try {
-        m_lists = device::readDevicePlaylists(device::ByteView(m_records ? std::string_view(*m_records) : std::string_view()),
-                                              yield);
+        m_lists = device::readDevicePlaylists(
+            device::ByteView(m_records ? std::string_view(*m_records) : std::string_view()), yield);
         for (const device::PlaylistEntries& list : m_lists)
             maxNumEntries = std::max<int32_t>(maxNumEntries, static_cast<int32_t>(list.songs.size()));
 

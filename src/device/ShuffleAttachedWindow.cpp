@@ -27,10 +27,7 @@ void ShuffleAttachedWindow::Layout()
     Visible = true;
 }
 
-void ShuffleAttachedWindow::CreateControls()
-{
-    _CreateControls0();
-}
+void ShuffleAttachedWindow::CreateControls() { _CreateControls0(); }
 
 void ShuffleAttachedWindow::_CreateControls0()
 {
@@ -64,6 +61,4 @@ void ShuffleAttachedWindow::_CreateControls0()
     addControl("StaticText2", StaticText2);
 }
 
-void ShuffleAttachedWindow::AddMenuHandlers()
-{
-}
+void ShuffleAttachedWindow::AddMenuHandlers() {}

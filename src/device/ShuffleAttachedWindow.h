@@ -11,8 +11,8 @@ public:
     ShuffleAttachedWindow();
     ~ShuffleAttachedWindow() override;
 
-    platform::StaticText StaticText1;   // the instructions
-    platform::StaticText StaticText2;   // the heading
+    platform::StaticText StaticText1; // the instructions
+    platform::StaticText StaticText2; // the heading
 
     void Layout();
     void CreateControls();

@@ -5,9 +5,6 @@
 #include "itunes/ParseiTunesXMLThread.h"
 
 // Without the library integration no library file is ever found, so the comparison never starts.
-bool SongModule::findiTunesXML()
-{
-    return false;
-}
+bool SongModule::findiTunesXML() { return false; }
 
 void ParseiTunesXMLThread::Event_Run() {}

@@ -85,7 +85,8 @@ void reportUnreadable(const char* kind, const char* fileName, const std::string&
 
 int16_t toShort(int value)
 {
-    return static_cast<int16_t>(std::clamp<int>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        std::clamp<int>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 bool isNoLocation(const std::string& record)
@@ -141,8 +142,8 @@ bool MainWindow::ReadPrefs()
 
         // Bounds that no longer fit the screens (a monitor was unplugged, the resolution went
         // down) leave the window where it opened; every other setting still applies.
-        const bool boundsFit = p.left <= screensWidth && p.top <= screensHeight && p.width >= MinWidth &&
-                               p.height >= MinHeight;
+        const bool boundsFit =
+            p.left <= screensWidth && p.top <= screensHeight && p.width >= MinWidth && p.height >= MinHeight;
         if (boundsFit) {
             Left = p.left;
             Top = p.top;

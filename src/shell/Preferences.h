@@ -14,7 +14,8 @@ inline constexpr const char* kPrefsFileName = "Melodrift v4 Prefs";
 inline constexpr const char* kOldPrefsFileName = "Melodrift v2 Prefs";
 
 // The column widths of the four song lists after Restore Defaults.
-inline constexpr const char* kDefaultColumnWidths = "50,100,100,100,100,100,100,100,100,50,50,50,50,50,50,125,125,125,100,0";
+inline constexpr const char* kDefaultColumnWidths =
+    "50,100,100,100,100,100,100,100,100,50,50,50,50,50,50,125,125,125,100,0";
 
 // "QuickTime Player.app" in the Applications folder; nil when that folder cannot be found.
 platform::FolderItemRef defaultQuicktimeLocation();

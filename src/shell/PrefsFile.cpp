@@ -127,10 +127,7 @@ void putLong(std::string& out, int32_t value)
         out += static_cast<char>((v >> shift) & 0xFF);
 }
 
-void putBoolean(std::string& out, bool value)
-{
-    out += static_cast<char>(value ? 1 : 0);
-}
+void putBoolean(std::string& out, bool value) { out += static_cast<char>(value ? 1 : 0); }
 
 void putPString(std::string& out, const std::string& text)
 {
@@ -142,8 +139,8 @@ void putPString(std::string& out, const std::string& text)
 void putAlias(std::string& out, const std::string& record)
 {
     const std::string& kept = record.empty() || record.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())
-                                  ? std::string(kNoLocation)
-                                  : record;
+        ? std::string(kNoLocation)
+        : record;
     putLong(out, static_cast<int32_t>(kept.size()));
     out += kept;
 }

@@ -24,7 +24,7 @@ struct PrefsV4 {
     bool autoCheckVersion = true;
     int16_t columnCount = 0;
     std::string columnWidths;
-    std::string columnFlags;   // "T" or "F" per column, column 0 first
+    std::string columnFlags; // "T" or "F" per column, column 0 first
     bool isComposerFiltered = false;
     int16_t playListSide = 2;
     bool disableRowShading = false;
@@ -33,7 +33,7 @@ struct PrefsV4 {
     bool onlyIfNewerModDate = false;
     bool disableFreeSpaceCheck = false;
     bool preserveRatings = true;
-    std::string quicktimeLocation{kNoLocation};   // an alias record, or "nil"
+    std::string quicktimeLocation{kNoLocation}; // an alias record, or "nil"
     bool overwriteTags = true;
     int16_t copyDestFolderType = 2;
     std::string libraryLocation{kNoLocation};
@@ -58,18 +58,18 @@ struct PrefsV2 {
     bool layoutFlag2 = false;
     bool copyOverOrig = false;
     bool autoCheckVersion = true;
-    std::optional<bool> isComposerFiltered;         // group A
-    std::optional<bool> layoutFlag3;                 // group A
-    std::optional<int16_t> playListSide;             // group B
-    std::optional<bool> disableRowShading;           // group B
-    std::optional<bool> changeCharsForPC;            // group C
-    std::optional<int16_t> renameSongsWhenCopied;    // group D
-    std::optional<bool> layoutFlag1;                 // group E
-    std::optional<bool> onlyIfNewerModDate;          // group F
-    std::optional<bool> disableFreeSpaceCheck;       // group F
-    std::optional<bool> preserveRatings;             // group H
-    std::optional<std::string> quicktimePath;        // group I: a path, or "nil"
-    std::optional<bool> overwriteTags;               // group I
+    std::optional<bool> isComposerFiltered;       // group A
+    std::optional<bool> layoutFlag3;              // group A
+    std::optional<int16_t> playListSide;          // group B
+    std::optional<bool> disableRowShading;        // group B
+    std::optional<bool> changeCharsForPC;         // group C
+    std::optional<int16_t> renameSongsWhenCopied; // group D
+    std::optional<bool> layoutFlag1;              // group E
+    std::optional<bool> onlyIfNewerModDate;       // group F
+    std::optional<bool> disableFreeSpaceCheck;    // group F
+    std::optional<bool> preserveRatings;          // group H
+    std::optional<std::string> quicktimePath;     // group I: a path, or "nil"
+    std::optional<bool> overwriteTags;            // group I
 };
 
 // A parse either gives the fields or says, for people, what is wrong with the bytes.

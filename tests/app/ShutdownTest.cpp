@@ -63,7 +63,7 @@ TEST_F(Shutdown, AFailureWhileClosingIsReportedAndTheProgramStillEnds)
     EXPECT_EXIT(
         {
             openMainWindow();
-            Module1::columnIsSizeable = {};   // the preferences writer then meets a column it cannot read
+            Module1::columnIsSizeable = {}; // the preferences writer then meets a column it cannot read
             platform::testing::expectMessageBox("OutOfBounds in Write Prefs", 1);
             MainWindow::instance().Close();
             const bool told = platform::testing::pendingExpectations().empty();

@@ -96,7 +96,7 @@ TEST_F(DeviceFiles, AnAutomaticIPodAnsweredYesChangesOnlyItsTwoBytes)
     after.erase(kPrefs);
     auto rest = before;
     rest.erase(kPrefs);
-    EXPECT_EQ(after, rest);   // nothing else written, nothing left beside it
+    EXPECT_EQ(after, rest); // nothing else written, nothing left beside it
 
     // Now in manual mode: the next load asks nothing (an unexpected box would fail the test).
     window->ListAction();
@@ -215,10 +215,11 @@ TEST_F(DeviceFiles, ARefusedEjectShowsTheCodeAndKeepsTheDevice)
 
 TEST_F(DeviceFiles, EjectWithAPhoneOrNothing)
 {
-    window->EjectAction();   // nothing found, nothing connected: no message
+    window->EjectAction(); // nothing found, nothing connected: no message
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
     MobileDevice::connected = true;
-    seam::expectMessageBox("To eject an iPhone or iPod touch just disconnect the device when all operations are complete.", 1);
+    seam::expectMessageBox(
+        "To eject an iPhone or iPod touch just disconnect the device when all operations are complete.", 1);
     window->EjectAction();
     EXPECT_TRUE(seam::SimulatedVolumes::unmountRequests().empty());
 }

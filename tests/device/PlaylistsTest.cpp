@@ -124,9 +124,10 @@ TEST_F(Playlists, DevicePlaylistsAndOnTheGoListsMatchLibgpod)
         for (size_t i = 0; i < lists.size(); ++i) {
             const DumpPlaylist& expected = dump.playlists[i];
             const bool onTheGo = i >= 5;
-            EXPECT_EQ(lists[i].name, !onTheGo ? expected.name
-                                     : i == 5 ? std::string("On-The-Go")
-                                              : "On-The-Go-Saved-" + std::to_string(++saved));
+            EXPECT_EQ(lists[i].name,
+                      !onTheGo     ? expected.name
+                          : i == 5 ? std::string("On-The-Go")
+                                   : "On-The-Go-Saved-" + std::to_string(++saved));
             EXPECT_EQ(lists[i].ids, expected.ids) << lists[i].name;
         }
         EXPECT_EQ(Module1::numOfLists, static_cast<int>(lists.size()) + 1);
@@ -146,10 +147,10 @@ TEST_F(Playlists, OnTheGoFilesAreReadOnlyBesideTheMainOneAndTheirIndexesAreCheck
 {
     const fs::path pod = makePod("--tracks 6 --playlists 1");
     const fs::path itunes = itunesOf(pod);
-    writeFile(itunes / "OTGPlaylistInfo", otgFile({}, 0) + std::string(4, '\0'));      // longer than 20, count 0
-    writeFile(itunes / "OTGPlaylistInfo_1", std::string(20, '\0'));                     // 20 bytes: no list
-    writeFile(itunes / "OTGPlaylistInfo_2", otgFile({0, -1, 5, 6, 99, 2}));             // row 1 ... row 6 only
-    writeFile(itunes / "OTGPlaylistInfo_3", otgFile({1, 2}, 1000));                     // count past the file
+    writeFile(itunes / "OTGPlaylistInfo", otgFile({}, 0) + std::string(4, '\0')); // longer than 20, count 0
+    writeFile(itunes / "OTGPlaylistInfo_1", std::string(20, '\0'));               // 20 bytes: no list
+    writeFile(itunes / "OTGPlaylistInfo_2", otgFile({0, -1, 5, 6, 99, 2}));       // row 1 ... row 6 only
+    writeFile(itunes / "OTGPlaylistInfo_3", otgFile({1, 2}, 1000));               // count past the file
     load(pod);
     const std::vector<List> lists = table();
     ASSERT_EQ(lists.size(), 3u);
@@ -178,7 +179,7 @@ TEST(PlaylistReader, RecordsUpToTheListHeader)
         return r;
     };
     const std::string records = playlistRecord("One") + item(7) + item(-3) + playlistRecord("Two") +
-                                std::string("mhlp") + std::string(20, '\0') + playlistRecord("After");
+        std::string("mhlp") + std::string(20, '\0') + playlistRecord("After");
     const std::vector<device::PlaylistEntries> lists = device::readDevicePlaylists(device::ByteView(records));
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_EQ(lists[0].name, "One");
@@ -208,7 +209,8 @@ TEST_F(Playlists, PlayCountsMatchLibgpodForEveryEntryLengthAndCount)
             SCOPED_TRACE(row);
             EXPECT_EQ(std::string(Module1::aSongs(row, SongModule::playCountCol)),
                       t.playCount == 0 ? std::string() : std::to_string(t.playCount));
-            EXPECT_EQ(std::string(Module1::aSongs(row, Module1::ratingsCol)), device::ratingText(static_cast<int32_t>(t.rating)));
+            EXPECT_EQ(std::string(Module1::aSongs(row, Module1::ratingsCol)),
+                      device::ratingText(static_cast<int32_t>(t.rating)));
             EXPECT_EQ(std::string(Module1::aSongs(row, SongModule::lastPlayedCol)),
                       t.lastPlayed == 0 ? std::string() : dates.text(static_cast<uint32_t>(t.lastPlayed)));
             EXPECT_EQ(SongModule::aSongDateAML(row, 2), static_cast<double>(t.lastPlayed));
@@ -223,14 +225,14 @@ TEST_F(Playlists, PlayCountsMatchLibgpodForEveryEntryLengthAndCount)
 TEST(PlayCountsReader, HeaderAndEntryLimits)
 {
     const std::string oneEntry = pcEntries({{3, 100, 0, 60}});
-    EXPECT_TRUE(device::readPlayCounts(device::ByteView(oneEntry.substr(0, 15))).empty());   // shorter than its header
+    EXPECT_TRUE(device::readPlayCounts(device::ByteView(oneEntry.substr(0, 15))).empty()); // shorter than its header
     EXPECT_TRUE(device::readPlayCounts(device::ByteView(pcEntries({}, 16, 0x60, 0))).empty()); // header only
     EXPECT_EQ(device::readPlayCounts(device::ByteView(oneEntry)).size(), 1u);
     EXPECT_EQ(device::readPlayCounts(device::ByteView(oneEntry.substr(0, oneEntry.size() - 1))).size(), 0u);
     EXPECT_EQ(device::readPlayCounts(device::ByteView(pcEntries({{1, 0, 0, 0}}, 16, 0x60, 9))).size(), 1u);
     const auto shortEntries = device::readPlayCounts(device::ByteView(pcEntries({{1, 2, 0, 0}, {80, 0, 0, 0}}, 12)));
     ASSERT_EQ(shortEntries.size(), 2u);
-    EXPECT_FALSE(shortEntries[0].rating.has_value());   // the next entry's plays are not a rating
+    EXPECT_FALSE(shortEntries[0].rating.has_value()); // the next entry's plays are not a rating
 }
 
 TEST(PlayCountsReader, MergeRules)
@@ -244,10 +246,10 @@ TEST(PlayCountsReader, MergeRules)
     dates(1, 2) = 1234;
     songs.setCell(2, columns.rating, "1");
     const std::vector<device::PlayCountEntry> entries = {
-        {3, 0, 50},           // plays added, rating 2.5, last played kept
-        {0, 3000000000u, 0},  // plays 0 keep the cell, rating 0 empties it
+        {3, 0, 50},          // plays added, rating 2.5, last played kept
+        {0, 3000000000u, 0}, // plays 0 keep the cell, rating 0 empties it
         {3, 0, 60},
-        {9, 9, 100},          // past the last song: ignored
+        {9, 9, 100}, // past the last song: ignored
     };
     device::applyPlayCounts(entries, songs, dates, columns);
     EXPECT_EQ(std::string(songs(1, columns.playCount)), "8");
@@ -276,6 +278,6 @@ TEST_F(Playlists, TheSongListNeverShowsTheValuesFromBeforeTheMerge)
     int differing = 0;
     for (int row = 0; row < 3000; ++row)
         differing += window->ListBox1.Cell(row, SongModule::playCountCol).get() !=
-                     std::string(Module1::aSongs(row + 1, SongModule::playCountCol));
+            std::string(Module1::aSongs(row + 1, SongModule::playCountCol));
     EXPECT_EQ(differing, 0);
 }

@@ -32,7 +32,7 @@ protected:
         MainWindow& w = MainWindow::instance();
         w.FindiPodTimer.Mode = 0;
         w.ListTimer.Mode = 0;
-        Startup::_ApplicationAddMenuHandlers();   // as start-up does, before the main window
+        Startup::_ApplicationAddMenuHandlers(); // as start-up does, before the main window
         seam::activateWindow(w);
         seam::resetScript();
     }
@@ -88,7 +88,7 @@ TEST_F(MenuBar, MenusItemsShortcutsAndKinds)
         {"HelpMenu", "UntitledMenu0", "-", "", true, R::Plain},
         {"HelpMenu", "AdvancediPodSettings", "Advanced iPod Settings...", "", true, R::Plain},
         {"HelpMenu", "UntitledSeparator", "-", "", true, R::Plain},
-        {"HelpMenu", "HelpCorvane", nullptr, "", true, R::Plain},   // the site of the build's setting
+        {"HelpMenu", "HelpCorvane", nullptr, "", true, R::Plain}, // the site of the build's setting
         {"HelpMenu", "AppleAboutMelodrift", "About Melodrift...", "", true, R::About},
     };
     Menu& bar = Menu::instance();
@@ -124,8 +124,9 @@ TEST_F(MenuBar, CommandsBoundToTheApplicationWorkFromAnyWindow)
     EXPECT_TRUE(platform::applicationMenuHandlers().isBound("FilePreferences"));
     EXPECT_TRUE(platform::applicationMenuHandlers().isBound("EditSelectAllnotiniTunes"));
     EXPECT_TRUE(platform::applicationMenuHandlers().isBound("AdvancediPodSettings"));
-    for (const char* windowOnly : {"EditSelectAll", "FileRecoverSongs", "AppleAboutMelodrift", "HelpGeneralInstructions",
-                                   "FileRefreshiPodList", "HelpCorvane", "FileExportcurrentsonglist"})
+    for (const char* windowOnly :
+         {"EditSelectAll", "FileRecoverSongs", "AppleAboutMelodrift", "HelpGeneralInstructions", "FileRefreshiPodList",
+          "HelpCorvane", "FileExportcurrentsonglist"})
         EXPECT_FALSE(platform::applicationMenuHandlers().isBound(windowOnly)) << windowOnly;
 
     // Preferences shows the settings window and returns at once.
@@ -160,9 +161,9 @@ TEST_F(MenuBar, SelectAllSelectsTheVisibleListOnly)
         EXPECT_TRUE(w.ListBox1b.Selected(i)) << i;
         EXPECT_FALSE(w.ListBox1.Selected(i)) << i;
     }
-    EXPECT_EQ(Module1::selectedSongs, 0);   // the list controller's next tick counts them
+    EXPECT_EQ(Module1::selectedSongs, 0); // the list controller's next tick counts them
     w.ListBox1b.DeleteAllRows();
-    choose("EditSelectAll");                  // an empty list: nothing to do
+    choose("EditSelectAll"); // an empty list: nothing to do
     w.ListBox1b.Visible = false;
     w.ListBox1.Visible = true;
     w.ListBox1.DeleteAllRows();

@@ -60,16 +60,16 @@ private:
 };
 
 // Fields 1 to 22 of the current layout; the options are the opposite of the first-start values.
-Bytes v4Required(int16_t left = 40, int16_t top = 60, int16_t width = 700, int16_t height = 500,
-                 int16_t columns = 20, const std::string& widths = "10,20,30", const std::string& flags = "TFTF")
+Bytes v4Required(int16_t left = 40, int16_t top = 60, int16_t width = 700, int16_t height = 500, int16_t columns = 20,
+                 const std::string& widths = "10,20,30", const std::string& flags = "TFTF")
 {
     Bytes b;
     b.pstring("1.0").shortv(left).shortv(top).shortv(width).shortv(height);
-    b.boolean(true).boolean(false);                           // copyOverOrig, AutoCheckVersion
+    b.boolean(true).boolean(false); // copyOverOrig, AutoCheckVersion
     b.shortv(columns).pstring(widths).pstring(flags);
-    b.boolean(true).shortv(3).boolean(true).boolean(false);   // composer, side, shading, PC names
-    b.shortv(1).boolean(true).boolean(true).boolean(false);   // renaming, newer-only, free space, ratings
-    b.alias("nil").boolean(false).shortv(3).alias("NIL");     // player, tags, layout, library
+    b.boolean(true).shortv(3).boolean(true).boolean(false); // composer, side, shading, PC names
+    b.shortv(1).boolean(true).boolean(true).boolean(false); // renaming, newer-only, free space, ratings
+    b.alias("nil").boolean(false).shortv(3).alias("NIL");   // player, tags, layout, library
     return b;
 }
 
@@ -89,7 +89,10 @@ protected:
     static fs::path prefsFolder() { return fs::path(home()) / ".config" / "Melodrift"; }
     static fs::path prefsFile() { return prefsFolder() / shell::kPrefsFileName; }
     static fs::path oldPrefsFile() { return prefsFolder() / shell::kOldPrefsFileName; }
-    static void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    static void write(const fs::path& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
     static std::string read(const fs::path& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -307,7 +310,7 @@ TEST_F(Preferences, BoundsThatDoNotFitTheScreensKeepEveryOtherSetting)
         EXPECT_EQ(w.Width, c.fits ? c.width : 664);
         EXPECT_EQ(w.Height, c.fits ? c.height : 615);
         EXPECT_EQ(w.Left, c.fits ? c.left : 100);
-        EXPECT_TRUE(Module1::copyOverOrig);   // the options apply either way
+        EXPECT_TRUE(Module1::copyOverOrig); // the options apply either way
         EXPECT_EQ(Module1::CopyDestFolderType, 3);
     }
 }
@@ -351,7 +354,7 @@ TEST_F(Preferences, OlderFilesAndTheirGroups)
     // Fields 1 to 19, then as many groups as the case gives.
     auto base = [](bool layout2) {
         Bytes b;
-        b.pstring("2.0").shortv(15).shortv(25).shortv(700).shortv(450);   // applied unchecked
+        b.pstring("2.0").shortv(15).shortv(25).shortv(700).shortv(450); // applied unchecked
         b.boolean(layout2).boolean(true).boolean(false).shortv(9).pstring("ignored");
         for (int i = 0; i < 9; ++i)
             b.boolean(true);
@@ -359,15 +362,15 @@ TEST_F(Preferences, OlderFilesAndTheirGroups)
     };
     // Every group, the layout flags 6 and 29 True (the later wins), field 36 "nil".
     Bytes all = base(true);
-    all.boolean(true).boolean(false);                                   // A
-    all.boolean(true).boolean(true).boolean(true).shortv(3).boolean(true);   // B
-    all.boolean(false);                                                  // C
-    all.shortv(1);                                                       // D
-    all.boolean(true);                                                   // E
-    all.boolean(true).boolean(true);                                     // F
-    all.boolean(false).boolean(false).boolean(false);                    // G
-    all.boolean(false);                                                  // H
-    all.pstring("nil").boolean(false);                                   // I
+    all.boolean(true).boolean(false);                                      // A
+    all.boolean(true).boolean(true).boolean(true).shortv(3).boolean(true); // B
+    all.boolean(false);                                                    // C
+    all.shortv(1);                                                         // D
+    all.boolean(true);                                                     // E
+    all.boolean(true).boolean(true);                                       // F
+    all.boolean(false).boolean(false).boolean(false);                      // G
+    all.boolean(false);                                                    // H
+    all.pstring("nil").boolean(false);                                     // I
     write(oldPrefsFile(), all.str());
     ASSERT_TRUE(w.ReadPrefsOld());
     EXPECT_EQ(w.Left, 15);
@@ -383,7 +386,7 @@ TEST_F(Preferences, OlderFilesAndTheirGroups)
     EXPECT_EQ(Module1::RenameSongsWhenCopied, 1);
     EXPECT_TRUE(Module1::OnlyIfNewerModDate);
     EXPECT_FALSE(Module1::preserveRatings);
-    EXPECT_FALSE(Module1::OverwriteTags);   // read after a "nil" path
+    EXPECT_FALSE(Module1::OverwriteTags); // read after a "nil" path
     ASSERT_FALSE(Module1::QuicktimeLocation.isNil());
     EXPECT_EQ(Module1::QuicktimeLocation->POSIXPath(), applicationFolder() + "/QuickTime Player.app");
 

@@ -6,14 +6,8 @@ namespace {
 int s_quitRequests = 0;
 }
 
-void quitMusicApplication()
-{
-    ++s_quitRequests;
-}
+void quitMusicApplication() { ++s_quitRequests; }
 
-int musicApplicationQuitRequests()
-{
-    return s_quitRequests;
-}
+int musicApplicationQuitRequests() { return s_quitRequests; }
 
 } // namespace platform

@@ -88,10 +88,7 @@ std::function<void()> s_quitHandler;
 bool s_inQuitHandler = false;
 } // namespace
 
-void setQuitHandler(std::function<void()> handler)
-{
-    s_quitHandler = std::move(handler);
-}
+void setQuitHandler(std::function<void()> handler) { s_quitHandler = std::move(handler); }
 
 void Quit(int exitCode)
 {

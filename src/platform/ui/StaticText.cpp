@@ -45,8 +45,7 @@ int widestLine(const QFontMetrics& metrics, const QStringList& lines)
 
 } // namespace
 
-StaticText::StaticText()
-    : m_label(new FittingLabel)
+StaticText::StaticText() : m_label(new FittingLabel)
 {
     m_label->setTextFormat(Qt::PlainText);
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -74,10 +73,7 @@ int StaticText::shownTextWidth() const
     return widestLine(QFontMetrics(m_label->font()), m_label->text().split(QLatin1Char('\n')));
 }
 
-std::string StaticText::shownText() const
-{
-    return ui::fromQtText(m_label->text());
-}
+std::string StaticText::shownText() const { return ui::fromQtText(m_label->text()); }
 
 void StaticText::fitText()
 {
