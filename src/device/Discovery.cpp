@@ -3,6 +3,7 @@
 
 #include "device/ImageSource.h"
 #include "device/NeighbourCalls.h"
+#include "device/ReadPlaylistsThread.h"
 #include "device/TrackReader.h"
 
 #include "browser/PlaylistWindow.h"
@@ -136,6 +137,8 @@ void MainWindow::EraseInterface()
     OpenMovieButton.Visible = false;
     Module1::aSongs = platform::TextTable();
     Module1::aPlaylists = {};
+    // A playlist read still running belongs to what was just cleared.
+    ReadPlaylistsThread::startNewGeneration();
     Module1::aArtist = {};
     Module1::aAlbum = {};
     ConnectionStatic.Text = "No iPod found";

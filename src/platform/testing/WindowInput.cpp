@@ -40,4 +40,13 @@ void pressKey(Window& window, Key key)
 
 uint32_t pixelRgb(const Picture& picture, int x, int y) { return picture.image().pixel(x, y) & 0xFFFFFFu; }
 
+void activateWindow(const Window& window)
+{
+    if (QWidget* top = window.widget()) {
+        top->show();
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+    }
+}
+
 } // namespace platform::testing

@@ -17,6 +17,10 @@ enum class Key { Return, Enter, Escape, Tab };
 // its default and cancel buttons see it as they would), then lets the events run.
 void pressKey(Window& window, Key key);
 
+// Makes `window` the active window, as a click on it would (offscreen, nothing activates a
+// window by itself), so that the menu commands it binds reach it.
+void activateWindow(const Window& window);
+
 // The colour of the pixel at (x, y) of `picture`, as 0xRRGGBB (the alpha left out).
 uint32_t pixelRgb(const Picture& picture, int x, int y);
 
