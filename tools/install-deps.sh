@@ -8,5 +8,5 @@ $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config \
   qt6-base-dev qt6-multimedia-dev libboost-context-dev libicu-dev libtag1-dev \
-  libgpod-dev libglib2.0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  libgpod-dev libglib2.0-dev libimobiledevice-dev libusbmuxd-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
   xvfb xauth fonts-dejavu-core

@@ -3,10 +3,3 @@
 // Operations of other subsystems that the device reader calls and whose owners' headers do not
 // declare them yet. Each declaration moves to its owner's header when that subsystem is built;
 // until then src/device/StandIns.cpp holds a stand-in for it.
-
-namespace MobileDevice {
-// Fetches the phone's four database files ("iTunesDB", "iTunesPrefs", "OTGPlaylistInfo",
-// "Play Counts") into the temporary folder, replacing older copies; clears databaseReady while
-// it runs and sets it when done, whether or not each fetch succeeded.
-void getDatabase();
-}
