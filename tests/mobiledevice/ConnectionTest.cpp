@@ -202,3 +202,17 @@ TEST_F(PhoneConnection, WithTheLogOffNothingOpensTheLogWindow)
     EXPECT_FALSE(MobileDevice::connected);
     EXPECT_FALSE(BufferWindow::exists());
 }
+
+TEST_F(PhoneConnection, APhoneSearchThatFailsIsReportedOnceNotOnEveryPollTick)
+{
+    // A database copy that cannot be read as a file.
+    fs::create_directories(temporaryCopy("iTunesDB"));
+    MobileDevice::connected = true;
+    MobileDevice::databaseReady = true;
+    Module1::lookingForiPods = true;
+    platform::testing::expectMessageBox("in FindiPod", 1);
+    for (int tick = 0; tick < 4; ++tick)
+        window->FindiPodTimer_Action();
+    EXPECT_EQ(platform::testing::shownMessageBoxes().size(), 1u);
+    fs::remove(temporaryCopy("iTunesDB"));
+}

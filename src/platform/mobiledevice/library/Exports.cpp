@@ -245,6 +245,8 @@ MD_EXPORT int32_t AFCConnectionOpen(void* serviceHandle, uint32_t, void** connec
         return result;
     *connection = handle.get();
     call.registry.connections[handle.get()] = std::move(handle);
+    // The connection has taken over from the service, whose handle is spent.
+    call.registry.services.erase(it);
     return 0;
 }
 
