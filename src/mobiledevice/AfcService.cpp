@@ -4,6 +4,8 @@
 
 #include "mobiledevice/MobileDevice.h"
 
+#include "mobiledevice/FrameworkCalls.h"
+
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
 
@@ -25,19 +27,9 @@ namespace MobileDevice {
 
 namespace {
 
-const std::string kCR = "\r";
+using namespace detail;
+
 const char* const kDatabaseFolder = "/iTunes_Control/iTunes/";
-
-template<class Function>
-Function framework(const char* name)
-{
-    return platform::mobiledevice::function<Function>(name, platform::mobiledevice::kMobileDeviceFramework);
-}
-
-void* connection()
-{
-    return afc_conn_Handle.Size() >= static_cast<int>(sizeof(void*)) ? afc_conn_Handle.PointerValue(0) : nullptr;
-}
 
 // Whether the latest file-information query reported a size (currFileSize keeps an earlier
 // query's value when it did not).

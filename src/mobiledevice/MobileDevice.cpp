@@ -3,6 +3,8 @@
 
 #include "mobiledevice/MobileDevice.h"
 
+#include "mobiledevice/FrameworkCalls.h"
+
 #include "mobiledevice/BufferWindow.h"
 #include "mobiledevice/iPhonePairingWindow.h"
 #include "shell/MainWindow.h"
@@ -38,16 +40,10 @@ uint32_t FSBlockSize = 0;
 
 namespace {
 
-const std::string kCR = "\r";
+using namespace detail;
 
 using platform::mobiledevice::kCarbonFramework;
 using platform::mobiledevice::kMobileDeviceFramework;
-
-template<class Function>
-Function framework(const char* name)
-{
-    return platform::mobiledevice::function<Function>(name, kMobileDeviceFramework);
-}
 
 // The subscription in force; a later registration keeps it rather than adding another, so each
 // notification is recorded once.
@@ -105,9 +101,8 @@ void* deviceArgument()
 // connection to the device. The phone is gone, so the answers are not consulted.
 void endSession()
 {
-    void* connection = afc_conn_Handle.Size() >= static_cast<int>(sizeof(void*)) ? afc_conn_Handle.PointerValue(0) : nullptr;
-    if (connection)
-        framework<AFCConnectionCloseFn>("AFCConnectionClose")(connection);
+    if (void* open = connection())
+        framework<AFCConnectionCloseFn>("AFCConnectionClose")(open);
     afc_conn_Handle = platform::MemoryBlock();
     if (g_sessionDevice) {
         framework<AMDeviceFn>("AMDeviceStopSession")(g_sessionDevice);
