@@ -279,20 +279,23 @@ bool putfile(const platform::FolderItemRef& source, const std::string& devicePat
             readable = !in->ReadError() && data.size() <= UINT32_MAX;
             in->Close();
         }
-        int32_t written = -1;
+        // The first step that failed, if any: the write, the close, the rename over the old file.
+        int32_t failure = 0;
         if (readable)
-            written = framework<AFCFileRefWriteFn>("AFCFileRefWrite")(afc, ref, data.data(),
+            failure = framework<AFCFileRefWriteFn>("AFCFileRefWrite")(afc, ref, data.data(),
                                                                        static_cast<uint32_t>(data.size()));
         const int32_t closed = framework<AFCFileRefCloseFn>("AFCFileRefClose")(afc, ref);
-        saved = readable && written == 0 && closed == 0 &&
-                framework<AFCRenamePathFn>("AFCRenamePath")(afc, partial.c_str(), devicePath.c_str()) == 0;
+        if (failure == 0)
+            failure = closed;
+        if (readable && failure == 0)
+            failure = framework<AFCRenamePathFn>("AFCRenamePath")(afc, partial.c_str(), devicePath.c_str());
+        saved = readable && failure == 0;
         if (saved) {
             writeLog(name + " Saved ( " + byteCount(static_cast<double>(data.size())) + " bytes )" + kCR);
         } else {
             framework<AFCPathFn>("AFCRemovePath")(afc, partial.c_str());
-            writeLog(readable ? "File Write failed: " + std::to_string(written != 0 ? written : closed) + kCR
-                              : name + " could not be read" + kCR);
-            writeLog(name + " Not saved" + kCR);
+            writeLog((readable ? "File Write failed: " + std::to_string(failure) : name + " could not be read") + kCR +
+                     name + " Not saved" + kCR);
         }
     } else {
         writeLog("File Open failed" + kCR);

@@ -174,9 +174,16 @@ TEST_F(PhoneFiles, PutFileReplacesTheDevicesFileOnlyWithACompleteCopy)
     EXPECT_EQ(devicetest::readFile(phone / devicePath.substr(1)), "new settings, longer");
     EXPECT_NE(logText().find("iTunesPrefs Saved ( 20 bytes )" + CR + "Done." + CR + CR), std::string::npos) << logText();
 
-    // A write that fails half-way leaves the device's file as it was, and no partial file.
+    // A write that fails half-way, or a rename the device refuses, leaves the device's file as it
+    // was, and no partial file.
     closeLog();
     devicetest::writeFile(source, "a third version");
+    SimulatedPhones::setResult(kPhone, "AFCRenamePath", 21);
+    EXPECT_FALSE(MobileDevice::putfile(item(source), devicePath));
+    EXPECT_EQ(devicetest::readFile(phone / devicePath.substr(1)), "new settings, longer");
+    EXPECT_FALSE(fs::exists(phone / (devicePath.substr(1) + ".melodrift-partial")));
+    EXPECT_NE(logText().find("File Write failed: 21" + CR + "iTunesPrefs Not saved" + CR), std::string::npos) << logText();
+    SimulatedPhones::setResult(kPhone, "AFCRenamePath", 0);
     SimulatedPhones::failWrite(kPhone, devicePath + ".melodrift-partial", 11);
     EXPECT_FALSE(MobileDevice::putfile(item(source), devicePath));
     EXPECT_EQ(devicetest::readFile(phone / devicePath.substr(1)), "new settings, longer");
