@@ -48,13 +48,22 @@ void Registry::deliver(Device* device, uint32_t message)
 
 void Registry::useBackend(const std::string& name)
 {
+    // The old backend is stopped outside the lock: stopping may wait for its event thread, which
+    // may itself be waiting for the lock to deliver a notification.
+    std::unique_ptr<Backend> old;
+    bool listening = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (backend && backendName == name)
+            return;
+        old = std::move(backend);
+        listening = !subscriptions.empty();
+    }
+    if (old && listening)
+        old->stop();
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (backend && backendName == name)
-        return;
-    if (backend && !subscriptions.empty())
-        backend->stop();
-    backend = name == "libimobiledevice" ? makeRealBackend() : makeSimulatedBackend();
-    backendName = backend && name == "libimobiledevice" ? name : "simulated";
+    backend = name == "libimobiledevice" ? makeRealBackend() : nullptr;
+    backendName = backend ? name : "simulated";
     if (!backend)
         backend = makeSimulatedBackend();
     if (!subscriptions.empty())
@@ -157,14 +166,20 @@ MD_EXPORT int32_t AMDeviceNotificationSubscribe(MDNotificationCallback callback,
 
 MD_EXPORT int32_t AMDeviceNotificationUnsubscribe(void* subscription)
 {
-    Call call("AMDeviceNotificationUnsubscribe");
-    auto it = call.registry.subscriptions.find(subscription);
-    if (it == call.registry.subscriptions.end())
-        return kMDErrorUnknownHandle;
-    call.registry.subscriptions.erase(it);
-    std::free(subscription);
-    if (call.registry.subscriptions.empty())
-        call.registry.backend->stop();
+    Backend* toStop = nullptr;
+    {
+        Call call("AMDeviceNotificationUnsubscribe");
+        auto it = call.registry.subscriptions.find(subscription);
+        if (it == call.registry.subscriptions.end())
+            return kMDErrorUnknownHandle;
+        call.registry.subscriptions.erase(it);
+        std::free(subscription);
+        if (call.registry.subscriptions.empty())
+            toStop = call.registry.backend.get();
+    }
+    // Outside the lock, for the reason useBackend gives.
+    if (toStop)
+        toStop->stop();
     return 0;
 }
 

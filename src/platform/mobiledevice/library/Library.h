@@ -85,7 +85,9 @@ public:
 };
 
 // The library's state. Every public entry point takes the lock, checks its handles and works on
-// the objects; the lock is never held while a subscriber's callback runs.
+// the objects. Real phones' notifications reach the subscribers with the lock released; a
+// simulated phone pulled out during a read notifies from inside that read, on the caller's own
+// thread, which the recursive lock allows.
 class Registry {
 public:
     static Registry& get();
