@@ -1,5 +1,8 @@
 #include "mobiledevice/PhoneTestSupport.h"
 
+#include "platform/mobiledevice/DeviceApi.h"
+
+#include <thread>
 #include <vector>
 
 using namespace phonetest;
@@ -215,4 +218,20 @@ TEST_F(PhoneConnection, APhoneSearchThatFailsIsReportedOnceNotOnEveryPollTick)
         window->FindiPodTimer_Action();
     EXPECT_EQ(platform::testing::shownMessageBoxes().size(), 1u);
     fs::remove(temporaryCopy("iTunesDB"));
+}
+
+TEST_F(PhoneConnection, ANotificationFromAnotherThreadIsHandedToTheEventLoop)
+{
+    // Real phones are announced on the device library's own thread.
+    void* device = SimulatedPhones::plugIn(kPhone, phone.string());
+    settle();
+    ASSERT_TRUE(MobileDevice::connected);
+    closeLog();
+    const MDNotificationRecord record{device, kMDMessageDisconnected};
+    std::thread announcer([&] { MobileDevice::mobiledevice_notification_callback(&record); });
+    announcer.join();
+    EXPECT_TRUE(MobileDevice::connected) << "nothing happens on the announcing thread";
+    settle();
+    EXPECT_FALSE(MobileDevice::connected);
+    EXPECT_EQ(logText(), "iPhone Disconnected." + CR);
 }
