@@ -202,9 +202,8 @@ bool fetch(const std::string& devicePath, const platform::FolderItemRef& dest, b
 
 bool Open_AFC()
 {
-    // A connection left by an earlier opening goes first.
-    if (void* earlier = connection())
-        framework<AFCConnectionCloseFn>("AFCConnectionClose")(earlier);
+    // A connection left by an earlier opening stays open: a copy may still be fetching through
+    // it. The session's end closes them all.
     afc_conn_Handle = platform::MemoryBlock(sizeof(void*));
     const void* serviceName = CFSTR("com.apple.afc");
     void* service = nullptr;

@@ -162,9 +162,11 @@ TEST_F(PhoneConnection, AnotherMessageWhileConnectedFetchesAndListsAgain)
     settle();
     EXPECT_EQ(logText().rfind("Established." + CR, 0), 0u);
     EXPECT_EQ(SimulatedPhones::callCount("AFCConnectionOpen"), 2);
-    EXPECT_EQ(SimulatedPhones::state(kPhone, "connections"), 1) << "the earlier connection is closed";
+    EXPECT_EQ(SimulatedPhones::state(kPhone, "connections"), 2) << "the earlier one may still be in use";
     EXPECT_TRUE(MobileDevice::databaseReady);
     EXPECT_EQ(window->VolumePopup.ListCount(), 1);
+    unplug();
+    EXPECT_EQ(SimulatedPhones::state(kPhone, "connections"), 0);
 }
 
 TEST_F(PhoneConnection, ASecondRegistrationKeepsOneSubscription)
