@@ -100,8 +100,7 @@ public:
     {
         disconnect();
         const idevice_error_t error =
-            idevice_new_with_options(&m_device, m_udid.c_str(),
-                                     static_cast<idevice_options>(IDEVICE_LOOKUP_USBMUX | IDEVICE_LOOKUP_NETWORK));
+            idevice_new_with_options(&m_device, m_udid.c_str(), IDEVICE_LOOKUP_USBMUX);
         if (error != IDEVICE_E_SUCCESS) {
             m_device = nullptr;
             return code(error);
@@ -194,10 +193,11 @@ private:
     lockdownd_client_t m_lockdown = nullptr;
 };
 
-// Events arrive on libusbmuxd's own thread.
+// Events arrive on libusbmuxd's own thread. Only phones on a cable count: one reached over the
+// network would come and go with the wireless link.
 void onEvent(const idevice_event_t* event, void*)
 {
-    if (!event || !event->udid)
+    if (!event || !event->udid || event->conn_type != CONNECTION_USBMUXD)
         return;
     Registry& registry = Registry::get();
     Device* device = nullptr;
