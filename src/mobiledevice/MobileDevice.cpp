@@ -43,7 +43,6 @@ namespace {
 using namespace detail;
 
 using platform::mobiledevice::kCarbonFramework;
-using platform::mobiledevice::kMobileDeviceFramework;
 
 // The subscription in force; a later registration keeps it rather than adding another, so each
 // notification is recorded once.
