@@ -28,7 +28,7 @@ uintptr_t amdnciPtr = 0;
 platform::MemoryBlock am_device_notification_callback_info;
 platform::MemoryBlock am_device;
 int32_t am_callback_state = 0;
-std::unique_ptr<MDCallbackTimer> callbackTimer;
+MDCallbackTimer* callbackTimer = nullptr;
 platform::MemoryBlock afc_conn_Handle;
 double currFileSize = 0;
 double currFileBlocks = 0;
@@ -145,7 +145,8 @@ void writeLog(const std::string& message)
 
 bool Register_Callback()
 {
-    callbackTimer = std::make_unique<MDCallbackTimer>();
+    delete callbackTimer;
+    callbackTimer = new MDCallbackTimer();
     callbackTimer->Mode = 0;
     callbackTimer->Period = 250;
     am_device = platform::MemoryBlock(48);

@@ -15,7 +15,6 @@
 #include "platform/files/FolderItemRef.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace MobileDevice {
@@ -38,8 +37,9 @@ extern uintptr_t amdnciPtr;
 extern platform::MemoryBlock am_device_notification_callback_info;
 extern platform::MemoryBlock am_device;
 extern int32_t am_callback_state;
-// The hand-over timer of the latest registration.
-extern std::unique_ptr<MDCallbackTimer> callbackTimer;
+// The hand-over timer of the latest registration (null before the first). It is never destroyed
+// at exit: the timers' runtime may already be gone by then.
+extern MDCallbackTimer* callbackTimer;
 // A pointer-sized cell: the file service's handle, then its connection.
 extern platform::MemoryBlock afc_conn_Handle;
 
