@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-using namespace phonetest;
+using namespace mobiledevicetest;
 
 namespace {
 

@@ -2,12 +2,11 @@
 
 #include "mobiledevice/PhoneTestSupport.h"
 
-#include <QImage>
-#include <QWidget>
+#include "platform/testing/WindowInput.h"
 
 #include <cstdlib>
 
-using namespace phonetest;
+using namespace mobiledevicetest;
 
 namespace {
 
@@ -23,7 +22,7 @@ void screenshot(platform::Window& window, const std::string& name)
     if (!folder)
         return;
     platform::testing::processEventsFor(200);
-    window.widget()->grab().toImage().save(QString::fromStdString(std::string(folder) + "/" + name));
+    EXPECT_TRUE(platform::testing::saveScreenshot(window, std::string(folder) + "/" + name));
 }
 
 } // namespace
@@ -88,7 +87,7 @@ TEST_F(DeviceWindows, AnUnpairedPhoneShowsTheNoticeOnceAndItsOKOrCloseBoxEndsIt)
             if (!byCloseBox)
                 screenshot(notice, "pairing-notice.png");
             if (byCloseBox)
-                notice.widget()->close();
+                platform::testing::clickCloseBox(notice);
             else
                 notice.PushButton1.Push();
         };

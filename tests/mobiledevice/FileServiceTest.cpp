@@ -2,14 +2,14 @@
 
 #include "shell/ProgressWindow.h"
 
-#include "platform/runtime/Thread.h"
+#include "support/Threads.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
-using namespace phonetest;
+using namespace mobiledevicetest;
 
 namespace {
 
@@ -254,28 +254,6 @@ TEST(PhoneLocations, ALocationBecomesADevicePathOnlyWhenEachFieldIsAName)
         EXPECT_EQ(MobileDevice::devicePathFromLocation(location), path) << location;
 }
 
-namespace {
-
-class FetchThread : public platform::Thread {
-public:
-    FetchThread(std::string path, platform::FolderItemRef dest) : m_path(std::move(path)), m_dest(std::move(dest)) {}
-    void Event_Run() override
-    {
-        m_result = MobileDevice::getFile(m_path, m_dest, true);
-        m_done = true;
-    }
-    bool done() const { return m_done; }
-    bool result() const { return m_result; }
-
-private:
-    std::string m_path;
-    platform::FolderItemRef m_dest;
-    bool m_done = false;
-    bool m_result = false;
-};
-
-} // namespace
-
 TEST_F(PhoneFiles, AFetchInProgressSurvivesTheFileServiceBeingOpenedAgain)
 {
     // A song is copied in a thread while a notification makes the trigger open the file service
@@ -285,7 +263,7 @@ TEST_F(PhoneFiles, AFetchInProgressSurvivesTheFileServiceBeingOpenedAgain)
     { std::ofstream(onPhone).close(); }
     fs::resize_file(onPhone, 256ull * 1024 * 1024);
     MobileDevice::callbackTimer->Period = 1;
-    auto fetch = std::make_shared<FetchThread>("/Music/long.mp3", item(local / "long.mp3"));
+    bool fetched = false;
     bool sent = false;
     platform::Timer notifier;
     notifier.Period = 1;
@@ -296,11 +274,12 @@ TEST_F(PhoneFiles, AFetchInProgressSurvivesTheFileServiceBeingOpenedAgain)
             SimulatedPhones::sendMessage(kPhone, 3);
         }
     };
-    fetch->Run();
+    auto fetch = testsupport::runInThread(
+        [&] { fetched = MobileDevice::getFile("/Music/long.mp3", item(local / "long.mp3"), true); });
     ASSERT_TRUE(platform::testing::processUntil([&] { return fetch->done(); }, 30000));
     notifier.Mode = 0;
     ASSERT_TRUE(sent);
     EXPECT_EQ(SimulatedPhones::callCount("AFCConnectionOpen"), 2) << "the trigger ran during the fetch";
-    EXPECT_TRUE(fetch->result());
+    EXPECT_TRUE(fetched);
     EXPECT_EQ(fs::file_size(local / "long.mp3"), 256ull * 1024 * 1024);
 }

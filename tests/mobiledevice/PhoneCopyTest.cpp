@@ -9,7 +9,7 @@
 
 #include <set>
 
-using namespace phonetest;
+using namespace mobiledevicetest;
 namespace seam = platform::testing;
 
 namespace {

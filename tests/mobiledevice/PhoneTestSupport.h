@@ -23,7 +23,7 @@
 #include <filesystem>
 #include <string>
 
-namespace phonetest {
+namespace mobiledevicetest {
 
 namespace fs = std::filesystem;
 using platform::testing::SimulatedPhones;
@@ -162,4 +162,4 @@ protected:
     fs::path phone;
 };
 
-} // namespace phonetest
+} // namespace mobiledevicetest

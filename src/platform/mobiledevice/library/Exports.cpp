@@ -8,7 +8,7 @@
 
 #define MD_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace mdlib {
+namespace platform::mobiledevice {
 
 Registry& Registry::get()
 {
@@ -138,9 +138,9 @@ int32_t openDictionary(Call& call, ConnectionHandle* connection, int32_t result,
 
 } // namespace
 
-} // namespace mdlib
+} // namespace platform::mobiledevice
 
-using namespace mdlib;
+using namespace platform::mobiledevice;
 
 MD_EXPORT int32_t AMDeviceNotificationSubscribe(MDNotificationCallback callback, uint32_t, uint32_t, uint32_t,
                                                 void** subscription)

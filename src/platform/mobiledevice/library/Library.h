@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace mdlib {
+namespace platform::mobiledevice {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -127,4 +127,4 @@ std::unique_ptr<Backend> makeRealBackend();
 // component is empty, "." or "..".
 bool isSafeDevicePath(const std::string& path);
 
-} // namespace mdlib
+} // namespace platform::mobiledevice

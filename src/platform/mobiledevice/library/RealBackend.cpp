@@ -13,7 +13,7 @@
 
 #include <cstdlib>
 
-namespace mdlib {
+namespace platform::mobiledevice {
 
 namespace {
 
@@ -232,17 +232,17 @@ std::unique_ptr<Backend> makeRealBackend()
     return std::make_unique<RealBackend>();
 }
 
-} // namespace mdlib
+} // namespace platform::mobiledevice
 
 #else
 
-namespace mdlib {
+namespace platform::mobiledevice {
 
 std::unique_ptr<Backend> makeRealBackend()
 {
     return nullptr;
 }
 
-} // namespace mdlib
+} // namespace platform::mobiledevice
 
 #endif

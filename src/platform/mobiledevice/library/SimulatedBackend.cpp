@@ -15,7 +15,7 @@
 
 #define MD_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace mdlib {
+namespace platform::mobiledevice {
 
 namespace {
 
@@ -355,9 +355,9 @@ std::unique_ptr<Backend> makeSimulatedBackend()
     return std::make_unique<SimulatedBackend>();
 }
 
-} // namespace mdlib
+} // namespace platform::mobiledevice
 
-using namespace mdlib;
+using namespace platform::mobiledevice;
 
 MD_EXPORT int32_t MDSimUseBackend(const char* name)
 {
