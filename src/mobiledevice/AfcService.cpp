@@ -35,15 +35,9 @@ const char* const kDatabaseFolder = "/iTunes_Control/iTunes/";
 // query's value when it did not).
 bool g_sizeReported = false;
 
-double number(const std::string& text)
-{
-    return std::strtod(text.c_str(), nullptr);
-}
+double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
-uint64_t unsignedNumber(const std::string& text)
-{
-    return std::strtoull(text.c_str(), nullptr, 10);
-}
+uint64_t unsignedNumber(const std::string& text) { return std::strtoull(text.c_str(), nullptr, 10); }
 
 void applyDeviceInfo(const std::string& key, const std::string& value)
 {
@@ -97,10 +91,7 @@ bool readDictionary(void* dictionary, const std::string& kind, void (*apply)(con
     }
 }
 
-std::string byteCount(double count)
-{
-    return platform::Format(count, "###,###,###,###");
-}
+std::string byteCount(double count) { return platform::Format(count, "###,###,###,###"); }
 
 // A name for the copy in progress beside `dest`, one that nothing else bears.
 platform::FolderItemRef partialBeside(const platform::FolderItemRef& dest)
@@ -208,8 +199,8 @@ bool Open_AFC()
     const void* serviceName = CFSTR("com.apple.afc");
     void* service = nullptr;
     void* unused = nullptr;
-    const int32_t started = framework<AMDeviceStartServiceFn>("AMDeviceStartService")(am_device.data(), serviceName,
-                                                                                     &service, &unused);
+    const int32_t started =
+        framework<AMDeviceStartServiceFn>("AMDeviceStartService")(am_device.data(), serviceName, &service, &unused);
     if (started != 0) {
         writeLog(kCR + "Problem starting AFC: " + std::to_string(static_cast<uint32_t>(started)) + kCR);
         return false;
@@ -282,7 +273,7 @@ bool putfile(const platform::FolderItemRef& source, const std::string& devicePat
         int32_t failure = 0;
         if (readable)
             failure = framework<AFCFileRefWriteFn>("AFCFileRefWrite")(afc, ref, data.data(),
-                                                                       static_cast<uint32_t>(data.size()));
+                                                                      static_cast<uint32_t>(data.size()));
         const int32_t closed = framework<AFCFileRefCloseFn>("AFCFileRefClose")(afc, ref);
         if (failure == 0)
             failure = closed;

@@ -91,10 +91,7 @@ extern "C" void notificationTrampoline(const MDNotificationRecord* record)
     mobiledevice_notification_callback(record);
 }
 
-void* deviceArgument()
-{
-    return am_device.data();
-}
+void* deviceArgument() { return am_device.data(); }
 
 // Ends what a departed phone left open: the file service's connection, the session, the
 // connection to the device. The phone is gone, so the answers are not consulted.
@@ -255,6 +252,5 @@ void MDCallbackTimer::Event_Action()
 bool MainWindow::locateMobileDeviceFramework()
 {
     return platform::System::IsFunctionAvailable("AFCFileRefOpen", platform::mobiledevice::kMobileDeviceFramework) &&
-           platform::System::IsFunctionAvailable("__CFStringMakeConstantString",
-                                                 platform::mobiledevice::kCarbonFramework);
+        platform::System::IsFunctionAvailable("__CFStringMakeConstantString", platform::mobiledevice::kCarbonFramework);
 }

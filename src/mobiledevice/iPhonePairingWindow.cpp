@@ -14,12 +14,12 @@ std::string instructions()
 {
     return "Melodrift has detected an iPhone or iPod touch but has encountered a pairing issue. This pairing issue "
            "is usually because iTunes in this User Account has not encountered THIS iPhone or iPod touch before." +
-           kCR + kCR +
-           "iTunes must recognize your iPhone or iPod touch first for Melodrift to pair with it. To correct this "
-           "issue perform the following simple steps." +
-           kCR + kCR + "1) Open iTunes." + kCR + "2) Allow iTunes to properly recognize your iPhone or iPod touch." +
-           kCR + "3) Disconnect your iPhone or iPod touch." + kCR + "4) Reconnect your iPhone or iPod touch." + kCR +
-           "5) Press the \"OK\" button below.";
+        kCR + kCR +
+        "iTunes must recognize your iPhone or iPod touch first for Melodrift to pair with it. To correct this "
+        "issue perform the following simple steps." +
+        kCR + kCR + "1) Open iTunes." + kCR + "2) Allow iTunes to properly recognize your iPhone or iPod touch." + kCR +
+        "3) Disconnect your iPhone or iPod touch." + kCR + "4) Reconnect your iPhone or iPod touch." + kCR +
+        "5) Press the \"OK\" button below.";
 }
 
 } // namespace
@@ -86,12 +86,6 @@ void iPhonePairingWindow::Canvas1_Paint(platform::Graphics& g)
     g.DrawPicture(*icon, 0, 0);
 }
 
-void iPhonePairingWindow::PushButton1_Action()
-{
-    Close();
-}
+void iPhonePairingWindow::PushButton1_Action() { Close(); }
 
-void iPhonePairingWindow::Event_Open()
-{
-    Module1::SetupWindowProps(this);
-}
+void iPhonePairingWindow::Event_Open() { Module1::SetupWindowProps(this); }

@@ -27,7 +27,8 @@ TEST_F(PhoneConnection, APairedPhoneIsConnectedFetchedAndListedFromItsCopies)
     EXPECT_NE(log.find(CR + CR + "iTunesDB" + CR + "FileInfo: st_size = "), std::string::npos) << log;
     EXPECT_NE(log.find("iTunesDB Saved ( "), std::string::npos) << log;
     EXPECT_EQ(MobileDevice::ModelName, "iPhone1,1");
-    EXPECT_EQ(devicetest::readFile(temporaryCopy("iTunesDB")), devicetest::readFile(phone / kDatabaseFolder / "iTunesDB"));
+    EXPECT_EQ(devicetest::readFile(temporaryCopy("iTunesDB")),
+              devicetest::readFile(phone / kDatabaseFolder / "iTunesDB"));
 
     ASSERT_EQ(window->VolumePopup.ListCount(), 1);
     EXPECT_EQ(window->VolumePopup.List(0), "Pocket Phone");
@@ -108,7 +109,8 @@ TEST_F(PhoneConnection, AFileServiceThatFailsLeavesThePhoneConnectedAndUnfetched
     SimulatedPhones::plugIn(kPhone, phone.string());
     SimulatedPhones::failKeyValueRead(kPhone, "device", 1, -9);
     settle();
-    EXPECT_EQ(logText(), "Established." + CR + "DeviceInfo: Model = iPhone1,1" + CR + "DeviceInfo Read failed: -9" + CR);
+    EXPECT_EQ(logText(),
+              "Established." + CR + "DeviceInfo: Model = iPhone1,1" + CR + "DeviceInfo Read failed: -9" + CR);
     EXPECT_EQ(MobileDevice::ModelName, "iPhone1,1");
     EXPECT_FALSE(MobileDevice::databaseReady);
 }

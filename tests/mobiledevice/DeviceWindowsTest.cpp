@@ -100,7 +100,8 @@ TEST_F(DeviceWindows, AnUnpairedPhoneShowsTheNoticeOnceAndItsOKOrCloseBoxEndsIt)
         EXPECT_FALSE(MobileDevice::connected);
         EXPECT_EQ(title, "iPhone/iPod touch Pairing Failed");
         EXPECT_TRUE(okIsDefault);
-        EXPECT_EQ(text.rfind("Melodrift has detected an iPhone or iPod touch but has encountered a pairing issue.", 0), 0u);
+        EXPECT_EQ(text.rfind("Melodrift has detected an iPhone or iPod touch but has encountered a pairing issue.", 0),
+                  0u);
         EXPECT_NE(text.find("steps." + CR + CR + "1) Open iTunes." + CR + "2) Allow"), std::string::npos) << text;
         const std::string end = "4) Reconnect your iPhone or iPod touch." + CR + "5) Press the \"OK\" button below.";
         ASSERT_GE(text.size(), end.size());

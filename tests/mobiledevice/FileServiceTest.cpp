@@ -81,8 +81,8 @@ TEST_F(PhoneFiles, CopiesFilesOfEverySizeInChunksAndReportsTheCount)
         EXPECT_EQ(MobileDevice::currFileType, "file");
         const std::string log = logText();
         EXPECT_EQ(log.rfind("song.m4a" + CR + "FileInfo: st_size = " + std::to_string(c.size) + CR, 0), 0u) << log;
-        const std::string end = "File Reference: 1 = Opened." + CR + "song.m4a Saved ( " + c.saved + " bytes )" + CR +
-                                "Done." + CR + CR;
+        const std::string end =
+            "File Reference: 1 = Opened." + CR + "song.m4a Saved ( " + c.saved + " bytes )" + CR + "Done." + CR + CR;
         ASSERT_GE(log.size(), end.size());
         EXPECT_EQ(log.substr(log.size() - end.size()), end) << log;
         EXPECT_TRUE(strays("song.m4a").empty());
@@ -130,7 +130,9 @@ TEST_F(PhoneFiles, CancelStopsTheFetchKeepsTheEarlierFileAndStillReportsTheCount
     // A large file (sparse, so quick to make) and a cancel from a timer during the fetch's yields.
     const fs::path onPhone = phone / "Music" / "long.mp3";
     fs::create_directories(onPhone.parent_path());
-    { std::ofstream(onPhone).close(); }
+    {
+        std::ofstream(onPhone).close();
+    }
     fs::resize_file(onPhone, 512ull * 1024 * 1024);
     const fs::path dest = local / "long.mp3";
     devicetest::writeFile(dest, "kept");
@@ -174,7 +176,8 @@ TEST_F(PhoneFiles, PutFileReplacesTheDevicesFileOnlyWithACompleteCopy)
 
     EXPECT_TRUE(MobileDevice::putfile(item(source), devicePath));
     EXPECT_EQ(devicetest::readFile(phone / devicePath.substr(1)), "new settings, longer");
-    EXPECT_NE(logText().find("iTunesPrefs Saved ( 20 bytes )" + CR + "Done." + CR + CR), std::string::npos) << logText();
+    EXPECT_NE(logText().find("iTunesPrefs Saved ( 20 bytes )" + CR + "Done." + CR + CR), std::string::npos)
+        << logText();
 
     // A write that fails half-way, or a rename the device refuses, leaves the device's file as it
     // was, and no partial file.
@@ -184,7 +187,8 @@ TEST_F(PhoneFiles, PutFileReplacesTheDevicesFileOnlyWithACompleteCopy)
     EXPECT_FALSE(MobileDevice::putfile(item(source), devicePath));
     EXPECT_EQ(devicetest::readFile(phone / devicePath.substr(1)), "new settings, longer");
     EXPECT_FALSE(fs::exists(phone / (devicePath.substr(1) + ".melodrift-partial")));
-    EXPECT_NE(logText().find("File Write failed: 21" + CR + "iTunesPrefs Not saved" + CR), std::string::npos) << logText();
+    EXPECT_NE(logText().find("File Write failed: 21" + CR + "iTunesPrefs Not saved" + CR), std::string::npos)
+        << logText();
     SimulatedPhones::setResult(kPhone, "AFCRenamePath", 0);
     SimulatedPhones::failWrite(kPhone, devicePath + ".melodrift-partial", 11);
     EXPECT_FALSE(MobileDevice::putfile(item(source), devicePath));
@@ -260,7 +264,9 @@ TEST_F(PhoneFiles, AFetchInProgressSurvivesTheFileServiceBeingOpenedAgain)
     // anew (and fetch the database) during the copy's yields.
     const fs::path onPhone = phone / "Music" / "long.mp3";
     fs::create_directories(onPhone.parent_path());
-    { std::ofstream(onPhone).close(); }
+    {
+        std::ofstream(onPhone).close();
+    }
     fs::resize_file(onPhone, 256ull * 1024 * 1024);
     MobileDevice::callbackTimer->Period = 1;
     bool fetched = false;

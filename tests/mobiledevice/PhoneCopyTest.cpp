@@ -29,8 +29,8 @@ protected:
         MobileDevice::displayiPhoneBuffer = false;
         window->ListTimer.Mode = 2;
         plugIn();
-        ASSERT_TRUE(seam::processUntil([&] { return window->ListBox1.Visible && window->ListBox1.ListCount == kTracks; },
-                                       20000))
+        ASSERT_TRUE(seam::processUntil(
+            [&] { return window->ListBox1.Visible && window->ListBox1.ListCount == kTracks; }, 20000))
             << "the phone's songs were not listed";
         destination = scratch / "Backup";
         fs::create_directories(destination);

@@ -143,7 +143,8 @@ protected:
     {
         platform::testing::processEventsFor(300);
         ASSERT_TRUE(platform::testing::processUntil(
-            [] { return !MobileDevice::callbackTimer->isInAction() && MobileDevice::callbackTimer->Mode == 0; }, 10000));
+            [] { return !MobileDevice::callbackTimer->isInAction() && MobileDevice::callbackTimer->Mode == 0; },
+            10000));
         platform::testing::processEventsFor(20);
     }
 

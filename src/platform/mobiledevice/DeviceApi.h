@@ -37,19 +37,20 @@ enum : uint64_t {
 
 // Error codes of this library (beyond what a backend passes on from below).
 enum : int32_t {
-    kMDErrorUnknownHandle = -1,   // a handle the library never gave out or has ended
-    kMDErrorNoDevice = -2,        // the device is gone
-    kMDErrorRefusedPath = -3,     // a device path with an empty, "." or ".." component
-    kMDErrorNotFound = -4,        // no such device file
-    kMDErrorIO = -5,              // a read or write failed
-    kMDErrorNotConnected = -6,    // the step needs an earlier one first (connect, session)
+    kMDErrorUnknownHandle = -1, // a handle the library never gave out or has ended
+    kMDErrorNoDevice = -2,      // the device is gone
+    kMDErrorRefusedPath = -3,   // a device path with an empty, "." or ".." component
+    kMDErrorNotFound = -4,      // no such device file
+    kMDErrorIO = -5,            // a read or write failed
+    kMDErrorNotConnected = -6,  // the step needs an earlier one first (connect, session)
     kMDErrorBadArgument = -7,
 };
 
-using AMDeviceNotificationSubscribeFn = int32_t (*)(MDNotificationCallback callback, uint32_t unused1,
-                                                    uint32_t unused2, uint32_t unused3, void** subscription);
+using AMDeviceNotificationSubscribeFn = int32_t (*)(MDNotificationCallback callback, uint32_t unused1, uint32_t unused2,
+                                                    uint32_t unused3, void** subscription);
 using AMDeviceNotificationUnsubscribeFn = int32_t (*)(void* subscription);
-using AMDeviceFn = int32_t (*)(void* device); // Connect, IsPaired, ValidatePairing, StartSession, StopSession, Disconnect
+using AMDeviceFn =
+    int32_t (*)(void* device); // Connect, IsPaired, ValidatePairing, StartSession, StopSession, Disconnect
 using AMDeviceStartServiceFn = int32_t (*)(void* device, const void* serviceName, void** service, void* unused);
 using AFCConnectionOpenFn = int32_t (*)(void* service, uint32_t ioTimeout, void** connection);
 using AFCConnectionCloseFn = int32_t (*)(void* connection);
@@ -61,7 +62,7 @@ using AFCFileRefOpenFn = int32_t (*)(void* connection, const char* path, uint64_
 using AFCFileRefReadFn = int32_t (*)(void* connection, uint64_t fileRef, void* buffer, uint32_t* length);
 using AFCFileRefWriteFn = int32_t (*)(void* connection, uint64_t fileRef, const void* data, uint32_t length);
 using AFCFileRefCloseFn = int32_t (*)(void* connection, uint64_t fileRef);
-using AFCPathFn = int32_t (*)(void* connection, const char* path);                 // AFCRemovePath
+using AFCPathFn = int32_t (*)(void* connection, const char* path); // AFCRemovePath
 using AFCRenamePathFn = int32_t (*)(void* connection, const char* from, const char* to);
 using MakeConstantStringFn = const void* (*)(const char* text);
 

@@ -13,10 +13,7 @@
 
 namespace platform::mobiledevice {
 
-std::string deviceLibraryPath()
-{
-    return MELODRIFT_DEVICE_LIBRARY;
-}
+std::string deviceLibraryPath() { return MELODRIFT_DEVICE_LIBRARY; }
 
 void installLibraryPaths()
 {
@@ -57,7 +54,8 @@ void postToMainThread(std::function<void()> work)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
 }
 
 bool isMainThread()

@@ -43,15 +43,9 @@ void SimulatedPhones::useSimulated()
     check(seam<int32_t (*)(const char*)>("MDSimUseBackend")("simulated"), "use simulated");
 }
 
-bool SimulatedPhones::useReal()
-{
-    return seam<int32_t (*)(const char*)>("MDSimUseBackend")("libimobiledevice") == 0;
-}
+bool SimulatedPhones::useReal() { return seam<int32_t (*)(const char*)>("MDSimUseBackend")("libimobiledevice") == 0; }
 
-std::string SimulatedPhones::backendName()
-{
-    return seam<const char* (*)()>("MDSimBackendName")();
-}
+std::string SimulatedPhones::backendName() { return seam<const char* (*)()>("MDSimBackendName")(); }
 
 void SimulatedPhones::reset()
 {
@@ -85,14 +79,14 @@ void SimulatedPhones::setResult(const std::string& name, const std::string& func
 void SimulatedPhones::addDeviceInfo(const std::string& name, const std::string& key, const std::string& value)
 {
     check(seam<int32_t (*)(const char*, const char*, const char*)>("MDSimAddDeviceInfo")(name.c_str(), key.c_str(),
-                                                                                        value.c_str()),
+                                                                                         value.c_str()),
           "add device info");
 }
 
 void SimulatedPhones::failKeyValueRead(const std::string& name, const std::string& which, int at, int32_t code)
 {
     check(seam<int32_t (*)(const char*, const char*, int, int32_t)>("MDSimFailKeyValueRead")(name.c_str(),
-                                                                                            which.c_str(), at, code),
+                                                                                             which.c_str(), at, code),
           "fail key-value read");
 }
 
@@ -130,15 +124,9 @@ int SimulatedPhones::callCount(const std::string& function)
     return seam<int (*)(const char*)>("MDSimCallCount")(function.c_str());
 }
 
-int SimulatedPhones::totalCalls()
-{
-    return seam<int (*)()>("MDSimTotalCalls")();
-}
+int SimulatedPhones::totalCalls() { return seam<int (*)()>("MDSimTotalCalls")(); }
 
-int SimulatedPhones::subscriptionCount()
-{
-    return seam<int (*)()>("MDSimSubscriptionCount")();
-}
+int SimulatedPhones::subscriptionCount() { return seam<int (*)()>("MDSimSubscriptionCount")(); }
 
 int SimulatedPhones::state(const std::string& name, const std::string& what)
 {

@@ -29,15 +29,9 @@ F md(const char* name)
 std::vector<MDNotificationRecord> g_received;
 std::atomic<int> g_fromOtherThreads{0};
 
-extern "C" void recordNotification(const MDNotificationRecord* record)
-{
-    g_received.push_back(*record);
-}
+extern "C" void recordNotification(const MDNotificationRecord* record) { g_received.push_back(*record); }
 
-extern "C" void countNotification(const MDNotificationRecord*)
-{
-    ++g_fromOtherThreads;
-}
+extern "C" void countNotification(const MDNotificationRecord*) { ++g_fromOtherThreads; }
 
 // A phone connected with its session and file service open, as the device layer leaves it.
 struct OpenPhone {

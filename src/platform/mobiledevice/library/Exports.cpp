@@ -183,12 +183,12 @@ MD_EXPORT int32_t AMDeviceNotificationUnsubscribe(void* subscription)
     return 0;
 }
 
-#define MD_DEVICE_CALL(name, method)                      \
-    MD_EXPORT int32_t name(void* handle)                  \
-    {                                                     \
-        Call call(#name);                                 \
-        Device* device = call.device(handle);             \
-        return device ? device->method() : kMDErrorUnknownHandle; \
+#define MD_DEVICE_CALL(name, method)                                                                                   \
+    MD_EXPORT int32_t name(void* handle)                                                                               \
+    {                                                                                                                  \
+        Call call(#name);                                                                                              \
+        Device* device = call.device(handle);                                                                          \
+        return device ? device->method() : kMDErrorUnknownHandle;                                                      \
     }
 
 MD_DEVICE_CALL(AMDeviceConnect, connect)

@@ -48,7 +48,11 @@ public:
     virtual int32_t remove(const std::string& path) = 0;
     virtual int32_t rename(const std::string& from, const std::string& to) = 0;
     // A dictionary read fails at this pair (the simulated backend's fault), or -1.
-    virtual int keyValueFailureAt(int32_t& code) { (void)code; return -1; }
+    virtual int keyValueFailureAt(int32_t& code)
+    {
+        (void)code;
+        return -1;
+    }
 };
 
 struct Service {

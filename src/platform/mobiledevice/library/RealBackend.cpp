@@ -19,10 +19,7 @@ namespace {
 
 constexpr const char* kLabel = "melodrift";
 
-int32_t code(int error)
-{
-    return static_cast<int32_t>(error);
-}
+int32_t code(int error) { return static_cast<int32_t>(error); }
 
 class RealConnection : public Connection {
 public:
@@ -99,8 +96,7 @@ public:
     int32_t connect() override
     {
         disconnect();
-        const idevice_error_t error =
-            idevice_new_with_options(&m_device, m_udid.c_str(), IDEVICE_LOOKUP_USBMUX);
+        const idevice_error_t error = idevice_new_with_options(&m_device, m_udid.c_str(), IDEVICE_LOOKUP_USBMUX);
         if (error != IDEVICE_E_SUCCESS) {
             m_device = nullptr;
             return code(error);
@@ -227,10 +223,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<Backend> makeRealBackend()
-{
-    return std::make_unique<RealBackend>();
-}
+std::unique_ptr<Backend> makeRealBackend() { return std::make_unique<RealBackend>(); }
 
 } // namespace platform::mobiledevice
 
@@ -238,10 +231,7 @@ std::unique_ptr<Backend> makeRealBackend()
 
 namespace platform::mobiledevice {
 
-std::unique_ptr<Backend> makeRealBackend()
-{
-    return nullptr;
-}
+std::unique_ptr<Backend> makeRealBackend() { return nullptr; }
 
 } // namespace platform::mobiledevice
 

@@ -21,9 +21,9 @@ namespace {
 
 struct FileFault {
     int32_t openCode = 0;
-    int64_t readFailsAfter = -1;   // bytes delivered before reads start failing
+    int64_t readFailsAfter = -1; // bytes delivered before reads start failing
     int32_t readCode = kMDErrorIO;
-    int64_t unplugAfter = -1;      // bytes delivered before the phone is pulled out
+    int64_t unplugAfter = -1; // bytes delivered before the phone is pulled out
     int32_t writeCode = 0;
 };
 
@@ -92,7 +92,10 @@ public:
         return result;
     }
     int32_t isPaired() override { return connected ? forced("AMDeviceIsPaired", 1) : 0; }
-    int32_t validatePairing() override { return connected ? forced("AMDeviceValidatePairing", 0) : kMDErrorNotConnected; }
+    int32_t validatePairing() override
+    {
+        return connected ? forced("AMDeviceValidatePairing", 0) : kMDErrorNotConnected;
+    }
     int32_t startSession() override
     {
         if (!connected)
@@ -207,7 +210,10 @@ int32_t SimConnection::fileInfo(const std::string& path, Pairs& pairs)
     pairs = {{"st_size", std::to_string(st.st_size)},
              {"st_blocks", std::to_string(st.st_blocks)},
              {"st_nlink", std::to_string(st.st_nlink)},
-             {"st_ifmt", S_ISDIR(st.st_mode) ? "S_IFDIR" : S_ISREG(st.st_mode) ? "S_IFREG" : "S_IFIFO"}};
+             {"st_ifmt",
+              S_ISDIR(st.st_mode)       ? "S_IFDIR"
+                  : S_ISREG(st.st_mode) ? "S_IFREG"
+                                        : "S_IFIFO"}};
     return 0;
 }
 
@@ -350,10 +356,7 @@ SimDevice* findSim(const char* name)
 
 } // namespace
 
-std::unique_ptr<Backend> makeSimulatedBackend()
-{
-    return std::make_unique<SimulatedBackend>();
-}
+std::unique_ptr<Backend> makeSimulatedBackend() { return std::make_unique<SimulatedBackend>(); }
 
 } // namespace platform::mobiledevice
 
@@ -429,10 +432,7 @@ MD_EXPORT int32_t MDSimSendMessage(const char* name, uint32_t message)
     return 0;
 }
 
-MD_EXPORT int32_t MDSimUnplug(const char* name)
-{
-    return MDSimSendMessage(name, kMDMessageDisconnected);
-}
+MD_EXPORT int32_t MDSimUnplug(const char* name) { return MDSimSendMessage(name, kMDMessageDisconnected); }
 
 // Makes `function` answer `code` for the phone (for AMDeviceIsPaired, 0 means unpaired).
 MD_EXPORT int32_t MDSimSetResult(const char* name, const char* function, int32_t code)
