@@ -32,8 +32,10 @@ TEST_F(PhoneConnection, APairedPhoneIsConnectedFetchedAndListedFromItsCopies)
 
     ASSERT_EQ(window->VolumePopup.ListCount(), 1);
     EXPECT_EQ(window->VolumePopup.List(0), "Pocket Phone");
-    EXPECT_EQ(window->ListBox2.ListCount.get() > 0, true);
+    EXPECT_GT(window->ListBox2.ListCount.get(), 1) << "the artists of the phone's songs";
     EXPECT_EQ(window->ConnectionStatic.Text.get(), "6 songs loaded");
+    BufferWindow::instance().Show();
+    screenshotIfAsked(BufferWindow::instance(), "afc-buffer-window.png");
 }
 
 TEST_F(PhoneConnection, EachFailingStepEndsTheConnectionWithItsMessageAndNothingIsFetched)
@@ -62,11 +64,9 @@ TEST_F(PhoneConnection, EachFailingStepEndsTheConnectionWithItsMessageAndNothing
         settle();
         EXPECT_FALSE(MobileDevice::connected);
         EXPECT_FALSE(MobileDevice::databaseReady);
-        EXPECT_NE(logText().find(c.message), std::string::npos) << logText();
-        EXPECT_EQ(logText().find("Established."), std::string::npos);
         EXPECT_EQ(SimulatedPhones::callCount("AMDeviceStartService"), 0);
         EXPECT_EQ(closer.shown(), c.pairingNotices);
-        EXPECT_EQ(logText(), c.message);
+        EXPECT_EQ(logText(), c.message) << "nothing else, no \"Established.\"";
     }
     // A phone that cannot be connected is asked nothing more.
     SimulatedPhones::reset();

@@ -2,10 +2,6 @@
 
 #include "mobiledevice/PhoneTestSupport.h"
 
-#include "platform/testing/WindowInput.h"
-
-#include <cstdlib>
-
 using namespace mobiledevicetest;
 
 namespace {
@@ -13,17 +9,6 @@ namespace {
 const std::string CR = "\r";
 
 class DeviceWindows : public PhoneFixture {};
-
-// Saves what the window shows when MELODRIFT_SCREENSHOT_DIR names a folder (a run under Xvfb
-// for the documentation); otherwise does nothing.
-void screenshot(platform::Window& window, const std::string& name)
-{
-    const char* folder = std::getenv("MELODRIFT_SCREENSHOT_DIR");
-    if (!folder)
-        return;
-    platform::testing::processEventsFor(200);
-    EXPECT_TRUE(platform::testing::saveScreenshot(window, std::string(folder) + "/" + name));
-}
 
 } // namespace
 
@@ -85,7 +70,7 @@ TEST_F(DeviceWindows, AnUnpairedPhoneShowsTheNoticeOnceAndItsOKOrCloseBoxEndsIt)
             text = notice.StaticText1.Text;
             okIsDefault = notice.PushButton1.Default;
             if (!byCloseBox)
-                screenshot(notice, "pairing-notice.png");
+                screenshotIfAsked(notice, "iphone-pairing-window.png");
             if (byCloseBox)
                 platform::testing::clickCloseBox(notice);
             else
@@ -108,14 +93,4 @@ TEST_F(DeviceWindows, AnUnpairedPhoneShowsTheNoticeOnceAndItsOKOrCloseBoxEndsIt)
         EXPECT_EQ(text.substr(text.size() - end.size()), end);
         EXPECT_EQ(SimulatedPhones::callCount("AMDeviceValidatePairing"), 0);
     }
-}
-
-TEST_F(DeviceWindows, ScreenshotOfTheLogWindow)
-{
-    if (!std::getenv("MELODRIFT_SCREENSHOT_DIR"))
-        GTEST_SKIP() << "only for the documentation";
-    giveThePhoneSongs(2, "Pocket Phone");
-    plugIn();
-    BufferWindow::instance().Show();
-    screenshot(BufferWindow::instance(), "afc-buffer.png");
 }

@@ -17,9 +17,11 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedPhones.h"
+#include "platform/testing/WindowInput.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -41,6 +43,17 @@ inline void closeLog()
 {
     if (BufferWindow::exists())
         BufferWindow::instance().Close();
+}
+
+// Saves what the window shows into the folder MELODRIFT_SCREENSHOT_DIR names, for the
+// documentation (a run under Xvfb); does nothing without it.
+inline void screenshotIfAsked(platform::Window& window, const std::string& name)
+{
+    const char* folder = std::getenv("MELODRIFT_SCREENSHOT_DIR");
+    if (!folder)
+        return;
+    platform::testing::processEventsFor(200);
+    EXPECT_TRUE(platform::testing::saveScreenshot(window, std::string(folder) + "/" + name));
 }
 
 inline fs::path temporaryCopy(const std::string& name)
