@@ -23,8 +23,3 @@ bool SongModule::findiTunesMusicFolder()
 {
     return false;
 }
-
-// Without the device layer no phone is ever connected (MobileDevice::connected stays False), so
-// nothing asks for a phone's file; were it asked, nothing would be fetched and the song would be
-// reported as not copied.
-void MobileDevice::getFile(const std::string&, const platform::FolderItemRef&, bool) {}

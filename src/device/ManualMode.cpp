@@ -2,7 +2,7 @@
 // application does not update it while its songs are being taken off; a shuffle gets its notice.
 
 #include "device/ManualMode.h"
-#include "device/NeighbourCalls.h"
+#include "mobiledevice/MobileDevice.h"
 #include "device/ShuffleAttachedWindow.h"
 
 #include "mobiledevice/MobileDevice.h"

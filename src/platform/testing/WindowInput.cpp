@@ -49,4 +49,17 @@ void activateWindow(const Window& window)
     }
 }
 
+void clickCloseBox(Window& window)
+{
+    if (QWidget* frame = window.widget())
+        frame->close();
+    processEventsFor(20);
+}
+
+bool saveScreenshot(Window& window, const std::string& path)
+{
+    QWidget* frame = window.widget();
+    return frame && frame->grab().toImage().save(QString::fromStdString(path), "PNG");
+}
+
 } // namespace platform::testing
