@@ -4,17 +4,6 @@
 #include "copy/NeighbourCalls.h"
 #include "copy/NewCopyThread.h"
 
-// The add-to-iTunes run belongs to the iTunes library integration. Until it is built, an Add to
-// iTunes run gathers its songs (without the name clean-up) and then adds nothing.
-void NewCopyThread::AddToItunesLibraryNew() {}
-
-// Without the iTunes library integration there is no iTunes Music folder to find, so Add to
-// iTunes answers "iTunes Music folder not found".
-bool SongModule::findiTunesMusicFolder()
-{
-    return false;
-}
-
 // Without the device layer no phone is ever connected (MobileDevice::connected stays False), so
 // nothing asks for a phone's file; were it asked, nothing would be fetched and the song would be
 // reported as not copied.

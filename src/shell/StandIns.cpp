@@ -39,7 +39,6 @@ bool MainWindow::_HelpCorvane_Action() { return false; }
 bool MainWindow::_FileExportcurrentsonglist_Action() { return false; }
 
 bool App::_FilePreferences_Action() { return false; }
-bool App::_EditSelectAllnotiniTunes_Action() { return false; }
 bool App::_AdvancediPodSettings_Action() { return false; }
 
 void Startup::_ApplicationAddMenuHandlers() {}

@@ -742,6 +742,25 @@ int textCompare(const std::string& a, const std::string& b)
     return 0;
 }
 
+std::u32string textFoldKey(const std::string& text)
+{
+    std::u32string key;
+    key.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x80) {
+            key.push_back(asciiLower(c));
+            ++pos;
+            continue;
+        }
+        uint8_t len = 0;
+        key.push_back(foldedAt(text, pos, len));
+        pos += len;
+    }
+    return key;
+}
+
 bool textEquals(const std::string& a, const std::string& b)
 {
     if (a.size() == b.size() && a == b)

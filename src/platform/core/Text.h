@@ -128,6 +128,10 @@ int StrComp(const std::string& a, const std::string& b, int mode);
 bool textEquals(const std::string& a, const std::string& b);
 int textCompare(const std::string& a, const std::string& b);
 inline bool textLess(const std::string& a, const std::string& b) { return textCompare(a, b) < 0; }
+// The text's characters with letter case folded away, so that comparing two keys (as code unit
+// sequences) gives exactly what textCompare gives for the texts: for sorting many texts with
+// each folded once.
+std::u32string textFoldKey(const std::string& text);
 
 // --- Encodings ---------------------------------------------------------------------------------
 

@@ -1,0 +1,20 @@
+#include "itunes/ParseiTunesXMLThread.h"
+#include "itunes/iTunesLibrary.h"
+#include "shell/App.h"
+#include "shell/MainWindow.h"
+
+#include "platform/ui/MsgBox.h"
+
+#include <memory>
+
+bool App::_EditSelectAllnotiniTunes_Action()
+{
+    if (MainWindow::instance().ListBox1.ListCount >= 1) {
+        // Checked before any dialog, so that a busy program asks nothing it then cannot do.
+        if (itunes::libraryJobBusy())
+            platform::MsgBox(itunes::kLibraryBusy);
+        else if (SongModule::findiTunesXML())
+            std::make_shared<ParseiTunesXMLThread>()->Run();
+    }
+    return false;
+}
