@@ -7,7 +7,7 @@
 
 #include <memory>
 
-bool App::_EditSelectAllnotiniTunes_Action()
+void itunes::showSongsNotInLibrary()
 {
     if (MainWindow::instance().ListBox1.ListCount >= 1) {
         // Checked before any dialog, so that a busy program asks nothing it then cannot do.
@@ -16,5 +16,10 @@ bool App::_EditSelectAllnotiniTunes_Action()
         else if (SongModule::findiTunesXML())
             std::make_shared<ParseiTunesXMLThread>()->Run();
     }
+}
+
+bool App::_EditSelectAllnotiniTunes_Action()
+{
+    itunes::showSongsNotInLibrary();
     return false;
 }

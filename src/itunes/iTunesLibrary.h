@@ -51,6 +51,10 @@ platform::Ref<platform::FolderItem> datedFolder(const platform::Ref<platform::Fo
 platform::Ref<platform::FolderItem> freeChildForDeviceName(const platform::Ref<platform::FolderItem>& folder,
                                                           const std::string& name);
 
+// Edit > "Show songs not in iTunes": with songs listed, the library file found and no other
+// library job under way, starts the comparison thread.
+void showSongsNotInLibrary();
+
 // Adding, cloning and comparing share the progress window, the cancel flag and the library:
 // one runs at a time, and none while a database is read. The message for a refused start.
 enum class LibraryJob { None, Add, Clone, Compare };

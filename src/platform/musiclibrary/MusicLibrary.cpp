@@ -1,4 +1,5 @@
 #include "platform/musiclibrary/MusicLibrary.h"
+#include "platform/musiclibrary/MusicLibrarySeam.h"
 
 #include "platform/core/Date.h"
 #include "platform/files/SpecialFolder.h"
@@ -157,6 +158,19 @@ void MusicLibrary::forget()
 {
     sharedSlot().reset();
 }
+
+namespace testing {
+void startEmpty()
+{
+    MusicLibrary::forget();
+    const MusicLibrary& fresh = MusicLibrary::shared();
+    const std::string file = fresh.libraryFilePath();
+    const std::string music = fresh.musicFolderPath();
+    MusicLibrary::forget();
+    QFile::remove(q(file));
+    QDir(q(music)).removeRecursively();
+}
+} // namespace testing
 
 MusicLibrary::MusicLibrary()
 {

@@ -93,6 +93,7 @@ public:
 
     // Test seam (see MusicLibrarySeam.h).
     bool frozen = false;
+    unsigned frozenKinds = 0; // bit k: scripts of CompiledScript::Kind k find the library frozen
     int frontRequests = 0;
     static void forget();
 

@@ -360,7 +360,7 @@ std::optional<CompiledScript> compileSearch(const std::vector<std::string>& line
         return std::nullopt;
     const std::string duration = "(duration of " + item + ") div 1 is searchtime";
     if (!c.line("if track number of " + item + " is searchtrack then") ||
-        !c.line("if ((" + duration + ") or ((duration of " + item + ") div 1 is searchtime - 1) or ((duration of " +
+        !c.line("if (" + duration + ") or ((duration of " + item + ") div 1 is searchtime - 1) or ((duration of " +
                 item + ") div 1 is searchtime + 1) then") ||
         !c.line("if bit rate of " + item + " is searchrate then") ||
         !c.line("if kind of " + item + " is searchkind then") || !c.line("set thematch to " + item))
@@ -426,7 +426,7 @@ ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
     }
     // Every other script opens with the probe; a library that does not answer it makes the
     // script return the marker from the probe's error branch.
-    if (library.frozen)
+    if (library.frozen || (library.frozenKinds & (1u << static_cast<unsigned>(script.kind))) != 0)
         return {quotedText("iTunesIsFrozenMsg1"), kNoScriptError};
 
     switch (script.kind) {
