@@ -14,6 +14,7 @@
 #include <QString>
 #include <QTimeZone>
 #include <QUrl>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <taglib/fileref.h>
@@ -115,8 +116,14 @@ std::string fileUrl(const std::string& path, bool folder)
 
 std::string pathFromUrl(const std::string& url)
 {
-    const QUrl parsed(q(url));
-    return parsed.isLocalFile() ? parsed.toLocalFile().toStdString() : std::string();
+    std::string rest;
+    if (url.rfind("file://localhost/", 0) == 0)
+        rest = url.substr(16);
+    else if (url.rfind("file:///", 0) == 0)
+        rest = url.substr(7);
+    else
+        return std::string();
+    return QUrl::fromPercentEncoding(QByteArray::fromStdString(rest)).toStdString();
 }
 
 // Dates in the file are UTC, as the application writes them; in memory they are local seconds
@@ -337,12 +344,38 @@ bool MusicLibrary::removeTrack(int64_t id)
 void MusicLibrary::changed()
 {
     m_dirty = true;
-    if (platform::Microseconds() - m_lastSaveAt >= 1e6)
+    flushSoon();
+}
+
+void MusicLibrary::flushSoon()
+{
+    if (!m_dirty)
+        return;
+    const double sinceSave = platform::Microseconds() - m_lastSaveAt;
+    if (m_saveCount == 0 || sinceSave >= 1e6) {
         flush();
+        return;
+    }
+    // Within a second of the last write: the next one waits for the second to pass. The timer
+    // belongs to the library, so it goes with it.
+    if (!m_saveTimer) {
+        m_saveTimer = std::make_unique<QTimer>();
+        m_saveTimer->setSingleShot(true);
+        QObject::connect(m_saveTimer.get(), &QTimer::timeout, [this] { flush(); });
+    }
+    if (!m_saveTimer->isActive())
+        m_saveTimer->start(static_cast<int>((1e6 - sinceSave) / 1000) + 1);
+}
+
+MusicLibrary::~MusicLibrary()
+{
+    flush();
 }
 
 void MusicLibrary::flush()
 {
+    if (m_saveTimer)
+        m_saveTimer->stop();
     if (m_dirty && save())
         m_dirty = false;
 }

@@ -10,10 +10,13 @@
 // anything or yields.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class QTimer;
 
 namespace musiclibrary {
 
@@ -82,10 +85,13 @@ public:
     // Deletes tracks (a test's way of making the library lack songs); true when it held it.
     bool removeTrack(int64_t id);
 
-    // The file is written at most once a second while changes come in (changed()), and at once
-    // by flush(), which the runner calls when it is released and the program before it reads
-    // the file. Writing is atomic: a reader sees the old file or the new one, never a part.
+    // The file is written at most once a second while changes come in (changed() and
+    // flushSoon(), which the runner calls when it is released after changing the library: a
+    // write that has to wait is made by a timer once the second is over), at once by flush(),
+    // which the program calls before it reads the file, and when the library goes at exit.
+    // Writing is atomic: a reader sees the old file or the new one, never a part.
     void changed();
+    void flushSoon();
     void flush();
     bool isDirty() const { return m_dirty; }
     // How often the file has been written since the library was loaded.
@@ -96,6 +102,8 @@ public:
     unsigned frozenKinds = 0; // bit k: scripts of CompiledScript::Kind k find the library frozen
     int frontRequests = 0;
     static void forget();
+
+    ~MusicLibrary();
 
 private:
     MusicLibrary();
@@ -117,6 +125,7 @@ private:
     bool m_dirty = false;
     double m_lastSaveAt = 0;
     int m_saveCount = 0;
+    std::unique_ptr<QTimer> m_saveTimer;
 };
 
 } // namespace musiclibrary

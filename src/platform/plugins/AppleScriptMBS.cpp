@@ -8,8 +8,10 @@ AppleScriptMBS::AppleScriptMBS() = default;
 
 AppleScriptMBS::~AppleScriptMBS()
 {
-    // A run keeps one runner for many scripts; when it lets go, what it changed reaches the file.
-    musiclibrary::MusicLibrary::shared().flush();
+    // A run keeps one runner for many scripts; when it lets go, what it changed reaches the file
+    // (within the second, so that many short runs do not write it many times).
+    if (m_changedLibrary)
+        musiclibrary::MusicLibrary::shared().flushSoon();
 }
 
 void AppleScriptMBS::Compile(const std::string& text)
@@ -35,6 +37,7 @@ void AppleScriptMBS::Execute()
     const musiclibrary::ScriptOutcome outcome = musiclibrary::executeScript(*m_script, musiclibrary::MusicLibrary::shared());
     m_result = outcome.result;
     m_lastError = outcome.error;
+    m_changedLibrary = m_changedLibrary || musiclibrary::MusicLibrary::shared().isDirty();
 }
 
 } // namespace platform

@@ -8,7 +8,8 @@
 // only the script forms the program composes: any other text fails to compile (Lasterror
 // -2741, empty Result), and executing it then gives an empty result again. Execute is
 // synchronous and never yields. A runner holds one compiled script at a time; Compile replaces
-// it. When a runner goes, the library's pending changes are written to its file.
+// it. When a runner that changed the library goes, the change is written to the library's file
+// (at most once a second).
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<musiclibrary::CompiledScript> m_script;
     std::string m_result;
     int32_t m_lastError = 0;
+    bool m_changedLibrary = false;
 };
 
 } // namespace platform
