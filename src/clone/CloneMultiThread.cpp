@@ -10,6 +10,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Text.h"
+#include "platform/files/Volumes.h"
 #include "platform/plugins/AppleScriptMBS.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
@@ -89,7 +90,7 @@ void CloneMultiThread::runSteps()
         return;
     }
 
-    int pauseCounter = 0;
+    const platform::FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
     for (const auto& [drawerRow, count] : chosen) {
         // A cancel leaves the playlists not yet begun as they are, rather than deleting them
         // and making them again empty.
@@ -110,14 +111,11 @@ void CloneMultiThread::runSteps()
             return;
         }
         for (int32_t j = 1; j <= count; ++j) {
-            if (cloneSong(Slot{runner, name, drawerRow, j, root, log, songTotal}) == SlotEnd::Frozen) {
+            if (cloneSong(Slot{runner, name, drawerRow, j, root, deviceVolume, log, songTotal}) == SlotEnd::Frozen) {
                 iTunesFrozen();
                 return;
             }
-            if (++pauseCounter == 2) {
-                Sleep(1);
-                pauseCounter = 0;
-            }
+            // The event loop gets its turn here whenever the thread's time slice is spent.
             platform::Yield();
         }
         platform::Yield();

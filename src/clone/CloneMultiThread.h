@@ -38,6 +38,7 @@ private:
         int32_t drawerRow;
         int32_t slot;
         const platform::FolderItemRef& root;
+        const platform::FolderItemRef& deviceVolume; // the mounted iPod's volume, looked up once
         ScriptLog& log;
         int32_t songTotal;
     };

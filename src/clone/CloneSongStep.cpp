@@ -67,7 +67,7 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
             MobileDevice::getFile(platform::ReplaceAllB(location, ":", "/"), songFile, true);
         }
     } else if (Module1::iPodFound) {
-        songFile = SongModule::convertiPodPath(Module1::currentiPod, location);
+        songFile = itunes::fileOnVolume(s.deviceVolume, location);
     }
     if (songFile.isNil() || !songFile->Exists() || Module1::CancelList)
         return SlotEnd::Done;

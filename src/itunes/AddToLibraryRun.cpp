@@ -20,7 +20,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
+#include "platform/files/Volumes.h"
 #include "platform/plugins/AppleScriptMBS.h"
+#include "platform/runtime/Ticks.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
 
@@ -28,14 +30,32 @@ namespace {
 
 const char* const kManualMode = "iPod must be in Manual Mode. Please follow instructions in Read Me (";
 
-void status(const std::string& text, int32_t bar, bool redraw)
-{
-    ProgressWindow& progress = ProgressWindow::instance();
-    progress.ProgressBar1.Value = bar;
-    progress.CopyStatic.Text = text;
-    if (redraw)
+// Showing a status costs more than adding a small song (the bar repaints at once whenever it
+// moves), so the window follows the run at most every 40 ms, and always for the first and the
+// last song and for a cancel; in between the newest status waits for the next turn.
+class RunStatus {
+public:
+    void show(const std::string& text, int32_t bar, bool now = false)
+    {
+        m_text = text;
+        m_bar = bar;
+        if (now || platform::Microseconds() - m_shownAt >= 40000.0)
+            apply();
+    }
+    void apply()
+    {
+        ProgressWindow& progress = ProgressWindow::instance();
+        progress.ProgressBar1.Value = m_bar;
+        progress.CopyStatic.Text = m_text;
         progress.Refresh();
-}
+        m_shownAt = platform::Microseconds();
+    }
+
+private:
+    std::string m_text;
+    int32_t m_bar = 0;
+    double m_shownAt = -1e12;
+};
 
 std::string lastField(const std::string& location)
 {
@@ -86,7 +106,8 @@ void NewCopyThread::AddToItunesLibraryNew()
             return;
         }
 
-        int pairCounter = 0;
+        RunStatus status;
+        const FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
         for (int32_t i = 0; i <= m - 1; ++i) {
             const std::string songName = aCopyList(i, kSongColumn);
             const std::string location = aCopyList(i, kLocationColumn);
@@ -96,44 +117,49 @@ void NewCopyThread::AddToItunesLibraryNew()
                 iTunesFrozen();
                 return;
             }
+            const bool edge = i == 0 || i == m - 1;
             if (held) {
-                status("Skipping Song " + platform::Str(i + 1) + of + songName, i + 1, false);
+                status.show("Skipping Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
             } else if (MobileDevice::connected) {
                 f = itunes::freeChildForDeviceName(CreateiTunesFolders(root, i), lastField(location));
                 if (!f.isNil()) {
-                    status("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, true);
+                    status.show("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
                     MobileDevice::getFile(platform::ReplaceAllB(location, ":", "/"), f, true);
                 }
             } else if (Module1::iPodFound) {
-                f = SongModule::convertiPodPath(Module1::currentiPod, location);
+                f = itunes::fileOnVolume(deviceVolume, location);
             }
 
             if (Module1::CancelList) {
-                status("Canceling...", i + 1, true);
+                status.show("Canceling...", i + 1, true);
                 Sleep(1);
                 break;
             }
-            if (!f.isNil() && f->Exists()) {
+            // A length above 0 already says the file is there, which spares a look-up per song.
+            const int64_t length = f.isNil() ? 0 : f->Length();
+            if (!f.isNil() && (length > 0 || (f->Exists() && !f->Directory()))) {
                 FolderItemRef fileToAdd;
                 if (!MobileDevice::connected) {
                     FolderItemRef dest = CreateiTunesFolders(root, i);
-                    if (!dest.isNil() && dest->Exists()) {
-                        status("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, true);
+                    if (!dest.isNil() && dest->Directory()) {
+                        status.show("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
                         dest = itunes::freeChildForDeviceName(dest, f->Name);
-                        const cvFileModule::CopyOutcome outcome = cvFileModule::copyFileChecked(f, dest, true, 10);
+                        const cvFileModule::CopyOutcome outcome =
+                            dest.isNil() ? cvFileModule::CopyOutcome::Failed
+                                         : cvFileModule::copyCheckedFile(f, length, dest, true, 10);
                         if (outcome == cvFileModule::CopyOutcome::Cancelled) {
-                            status("Canceling...", i + 1, true);
+                            status.show("Canceling...", i + 1, true);
                             Sleep(1);
                             break;
                         }
                         // Only a complete copy goes to the library.
-                        if (outcome == cvFileModule::CopyOutcome::Copied && dest->Exists()) {
-                            status("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, true);
+                        if (outcome == cvFileModule::CopyOutcome::Copied) {
+                            status.show("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
                             fileToAdd = dest;
                         }
                     }
                 } else {
-                    status("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, true);
+                    status.show("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
                     fileToAdd = f;
                 }
                 if (!fileToAdd.isNil()) {
@@ -146,11 +172,8 @@ void NewCopyThread::AddToItunesLibraryNew()
                     }
                 }
             }
-            ProgressWindow::instance().Refresh();
-            if (++pairCounter == 2) {
-                Sleep(1);
-                pairCounter = 0;
-            }
+            // The event loop gets its turn at this yield whenever the thread's time slice is
+            // spent; a fixed pause per song would only make the run slower.
             platform::Yield();
         }
 

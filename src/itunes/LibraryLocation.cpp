@@ -178,11 +178,13 @@ platform::FolderItemRef datedFolder(const platform::FolderItemRef& root)
 {
     if (root.isNil())
         return nullptr;
+    platform::FolderItemRef dated = root->Child("Added_" + platform::Date().SQLDate());
+    // A dated folder that is there has its root too: one look-up per song is enough.
+    if (dated.isNil() || dated->Directory())
+        return dated;
     if (!root->Exists())
         root->CreateAsFolder();
-    platform::FolderItemRef dated = root->Child("Added_" + platform::Date().SQLDate());
-    if (!dated.isNil() && !dated->Exists())
-        dated->CreateAsFolder();
+    dated->CreateAsFolder();
     return dated;
 }
 
@@ -191,6 +193,18 @@ platform::FolderItemRef freeChildForDeviceName(const platform::FolderItemRef& fo
     if (folder.isNil())
         return nullptr;
     return Module1::prefixFileName(folder->Child(SafeName::safeComponent(name)));
+}
+
+platform::FolderItemRef fileOnVolume(const platform::FolderItemRef& volumeRoot, const std::string& location)
+{
+    platform::FolderItemRef item = volumeRoot;
+    size_t from = location.find(':');
+    while (from != std::string::npos && !item.isNil()) {
+        const size_t next = location.find(':', from + 1);
+        item = item->Child(location.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1));
+        from = next;
+    }
+    return item;
 }
 
 namespace {

@@ -55,6 +55,13 @@ platform::Ref<platform::FolderItem> freeChildForDeviceName(const platform::Ref<p
 // library job under way, starts the comparison thread.
 void showSongsNotInLibrary();
 
+// The item a Location cell (":"-separated, first field unused) names under `volumeRoot`, as
+// SongModule::convertiPodPath finds it, for a run that looked its device's volume up once
+// (the volume list is read from the system at every look-up). Nil for a nil root or a field
+// that is empty, "." or "..", or holds "/".
+platform::Ref<platform::FolderItem> fileOnVolume(const platform::Ref<platform::FolderItem>& volumeRoot,
+                                                const std::string& location);
+
 // Adding, cloning and comparing share the progress window, the cancel flag and the library:
 // one runs at a time, and none while a database is read. The message for a refused start.
 enum class LibraryJob { None, Add, Clone, Compare };

@@ -62,7 +62,8 @@ protected:
         std::string out;
         int id = 100;
         for (const LibTrack& t : tracks) {
-            out += "<key>" + std::to_string(id) + "</key>\n<dict>\n<key>Track ID</key><integer>" + std::to_string(id++) +
+            const std::string key = std::to_string(id++);
+            out += "<key>" + key + "</key>\n<dict>\n<key>Track ID</key><integer>" + key +
                    "</integer>\n<key>Name</key><string>" + xmlEscaped(t.name) + "</string>\n";
             if (!t.artist.empty())
                 out += "<key>Artist</key><string>" + xmlEscaped(t.artist) + "</string>\n";

@@ -240,28 +240,33 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
         const fs::path dated = root / ("Added_" + platform::Date().SQLDate());
         const size_t files = fs::exists(dated) ? namesIn(dated).size() : 0;
         EXPECT_EQ(files, c.frozenAt == Kind::AddSong ? 1u : 0u);
-        if (c.frozenAt == Kind::Playlist)
+        if (c.frozenAt == Kind::Playlist) {
             EXPECT_FALSE(fs::exists(root));
+        }
     }
 }
 
-TEST_F(LibraryEndToEnd, CancelStopsTheAddRunAndAddsOnlyCompleteCopies)
+TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
 {
     const std::vector<int> rows = rowsWithKind();
+    // The second song is large enough to be copied in pieces, between which Cancel is seen.
+    const fs::path big = librarytest::deviceFile(device, std::string(Module1::aSongs(rows[1], Module1::fldCol)));
+    librarytest::writeWav(big, 64 * 1024 * 1024);
     platform::Timer canceller;
     canceller.Period = 1;
     canceller.Mode = 2;
     canceller.Action = [] {
-        if (ProgressWindow::exists() && platform::InStr(ProgressWindow::instance().CopyStatic.Text, "Song 2 of") > 0)
+        if (ProgressWindow::exists() && ProgressWindow::instance().ProgressBar2.Visible)
             ProgressWindow::instance().CancelButton.Push();
     };
     addRows(rows);
     canceller.Mode = 0;
     const auto& tracks = lib::MusicLibrary::shared().tracks();
-    EXPECT_GE(tracks.size(), 1u);
-    EXPECT_LT(tracks.size(), rows.size());
-    for (const lib::Track& t : tracks)
-        EXPECT_TRUE(fs::exists(t.path));
+    ASSERT_EQ(tracks.size(), 1u) << "only the song before the cancelled copy";
+    EXPECT_EQ(tracks[0].name, std::string(Module1::aSongs(rows[0], Module1::songCol)));
+    const fs::path dated = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music" /
+                           ("Added_" + platform::Date().SQLDate());
+    EXPECT_EQ(namesIn(dated).size(), 1u) << "no partial copy is left";
     EXPECT_FALSE(Module1::CancelList);
     EXPECT_FALSE(ProgressWindow::exists());
 }

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -62,6 +63,22 @@ inline fs::path deviceFile(const fs::path& device, const std::string& location)
         from = next;
     }
     return path;
+}
+
+// A valid 8 kHz mono 16-bit WAV file of `dataBytes` bytes of samples.
+inline void writeWav(const fs::path& path, uint32_t dataBytes)
+{
+    std::string out;
+    auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) out += static_cast<char>(v >> (8 * k)); };
+    auto u16 = [&](uint16_t v) { out += static_cast<char>(v); out += static_cast<char>(v >> 8); };
+    out += "RIFF";
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
+    out += "data";
+    u32(dataBytes);
+    out.append(dataBytes, '\x10');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
 }
 
 // Writes each loaded song's track number into its file's tags.
