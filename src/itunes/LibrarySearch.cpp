@@ -110,31 +110,38 @@ bool lastSearchWasFrozen()
 
 } // namespace itunes
 
+namespace {
+
+// The values of song-table row `row`, as the clone searches for them.
+itunes::SearchValues valuesOfSongRow(int32_t row)
+{
+    itunes::SearchValues v;
+    v.album = std::string(Module1::aSongs(row, Module1::albCol));
+    v.artist = std::string(Module1::aSongs(row, Module1::artCol));
+    v.song = std::string(Module1::aSongs(row, Module1::songCol));
+    v.track = std::string(Module1::aSongs(row, Module1::trackNumCol));
+    v.timeMs = SongModule::aSongsTime(row);
+    v.bitRate = std::string(Module1::aSongs(row, Module1::brateCol));
+    v.kind = std::string(Module1::aSongs(row, Module1::typeCol));
+    return v;
+}
+
+} // namespace
+
 bool NewCopyThread::isSongAlreadyIniTunes(int32_t i)
 {
-    const int32_t row = static_cast<int32_t>(platform::Val(aCopyList(i, kIdNumberColumn)));
-    itunes::SearchValues v;
+    // The time, bit rate and kind come from the song's row; the names as the copy list has them.
+    itunes::SearchValues v = valuesOfSongRow(static_cast<int32_t>(platform::Val(aCopyList(i, kIdNumberColumn))));
     v.album = aCopyList(i, kAlbumColumn);
     v.artist = aCopyList(i, kArtistColumn);
     v.song = aCopyList(i, kSongColumn);
     v.track = aCopyList(i, kTrackColumn);
-    v.timeMs = SongModule::aSongsTime(row);
-    v.bitRate = std::string(Module1::aSongs(row, Module1::brateCol));
-    v.kind = std::string(Module1::aSongs(row, Module1::typeCol));
     return platform::textEquals(itunes::runSearch(v, itunes::SearchTwin::Add).result, "\"item found\"");
 }
 
 std::string CloneMultiThread::isSongAlreadyIniTunesClone(int32_t i)
 {
-    itunes::SearchValues v;
-    v.album = std::string(Module1::aSongs(i, Module1::albCol));
-    v.artist = std::string(Module1::aSongs(i, Module1::artCol));
-    v.song = std::string(Module1::aSongs(i, Module1::songCol));
-    v.track = std::string(Module1::aSongs(i, Module1::trackNumCol));
-    v.timeMs = SongModule::aSongsTime(i);
-    v.bitRate = std::string(Module1::aSongs(i, Module1::brateCol));
-    v.kind = std::string(Module1::aSongs(i, Module1::typeCol));
-    const std::string result = itunes::runSearch(v, itunes::SearchTwin::Clone).result;
+    const std::string result = itunes::runSearch(valuesOfSongRow(i), itunes::SearchTwin::Clone).result;
     if (platform::textEquals(result, "\"item not found\""))
         return std::string();
     // A reference is pasted into the link script, so only the one form a track reference takes

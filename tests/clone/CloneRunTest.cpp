@@ -67,15 +67,6 @@ protected:
         seam::resetScript();
     }
 
-    // Songs with a kind: the library can hold only those.
-    std::vector<int> rowsWithKind() const
-    {
-        std::vector<int> rows;
-        for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r)
-            if (!std::string_view(Module1::aSongs(r, Module1::typeCol)).empty())
-                rows.push_back(r);
-        return rows;
-    }
 
     // The device's playlists in the playlist table and the drawer, as the reader and the drawer
     // builder leave them.
@@ -163,7 +154,7 @@ protected:
 
 TEST_F(CloneRun, CopiesWhatTheLibraryLacksAndLinksWhatItHolds)
 {
-    const std::vector<int> rows = rowsWithKind();
+    const std::vector<int> rows = librarytest::rowsWithKind();
     ASSERT_GE(rows.size(), 8u);
     const DevicePlaylist first{"Road Trip", {rows[0], rows[1], 0, rows[2], rows[1]}};
     const DevicePlaylist second{"Say \"Hi\" \\ there", {rows[3], rows[4]}};
@@ -194,7 +185,7 @@ TEST_F(CloneRun, CopiesWhatTheLibraryLacksAndLinksWhatItHolds)
 
 TEST_F(CloneRun, CancelLeavesThePlaylistsNotYetBegunAlone)
 {
-    const std::vector<int> rows = rowsWithKind();
+    const std::vector<int> rows = librarytest::rowsWithKind();
     showPlaylists({{"One", {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]}}, {"Two", {rows[6]}}, {"Three", {rows[7]}}});
     // "Two" and "Three" exist in the library with songs of their own.
     select({2, 3});
@@ -218,7 +209,7 @@ TEST_F(CloneRun, CancelLeavesThePlaylistsNotYetBegunAlone)
 TEST_F(CloneRun, AFrozenLibraryOrNoMusicFolderChangesNothing)
 {
     using Kind = lib::CompiledScript::Kind;
-    const std::vector<int> rows = rowsWithKind();
+    const std::vector<int> rows = librarytest::rowsWithKind();
     showPlaylists({{"One", {rows[0], rows[1]}}, {"Two", {rows[2]}}});
     select({1, 2});
     runClone();
@@ -261,7 +252,7 @@ TEST_F(CloneRun, AFrozenLibraryOrNoMusicFolderChangesNothing)
 
 TEST_F(CloneRun, TheNoticeLocatesTheMusicFolderBeforeItStartsAClone)
 {
-    showPlaylists({{"One", {rowsWithKind()[0]}}});
+    showPlaylists({{"One", {librarytest::rowsWithKind()[0]}}});
     select({1});
     CloneWindow& notice = CloneWindow::instance();
     EXPECT_EQ(notice.Width.get(), 599);

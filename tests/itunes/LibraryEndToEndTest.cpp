@@ -67,16 +67,6 @@ protected:
         seam::resetScript();
     }
 
-    // Rows of the song table whose kind is known: a song without one can never be found in the
-    // library, whose tracks always have a kind.
-    std::vector<int> rowsWithKind() const
-    {
-        std::vector<int> rows;
-        for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r)
-            if (!std::string_view(Module1::aSongs(r, Module1::typeCol)).empty())
-                rows.push_back(r);
-        return rows;
-    }
 
     // Selects the list rows showing these song-table rows and runs Add to iTunes to its end.
     void addRows(const std::vector<int>& tableRows)
@@ -128,7 +118,7 @@ protected:
 
 TEST_F(LibraryEndToEnd, AddsSkipsOnTheSecondRunAndListsExactlyWhatTheLibraryLacks)
 {
-    const std::vector<int> rows = rowsWithKind();
+    const std::vector<int> rows = librarytest::rowsWithKind();
     ASSERT_GE(rows.size(), 8u);
     addRows(rows);
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
@@ -203,7 +193,7 @@ TEST_F(LibraryEndToEnd, AddsSkipsOnTheSecondRunAndListsExactlyWhatTheLibraryLack
 TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
 {
     using Kind = lib::CompiledScript::Kind;
-    const std::vector<int> rows = rowsWithKind();
+    const std::vector<int> rows = librarytest::rowsWithKind();
     struct Case {
         const char* caseName;
         Kind frozenAt;
@@ -248,7 +238,7 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
 
 TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
 {
-    const std::vector<int> rows = rowsWithKind();
+    const std::vector<int> rows = librarytest::rowsWithKind();
     // The second song is large enough to be copied in pieces, between which Cancel is seen.
     const fs::path big = librarytest::deviceFile(device, std::string(Module1::aSongs(rows[1], Module1::fldCol)));
     librarytest::writeWav(big, 64 * 1024 * 1024);

@@ -19,7 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 namespace librarytest {
@@ -92,6 +94,17 @@ inline void tagTrackNumbers(const fs::path& device)
         ref.tag()->setTrack(static_cast<unsigned>(platform::Val(std::string(Module1::aSongs(r, Module1::trackNumCol)))));
         ref.save();
     }
+}
+
+// Rows of the song table whose kind is known: a song without one can never be found in the
+// library, whose tracks always have a kind.
+inline std::vector<int> rowsWithKind()
+{
+    std::vector<int> rows;
+    for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r)
+        if (!std::string_view(Module1::aSongs(r, Module1::typeCol)).empty())
+            rows.push_back(r);
+    return rows;
 }
 
 // An empty library whose file the program knows; no music folder found yet.
