@@ -5,6 +5,7 @@
 // only after a load. Rows are whole copies of song-table rows in song-table order.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace browser {
 class ChosenNames {
 public:
     void add(const std::string& name);
-    bool contains(const std::string& text) const;
+    bool contains(std::string_view text) const;
     bool empty() const { return m_count == 0; }
 
 private:
@@ -39,5 +40,11 @@ void buildFilteredView(MainWindow& window, int filterColumn);
 // empties ListBox1b, hides ListBox1c, scrolls ListBox1 to its top and notes that the all-songs
 // view is the last one built.
 void buildAllSongsView(MainWindow& window);
+
+// Fills ListBox1d with the songs of the playlists selected in the drawer (which must be open),
+// one row per entry, in drawer order and then playlist order: column 0 the entry's position in
+// its playlist, from 1, the other columns the song's cells. Entries whose song is not loaded are
+// left out, and so are the entries that a short column promises but does not hold.
+void buildPlaylistSongView(MainWindow& window);
 
 } // namespace browser

@@ -1,5 +1,6 @@
 #include "clone/CloneMultiThread.h"
 
+#include "browser/NeighbourCalls.h"
 #include "browser/PlaylistWindow.h"
 #include "clone/CloneWindow.h"
 #include "itunes/iTunesLibrary.h"
@@ -15,6 +16,7 @@
 #include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -124,4 +126,9 @@ void CloneMultiThread::runSteps()
     ProgressWindow::instance().Close();
     Module1::CancelList = false;
     iTunesScriptModule::CloseLog(log);
+}
+
+void browser::startCloneMultiThread()
+{
+    std::make_shared<CloneMultiThread>()->Run();
 }

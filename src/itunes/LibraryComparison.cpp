@@ -20,7 +20,7 @@ namespace {
 
 // Indices 0 ... count - 1 in the order of their names' fold keys. The shared arrays stay in
 // table order: other jobs index them by row while this one runs.
-std::vector<int32_t> sortedByName(int32_t count, const std::vector<std::u32string>& keys)
+std::vector<int32_t> sortedByName(int32_t count, const std::vector<std::string>& keys)
 {
     std::vector<int32_t> order(static_cast<size_t>(count));
     std::iota(order.begin(), order.end(), 0);
@@ -55,15 +55,15 @@ void ParseiTunesXMLThread::compareWithDevice()
     using namespace SongModule;
     ProgressWindow::instance().CopyStatic.Text = "Sorting lists...";
     const int32_t libraryCount = aSongNamesiTunes.Count();
-    std::vector<std::u32string> libraryKeys(static_cast<size_t>(libraryCount));
+    std::vector<std::string> libraryKeys(static_cast<size_t>(libraryCount));
     for (int32_t j = 0; j < libraryCount; ++j)
-        libraryKeys[j] = platform::textFoldKey(aSongNamesiTunes(j));
+        libraryKeys[j] = platform::textSortKey(aSongNamesiTunes(j));
     const std::vector<int32_t> library = sortedByName(libraryCount, libraryKeys);
 
     const int32_t deviceCount = aSongsName.Count();
-    std::vector<std::u32string> deviceKeys(static_cast<size_t>(deviceCount));
+    std::vector<std::string> deviceKeys(static_cast<size_t>(deviceCount));
     for (int32_t k = 0; k < deviceCount; ++k)
-        deviceKeys[k] = platform::textFoldKey(aSongsName(k));
+        deviceKeys[k] = platform::textSortKey(aSongsName(k));
     const std::vector<int32_t> device = sortedByName(deviceCount, deviceKeys);
 
     ProgressWindow::instance().ProgressBar1.Maximum = aSongsTime.Ubound();
@@ -82,7 +82,7 @@ void ParseiTunesXMLThread::compareWithDevice()
             barMovedAt = now;
         }
         const int32_t row = device[i];
-        const std::u32string& title = deviceKeys[row];
+        const std::string& title = deviceKeys[row];
         isAlreadyIniTunes(row) = false;
         while (lowerBound < library.size() && libraryKeys[library[lowerBound]] < title)
             ++lowerBound;

@@ -3,6 +3,7 @@
 #include "platform/core/Date.h"
 #include "platform/files/FolderItem.h"
 #include "platform/testing/RecordedShell.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,13 @@ namespace fs = std::filesystem;
 
 class TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "module1-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
     const std::string& path() const { return m_path; }
     void touch(const std::string& name) const { std::ofstream(m_path + "/" + name) << "x"; }
     platform::FolderItemRef item(const std::string& name) const { return platform::FolderItem::fromPath(m_path + "/" + name); }
 
 private:
-    std::string m_path;
+    testsupport::ScratchFolder m_scratch{"module1"};
+    std::string m_path = m_scratch.path().string();
 };
 
 TEST(ApplescriptDQuotes, EscapesBackslashesBeforeQuotes)

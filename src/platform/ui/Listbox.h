@@ -2,7 +2,9 @@
 
 #include "platform/core/Property.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ListRows.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,7 +64,7 @@ inline std::string operator+(const CellText& a, const char* b) { return a.get() 
 
 // The framework's multi-column list.
 //
-// Storage: the rows and their cells (UTF-8 text) live in the list itself; the view is handed
+// Storage: the rows and their cells (UTF-8 text) live in the list itself (ListRows); the view is handed
 // only the rows it shows, so a list of 60,000 rows of 20 cells fills fast, also while it is
 // hidden and from a cooperative thread. Rows added in a burst reach the view together when the
 // code returns to the event loop or yields.
@@ -100,6 +102,9 @@ public:
     // Rows.
     void AddRow(const std::string& firstCell);
     void AddRow(const std::vector<std::string>& cells);
+    // A finished row block (RowCells::fromCells): one allocation per row, nothing copied cell
+    // by cell. The block's cells beyond ColumnCount are kept but not shown.
+    void AddRow(RowCells cells);
     // Inserts before `row` (0 ... ListCount; ListCount appends).
     void InsertRow(int row, const std::string& firstCell);
     void RemoveRow(int row);
@@ -138,6 +143,10 @@ public:
     Property<int> HeadingIndex{-1};
     void Sort();
     void PressHeader(int column);
+    // While a sort runs: a number that differs from one sort to the next, so that a CompareRows
+    // handler may keep what it works out about a row (whose index is fixed during one sort) for
+    // the rest of that sort. 0 while no sort runs.
+    uint64_t sortInProgress() const;
 
     // Scrolling: the top visible row, and the horizontal position in pixels.
     Property<int> ScrollPosition;

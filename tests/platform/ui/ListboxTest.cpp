@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ TEST(Listbox, RowsAndCellsKeepTheirTextAndOrder)
     EXPECT_EQ(list.Cell(1, 0), "second");
     EXPECT_EQ(list.Cell(1, 2), "short");
     EXPECT_EQ(list.Cell(2, -1), "third\tb\tc");
+    const std::vector<std::string_view> block = {"fourth", "", "\xC3\xA9"};
+    list.AddRow(platform::RowCells::fromCells(3, block));
+    EXPECT_EQ(list.LastIndex, 3);
+    EXPECT_EQ(list.Cell(3, -1), "fourth\t\t\xC3\xA9");
+    list.RemoveRow(3);
 
     list.Cell(0, -1) = "x\ty"; // the whole row, split at tabs; missing cells become empty
     EXPECT_EQ(list.Cell(0, 0), "x");
@@ -300,6 +306,27 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
 
     list.PressHeader(1); // the handler declines: text order of column 1
     EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(Listbox, EachSortHasItsOwnNumberWhileItRuns)
+{
+    Listbox list;
+    fill(list, {{"c"}, {"a"}, {"b"}});
+    std::set<uint64_t> seen;
+    list.CompareRows = [&](int, int, int, int&) {
+        seen.insert(list.sortInProgress());
+        return false;
+    };
+    EXPECT_EQ(list.sortInProgress(), 0u);
+    list.PressHeader(0);
+    ASSERT_EQ(seen.size(), 1u);
+    const uint64_t first = *seen.begin();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(list.sortInProgress(), 0u);
+    seen.clear();
+    list.PressHeader(0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(*seen.begin(), first);
 }
 
 TEST(Listbox, CompareRowsFailureIsReportedAndThatPairComparesAsText)
