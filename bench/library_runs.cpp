@@ -44,7 +44,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,8 +84,7 @@ std::string title(int i)
     return "Title " + std::to_string((i * 7919) % 100003) + (i % 3 == 0 ? " (Live)" : "");
 }
 
-// A library file as the stand-in writes it, of `tracks` tracks; track i is device song i + 1
-// for the even i below `deviceSongs`.
+// A library file as the stand-in writes it, of `tracks` tracks.
 void writeLibraryFile(const fs::path& file, int tracks)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
@@ -123,8 +121,8 @@ MainWindow& mainWindow()
     return window;
 }
 
-// A song table of `songs` rows; song k matches library track 2(k - 1) when that is below
-// `libraryTracks`... every other device song is one the library holds.
+// A song table of `songs` rows: the odd rows are songs the library holds (row r is library
+// track 2(r - 1)), the even ones songs it lacks.
 void loadDevice(int songs, const std::function<std::string(int)>& locationOf)
 {
     Module1::aSongs.Redim(songs, 19);
@@ -265,7 +263,9 @@ int main(int argc, char** argv)
     musiclibrary::MusicLibrary::forget();
     fs::create_directories(scratch / "Music" / "iTunes");
     fs::copy_file(xml, scratch / "Music" / "iTunes" / "iTunes Music Library.xml", fs::copy_options::overwrite_existing);
+    const auto loadStart = std::chrono::steady_clock::now();
     musiclibrary::MusicLibrary& library = musiclibrary::MusicLibrary::shared();
+    std::fprintf(stderr, "library of %zu tracks loaded in %.3f s\n", library.tracks().size(), secondsSince(loadStart));
     std::vector<std::string> names;
     for (const auto& t : library.tracks())
         names.push_back(t.name);
@@ -335,10 +335,6 @@ int main(int argc, char** argv)
         thread->Run();
         platform::testing::processUntil([&] { return thread->done(); }, 3600 * 1000);
         add.push_back(secondsSince(start));
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::fprintf(stderr, "cpu so far %.3f s user %.3f s sys\n", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
-                     usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
         platform::testing::processEventsFor(1100); // the last write of the run, a second after the one before
         saves = musiclibrary::MusicLibrary::shared().saveCount() - savesBefore;
         if (musiclibrary::MusicLibrary::shared().tracks().size() != static_cast<size_t>(songs)) {
