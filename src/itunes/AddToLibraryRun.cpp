@@ -140,8 +140,9 @@ void NewCopyThread::AddToItunesLibraryNew()
             if (!f.isNil() && (length > 0 || (f->Exists() && !f->Directory()))) {
                 FolderItemRef fileToAdd;
                 if (!MobileDevice::connected) {
+                    // The dated folder is there, or could not be made and the copy into it fails.
                     FolderItemRef dest = CreateiTunesFolders(root, i);
-                    if (!dest.isNil() && dest->Directory()) {
+                    if (!dest.isNil()) {
                         status.show("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
                         dest = itunes::freeChildForDeviceName(dest, f->Name);
                         const cvFileModule::CopyOutcome outcome =

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <cmath>
-#include <sys/stat.h>
 #include <vector>
 
 namespace musiclibrary {
@@ -453,9 +452,6 @@ ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
         Playlist* p = library.userPlaylist(script.playlistName);
         if (!p)
             return {std::string(), kNoSuchObject};
-        struct stat st {};
-        if (::stat(script.filePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            return {std::string(), kFileNotFound};
         std::optional<double> playDate;
         if (script.playedDate) {
             auto d = platform::Date::fromDisplayText(*script.playedDate);
@@ -465,6 +461,7 @@ ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
         }
         if (script.rating && (*script.rating < 0 || *script.rating > 100))
             return {std::string(), kNoSuchObject};
+        // The last check: a file that is no regular file adds nothing.
         Track* t = library.addFile(script.filePath);
         if (!t)
             return {std::string(), kFileNotFound};
