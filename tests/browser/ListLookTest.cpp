@@ -3,9 +3,8 @@
 
 #include "BrowserTestSupport.h"
 
+#include "platform/testing/WindowInput.h"
 #include "platform/ui/Picture.h"
-
-#include <QImage>
 
 using namespace browsertest;
 
@@ -22,11 +21,9 @@ std::vector<unsigned> paintedCorners(int width, int height, Paint paint)
 {
     platform::Picture cell(width, height);
     EXPECT_FALSE(paint(cell.Graphics()));
-    const QImage& image = cell.image();
-    std::vector<unsigned> corners;
-    for (QPoint p : {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, height - 1), QPoint(width - 1, height - 1)})
-        corners.push_back(image.pixel(p) & 0xFFFFFF);
-    return corners;
+    using platform::testing::pixelRgb;
+    return {pixelRgb(cell, 0, 0), pixelRgb(cell, width - 1, 0), pixelRgb(cell, 0, height - 1),
+            pixelRgb(cell, width - 1, height - 1)};
 }
 
 } // namespace

@@ -22,6 +22,8 @@ constexpr int kMaxSettleRounds = 100000;
 // time, as the runtime's own poll would look.
 constexpr double kWaitStepUs = 1000.0;
 
+SteppedClock* s_active = nullptr;
+
 } // namespace
 
 SteppedClock::SteppedClock()
@@ -30,12 +32,16 @@ SteppedClock::SteppedClock()
         throw std::logic_error("only one SteppedClock at a time");
     detail::setClockStepped(true);
     m_startUs = Microseconds();
+    s_active = this;
 }
 
 SteppedClock::~SteppedClock()
 {
+    s_active = nullptr;
     detail::setClockStepped(false);
 }
+
+SteppedClock* SteppedClock::active() { return s_active; }
 
 void SteppedClock::settle()
 {
@@ -86,19 +92,15 @@ bool SteppedClock::advanceUntil(const std::function<bool()>& predicate, double m
             return false; // nothing left that could happen
         if (next > limit)
             return false;
-        advance((next - Microseconds()) / 1000.0);
+        // At least a microsecond: what is due now has had its turn in the last advance, and one
+        // that is still due (an Action waiting in a modal loop) must not keep the clock still.
+        advance(std::max(1.0, next - Microseconds()) / 1000.0);
     }
     return true;
 }
 
-void SteppedClock::spend(double ms)
-{
-    detail::moveSteppedClock(ms * 1000.0);
-}
+void SteppedClock::spend(double ms) { detail::moveSteppedClock(ms * 1000.0); }
 
-double SteppedClock::elapsedMs() const
-{
-    return (Microseconds() - m_startUs) / 1000.0;
-}
+double SteppedClock::elapsedMs() const { return (Microseconds() - m_startUs) / 1000.0; }
 
 } // namespace platform::testing

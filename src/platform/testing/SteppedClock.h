@@ -42,6 +42,9 @@ public:
     // Milliseconds since the clock was stepped.
     double elapsedMs() const;
 
+    // The stepped clock in use, or null. processEventsFor and processUntil (EventLoop.h) move it.
+    static SteppedClock* active();
+
 private:
     double m_startUs = 0;
 };

@@ -16,14 +16,10 @@ namespace {
 int qtKey(Key key)
 {
     switch (key) {
-    case Key::Return:
-        return Qt::Key_Return;
-    case Key::Enter:
-        return Qt::Key_Enter;
-    case Key::Escape:
-        return Qt::Key_Escape;
-    case Key::Tab:
-        return Qt::Key_Tab;
+    case Key::Return: return Qt::Key_Return;
+    case Key::Enter: return Qt::Key_Enter;
+    case Key::Escape: return Qt::Key_Escape;
+    case Key::Tab: return Qt::Key_Tab;
     }
     return Qt::Key_unknown;
 }
@@ -42,9 +38,6 @@ void pressKey(Window& window, Key key)
     processEventsFor(20);
 }
 
-uint32_t pixelRgb(const Picture& picture, int x, int y)
-{
-    return picture.image().pixel(x, y) & 0xFFFFFFu;
-}
+uint32_t pixelRgb(const Picture& picture, int x, int y) { return picture.image().pixel(x, y) & 0xFFFFFFu; }
 
 } // namespace platform::testing

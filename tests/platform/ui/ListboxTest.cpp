@@ -1,4 +1,5 @@
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/Yield.h"
 #include "platform/testing/EventLoop.h"
@@ -289,8 +290,8 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
         // Rows stay where they were while the sort runs, so the handler reads the right cells.
         if (col != 0)
             return false;
-        const double a = std::stod(list.Cell(row1, col));
-        const double b = std::stod(list.Cell(row2, col));
+        const double a = platform::Val(list.Cell(row1, col));
+        const double b = platform::Val(list.Cell(row2, col));
         seen.emplace_back(list.Cell(row1, 1), list.Cell(row2, 1));
         result = a > b ? 1 : (a < b ? -1 : 0);
         return true;
