@@ -5,6 +5,7 @@
 
 #include "copy/NewCopyThread.h"
 #include "device/SongModule.h"
+#include "itunes/AddtoiTunesWindow.h"
 #include "itunes/AppleScriptErrorWindow.h"
 #include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
@@ -13,6 +14,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Text.h"
+#include "platform/core/Utf16.h"
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/runtime/Timer.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 using namespace copytest;
@@ -259,4 +262,46 @@ TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
     EXPECT_EQ(namesIn(dated).size(), 1u) << "no partial copy is left";
     EXPECT_FALSE(Module1::CancelList);
     EXPECT_FALSE(ProgressWindow::exists());
+}
+
+TEST_F(LibraryEndToEnd, ARunWithLoggingWritesItsScriptsAndClosesTheNotice)
+{
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    fs::create_directories(desktop);
+    for (const auto& e : fs::directory_iterator(desktop))
+        fs::remove_all(e.path());
+    Module1::createLogFiles = true;
+    AddtoiTunesWindow::instance();
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0], rows[1]});
+    Module1::createLogFiles = false;
+    EXPECT_FALSE(AddtoiTunesWindow::exists()) << "the run closes the notice";
+
+    std::vector<fs::path> logs;
+    for (const auto& e : fs::directory_iterator(desktop))
+        logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].filename().string().rfind("AddToiTunes_Logfile_", 0), 0u);
+    const std::string text = platform::utf16WithBomToUtf8(readFile(logs[0]));
+    // The playlist script (run twice: it gives no value), and one add-song script per song,
+    // each with its result and error lines; the searches are not logged.
+    EXPECT_EQ(platform::CountFields(text, "Take 2:") - 1, 1);
+    EXPECT_EQ(platform::CountFields(text, "set new_track to add") - 1, 2);
+    EXPECT_EQ(platform::CountFields(text, "Result: file track id") - 1, 2);
+    EXPECT_EQ(platform::CountFields(text, "Error: 0\r\r") - 1, 4);
+    EXPECT_EQ(text.find("searchsong"), std::string::npos);
+}
+
+TEST_F(LibraryEndToEnd, OneLibraryJobAtATime)
+{
+    // While a clone runs, neither an add nor a comparison starts.
+    itunes::LibraryJobScope clone(itunes::LibraryJob::Clone);
+    window->ListBox1.Selected(0) = true;
+    seam::expectMessageBox(itunes::kLibraryBusy, 1);
+    window->AddToiTunesLibrary();
+    seam::expectMessageBox(itunes::kLibraryBusy, 1);
+    itunes::showSongsNotInLibrary();
+    seam::processEventsFor(50);
+    EXPECT_FALSE(NewCopyThread::isRunActive());
+    EXPECT_TRUE(lib::MusicLibrary::shared().playlists().empty());
 }
