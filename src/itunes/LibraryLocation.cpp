@@ -9,6 +9,7 @@
 #include "platform/core/Text.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
+#include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/plugins/HTMLEntities.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MsgBox.h"
@@ -60,6 +61,9 @@ int findIgnoringAsciiCase(const std::string& text, const std::string& key)
 
 bool findXml()
 {
+    // The library keeps its file where it is looked for once it has started; start it, as the
+    // library application would be running on a system that has one.
+    musiclibrary::MusicLibrary::shared();
     if (iTunesXMLLocation.isNil() || !iTunesXMLLocation->Exists()) {
         platform::MsgBox("The iTunes Music Library.XML file was not found." + kCR + kCR +
                          "Please select iTunes Music Library.XML file in the following dialog.");

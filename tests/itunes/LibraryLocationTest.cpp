@@ -4,12 +4,14 @@
 
 #include "platform/core/Date.h"
 #include "platform/files/FolderItem.h"
+#include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/testing/ScriptedAnswers.h"
 
 #include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -144,4 +146,15 @@ TEST_F(LibraryLocation, ADeviceFileNameStaysInsideItsFolder)
         EXPECT_EQ(child->Parent()->POSIXPath(), scratch.path().string());
         EXPECT_EQ(std::string(child->Name), expected);
     }
+}
+
+TEST_F(LibraryLocation, TheLibraryFileIsWhereTheProgramLooksForIt)
+{
+    musiclibrary::testing::startEmpty();
+    const fs::path itunes = fs::path(std::getenv("HOME")) / "Music" / "iTunes";
+    ASSERT_FALSE(fs::exists(itunes / "iTunes Music Library.xml"));
+    SongModule::iTunesXMLLocation = platform::FolderItem::fromPath((itunes / "iTunes Music Library.xml").string());
+    EXPECT_TRUE(SongModule::findiTunesMusicFolder());
+    EXPECT_EQ(SongModule::iTunesMusicFolder->POSIXPath(), (itunes / "iTunes Music").string());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
