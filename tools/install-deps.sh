@@ -9,7 +9,7 @@ $SUDO apt-get install -y --no-install-recommends \
   build-essential cmake pkg-config \
   qt6-base-dev qt6-multimedia-dev libboost-context-dev libicu-dev libtag1-dev \
   libgpod-dev libglib2.0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  xvfb xauth fonts-dejavu-core locales
+  xvfb xauth fonts-dejavu-core locales libfuse3-dev fuse3
 # The tests run in UTC and the C locale; the few that check that numbers and texts do not follow
 # the user's locale switch to these two (a decimal comma; a dotless lower-case i).
 for locale in de_DE tr_TR; do

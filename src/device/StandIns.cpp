@@ -6,7 +6,7 @@
 #include "shell/MainWindow.h"
 
 void MainWindow::EjectAction() {}
-void MainWindow::ReadPlayLists(const std::string&) {}
+void MainWindow::ReadPlayLists(const platform::FileRange&) {}
 void MainWindow::ForceManualMode() {}
 void MainWindow::ReadPlayCounts() {}
 void MainWindow::DeleteTempFiles() {}

@@ -147,7 +147,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                         dest = itunes::freeChildForDeviceName(dest, f->Name);
                         const cvFileModule::CopyOutcome outcome =
                             dest.isNil() ? cvFileModule::CopyOutcome::Failed
-                                         : cvFileModule::copyCheckedFile(f, length, dest, true, 10);
+                                         : cvFileModule::copyFileChecked(f, dest, true, 10);
                         if (outcome == cvFileModule::CopyOutcome::Cancelled) {
                             status.show("Canceling...", i + 1, true);
                             Sleep(1);

@@ -111,7 +111,8 @@ public:
 
     // Streams. Each returns nil when the file cannot be opened or created; LastErrorCode() then
     // says why. OpenAsBinaryFile(false) opens for reading only; with true for reading and
-    // writing, creating nothing. CreateBinaryFile and CreateTextFile create the file anew,
+    // writing, creating nothing. Neither waits: for reading only a regular file is opened, and a
+    // folder or a FIFO is refused either way (AccessDenied). CreateBinaryFile and CreateTextFile create the file anew,
     // replacing an existing one (the file-type name has no meaning on this platform).
     Ref<BinaryStream> OpenAsBinaryFile(bool write = false);
     Ref<BinaryStream> CreateBinaryFile(const std::string& fileType = "");

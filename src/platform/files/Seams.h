@@ -49,6 +49,14 @@ struct SystemSeam {
 };
 SystemSeam& systemSeam();
 
+// The source side of platform::copyFile. The hooks run on the copy worker's OS thread.
+struct CopySeam {
+    int sourceMsPerMiB = 0;                           // each chunk read takes this long per MiB
+    std::function<void(int64_t bytesRead)> afterRead; // after every chunk read
+    int64_t failReadAfter = -1;                       // reads beyond this many bytes fail (EIO)
+};
+CopySeam& copySeam();
+
 // While set, a file whose name is `fileName` opened with OpenAsBinaryFile reads its first
 // `failFrom` bytes and then fails every read with `error` (a device that stops answering).
 struct ReadFaultSeam {

@@ -7,7 +7,7 @@
 #include "platform/core/Text.h"
 #include "platform/core/Utf16.h"
 
-#include "DeviceTestSupport.h"
+#include "device/DeviceBytes.h"
 
 #include "device/ImageSource.h"
 

@@ -1,7 +1,6 @@
 #include "device/DistinctNames.h"
 
 #include "platform/core/Text.h"
-#include "platform/runtime/Yield.h"
 
 #include <algorithm>
 #include <functional>
@@ -110,6 +109,11 @@ void DistinctNames::index(int entry, std::string_view name)
 
 bool DistinctNames::add(std::string_view name)
 {
+    // The tracks of an album mostly follow each other, so a name is most often the one before.
+    if (m_hasLast && name == m_last)
+        return false;
+    m_last.assign(name);
+    m_hasLast = true;
     const uint64_t spellingHash = hashOf(name);
     if (m_spellings.find(name, spellingHash) >= 0)
         return false;
@@ -155,12 +159,13 @@ void DistinctNames::sortList()
     m_spellings.remap(newPlace);
 }
 
-void addDistinctName(platform::Array<std::string>& list, const std::string& name)
+void addDistinctName(platform::Array<std::string>& list, const std::string& name, void (*yield)())
 {
     for (int i = 0; i <= list.Ubound(); ++i) {
         if (platform::textEquals(list(i), name))
             return;
-        platform::Yield();
+        if (yield)
+            yield();
     }
     list.Append(name);
 }

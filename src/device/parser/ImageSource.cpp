@@ -15,10 +15,23 @@ ImageSource::ImageSource(const platform::Ref<platform::BinaryStream>& stream, si
     m_size = length > 0 ? static_cast<size_t>(length) : 0;
 }
 
+ImageSource::ImageSource(const platform::FileRange& range, size_t windowBytes)
+    : m_stream(range.stream), m_windowBytes(std::max(windowBytes, kMinWindowBytes)), m_base(range.begin)
+{
+    if (m_stream.isNil()) {
+        m_size = 0;
+        return;
+    }
+    const int64_t available = std::max<int64_t>(0, m_stream->Length() - range.begin);
+    m_size = static_cast<size_t>(std::clamp<int64_t>(range.length, 0, available));
+}
+
 ByteView ImageSource::bytes(size_t offset, size_t length)
 {
     if (m_stream.isNil())
         return m_memory.sub(offset, length);
+    if (m_size == 0)
+        return ByteView();
     if (offset >= m_size)
         return ByteView();
     length = std::min({length, m_windowBytes - kHistoryBytes, m_size - offset});
@@ -29,7 +42,7 @@ ByteView ImageSource::bytes(size_t offset, size_t length)
         const size_t start = offset - std::min(offset, kHistoryBytes);
         if (m_window.size() < m_windowBytes)
             m_window.resize(m_windowBytes);
-        m_stream->Position = static_cast<int64_t>(start);
+        m_stream->Position = m_base + static_cast<int64_t>(start);
         const int64_t got = m_stream->ReadInto(m_window.data(), static_cast<int64_t>(std::min(m_windowBytes, m_size - start)));
         m_held = got > 0 ? static_cast<size_t>(got) : 0;
         m_windowStart = start;

@@ -8,8 +8,8 @@
 #include "platform/core/Text.h"
 #include "platform/files/BinaryStream.h"
 
-#include "DeviceTestSupport.h"
-#include "ReferenceReader.h"
+#include "device/DeviceBytes.h"
+#include "device/ReferenceReader.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +185,32 @@ TEST(TrackReader, UsesOnlyTheStringTypesItKnowsAndTheLaterOfTwo)
     }
 }
 
+TEST(TrackReader, TrimsTitlesOfWhiteSpaceAtEitherEndOnly)
+{
+    struct Case {
+        const char* caseName;
+        std::string stored;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"leading only", "  \tSong", "Song"},
+        {"trailing only", "Song \r\n", "Song"},
+        {"both ends", " Song ", "Song"},
+        {"none", "Song", "Song"},
+        {"blanks inside stay", "A  \xC2\xA0 B", "A  \xC2\xA0 B"},
+        {"no-break and ideographic spaces", "\xC2\xA0\xE3\x80\x80Song\xE2\x80\x83", "Song"},
+        {"mixed, outside ASCII last", " \xC2\xA0 \xC3\x89t\xC3\xA9 \xE2\x80\xA8", "\xC3\x89t\xC3\xA9"},
+        {"only blanks", " \xC2\xA0\t ", ""},
+        {"letters outside ASCII at both ends", "\xC3\xA9 x \xC3\xA9", "\xC3\xA9 x \xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        const Loaded l = load(databaseStart() + trackRecord({}, {stringRecord(1, c.stored)}) + datasetHeader());
+        EXPECT_EQ(l.cell(1, col.song), c.shown);
+        EXPECT_EQ(l.names(1), c.shown);
+    }
+}
+
 TEST(TrackReader, ReadsStringLengthsOnlyAsFarAsTheRecordGoes)
 {
     const std::string abc = platform::utf8ToUtf16("abc", platform::ByteOrder::LittleEndian);
@@ -239,6 +265,11 @@ TEST(TrackReader, EndsTheLastTrackAtTheNextDatasetOrAtTheEnd)
         {"dataset header follows", databaseStart() + two + datasetHeader() + afterwards, "Unnamed Artist"},
         {"no dataset header: to the end", databaseStart() + two + afterwards, "Not a track's artist"},
         {"no header before the tracks either", two, "Unnamed Artist"},
+        // The string's length field claims 400 bytes: its text ends where the next section starts.
+        {"its last string claims bytes past the next section",
+         databaseStart() + trackRecord({1}, {stringRecord(1, "One")}) +
+             trackRecord({2}, {stringRecord(1, "Two"), stringRecord(4, "Artist", 400)}) + datasetHeader() + afterwards,
+         "Artist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);

@@ -89,12 +89,65 @@ const std::string& DateTextCache::dayText(uint32_t day)
     return text;
 }
 
+namespace {
+
+// The place of the only occurrence of `marker` in `text`, or npos.
+size_t onlyOccurrence(const std::string& text, const char* marker)
+{
+    const size_t at = text.find(marker);
+    if (at == std::string::npos || text.find(marker, at + 1) != std::string::npos)
+        return std::string::npos;
+    return at;
+}
+
+void putTwoDigits(std::string& text, size_t at, uint32_t value)
+{
+    text[at] = static_cast<char>('0' + value / 10);
+    text[at + 1] = static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
+// The clock texts of one hour, from one text of the platform's: 37 minutes and 48 seconds past
+// the hour, with the digits of the other minutes (and seconds) put in their places. A second
+// text (5 minutes 9 seconds past) checks that the locale writes them as two plain digits;
+// where it does not, each minute (or second) is asked for on its own.
+DateTextCache::HourPattern& DateTextCache::hourPattern(uint32_t hour)
+{
+    HourPattern& pattern = m_hours[hour];
+    if (pattern.known)
+        return pattern;
+    pattern.known = true;
+    const double start = hour * 3600.0;
+    pattern.text = platform::Date::fromTotalSeconds(start + 37 * 60 + (m_clockShowsSeconds ? 48 : 0)).ShortTime();
+    pattern.minuteAt = onlyOccurrence(pattern.text, "37");
+    pattern.secondAt = m_clockShowsSeconds ? onlyOccurrence(pattern.text, "48") : std::string::npos;
+    const bool placed = pattern.minuteAt != std::string::npos && (!m_clockShowsSeconds || pattern.secondAt != std::string::npos);
+    if (placed) {
+        std::string probe = pattern.text;
+        putTwoDigits(probe, pattern.minuteAt, 5);
+        if (m_clockShowsSeconds)
+            putTwoDigits(probe, pattern.secondAt, 9);
+        pattern.usable = probe == platform::Date::fromTotalSeconds(start + 5 * 60 + (m_clockShowsSeconds ? 9 : 0)).ShortTime();
+    }
+    return pattern;
+}
+
 const std::string& DateTextCache::clockText(uint32_t secondOfDay)
 {
     const uint32_t slot = m_clockShowsSeconds ? secondOfDay : secondOfDay / 60;
     std::string& text = m_clock[slot];
-    if (text.empty())
-        text = platform::Date::fromTotalSeconds(m_clockShowsSeconds ? secondOfDay : slot * 60.0).ShortTime();
+    if (text.empty()) {
+        const HourPattern& pattern = hourPattern(secondOfDay / 3600);
+        if (pattern.usable) {
+            text = pattern.text;
+            putTwoDigits(text, pattern.minuteAt, secondOfDay / 60 % 60);
+            if (m_clockShowsSeconds)
+                putTwoDigits(text, pattern.secondAt, secondOfDay % 60);
+        } else {
+            text = platform::Date::fromTotalSeconds(m_clockShowsSeconds ? secondOfDay : slot * 60.0).ShortTime();
+        }
+    }
     return text;
 }
 
@@ -108,13 +161,6 @@ std::string DateTextCache::text(uint32_t seconds)
     out += "  ";
     out += clock;
     return out;
-}
-
-void DateTextCache::append(std::string& out, uint32_t seconds)
-{
-    out += dayText(seconds / kSecondsPerDay);
-    out += "  ";
-    out += clockText(seconds % kSecondsPerDay);
 }
 
 } // namespace device

@@ -68,3 +68,15 @@ TEST(CellText, DateTextIsShortDateTwoBlanksShortTime)
         EXPECT_EQ(cache.text(seconds), d.ShortDate() + "  " + d.ShortTime());
     }
 }
+
+TEST(CellText, EveryMinuteAndSecondOfTheDayReadsAsThePlatformWritesIt)
+{
+    // The cache writes a minute's digits into its hour's text; every clock text must still be
+    // the platform's own.
+    device::DateTextCache cache;
+    const uint32_t day = 40000u * 86400u;
+    for (uint32_t second = 0; second < 86400; second += 7) {
+        const platform::Date d = platform::Date::fromTotalSeconds(day + second);
+        ASSERT_EQ(cache.text(day + second), d.ShortDate() + "  " + d.ShortTime()) << second;
+    }
+}

@@ -3,13 +3,10 @@
 #include "device/CellText.h"
 #include "device/ImageSource.h"
 #include "device/DistinctNames.h"
-#include "device/SongModule.h"
 #include "device/Utf16Text.h"
-#include "shell/Module1.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
-#include "platform/runtime/Yield.h"
 
 #include <algorithm>
 #include <charconv>
@@ -77,6 +74,51 @@ size_t nextTag(const char* data, size_t at, size_t last)
     return last + 1;
 }
 
+// The one scan for tags over an image source, shared by every pass: it moves forward through the
+// window, stepping over each tag it finds whole (so tags never overlap; none of the known tags
+// can overlap another), and reports either a tag or, when a window holds none, how far it got.
+// Between two calls the caller may read anywhere in the image: each call looks afresh.
+class TagScanner {
+public:
+    struct Hit {
+        size_t at = 0; // where the tag starts; without a tag, the first byte not looked at yet
+        char kind = 0; // the tag's third letter ('i', 'o', 's', 'y'), 0 for none
+    };
+
+    TagScanner(ImageSource& image, size_t from, size_t to) : m_image(image), m_pos(from), m_to(std::min(to, image.size())) {}
+
+    // False at the end of the stretch.
+    bool next(Hit& hit)
+    {
+        if (m_pos >= m_to || m_to - m_pos < kTagBytes)
+            return false;
+        const ByteView window = m_image.from(m_pos, kScanAhead).sub(0, m_to - m_pos);
+        if (window.size() < kTagBytes)
+            return false;
+        const size_t last = window.size() - kTagBytes; // the last start of a whole tag in the window
+        const size_t at = nextTag(window.data(), 0, last);
+        if (at > last) {
+            // No tag starts before the last three bytes; they are looked at again with the next
+            // window, where a tag may complete.
+            m_pos += last + 1;
+            hit = Hit{m_pos, 0};
+            return true;
+        }
+        hit = Hit{m_pos + at, window.data()[at + 2]};
+        m_pos += at + kTagBytes;
+        return true;
+    }
+
+private:
+    static constexpr size_t kTagBytes = 4;
+    // The least the scan asks the window to hold ahead of it, so that it moves on in long strides.
+    static constexpr size_t kScanAhead = 16384;
+
+    ImageSource& m_image;
+    size_t m_pos;
+    size_t m_to;
+};
+
 bool isAsciiBlank(unsigned char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -121,7 +163,9 @@ private:
     void setDate(int column, uint32_t seconds)
     {
         const size_t from = m_cells.mark();
-        m_dates.append(m_cells.buffer(), seconds);
+        m_cells.append(m_dates.dateOf(seconds));
+        m_cells.append("  ");
+        m_cells.append(m_dates.timeOf(seconds));
         m_cells.setSpan(column, from, m_cells.mark());
     }
 
@@ -207,24 +251,30 @@ void Loader::readString(ByteView record, int row)
     // of its record, whatever length the record claims.
     const size_t claimed = std::min<size_t>(record.u16(kStringLengthAt), kMaxStringBytes);
     // Converted straight into the row's buffer.
+    const ByteView utf16 = record.sub(kStringTextAt, claimed);
     size_t from = m_cells.mark();
-    appendUtf16Text(m_cells.buffer(), record.sub(kStringTextAt, claimed));
+    m_cells.advance(writeUtf16Text(utf16, m_cells.room(maxUtf8Bytes(utf16.size()))));
     size_t to = m_cells.mark();
 
     if (type == kTitle && from < to) {
         // Without white space at either end. Most titles have none; ASCII blanks are cut in
         // place, and only a title that starts or ends outside ASCII asks the platform.
-        const std::string& buffer = m_cells.buffer();
-        while (from < to && isAsciiBlank(static_cast<unsigned char>(buffer[from])))
-            ++from;
-        while (to > from && isAsciiBlank(static_cast<unsigned char>(buffer[to - 1])))
-            --to;
-        if (from < to && (static_cast<unsigned char>(buffer[from]) >= 0x80 ||
-                          static_cast<unsigned char>(buffer[to - 1]) >= 0x80)) {
-            const std::string trimmed = platform::Trim(buffer.substr(from, to - from));
+        const std::string_view title = m_cells.text(from, to);
+        size_t first = 0;
+        size_t end = title.size();
+        while (first < end && isAsciiBlank(static_cast<unsigned char>(title[first])))
+            ++first;
+        while (end > first && isAsciiBlank(static_cast<unsigned char>(title[end - 1])))
+            --end;
+        if (first < end && (static_cast<unsigned char>(title[first]) >= 0x80 ||
+                            static_cast<unsigned char>(title[end - 1]) >= 0x80)) {
+            const std::string trimmed = platform::Trim(std::string(title.substr(first, end - first)));
             from = m_cells.mark();
-            m_cells.buffer() += trimmed;
+            m_cells.append(trimmed);
             to = m_cells.mark();
+        } else {
+            to = from + end;
+            from += first;
         }
     }
     m_cells.setSpan(column, from, to);
@@ -255,32 +305,6 @@ void Loader::readString(ByteView record, int row)
 
 } // namespace
 
-SongColumns SongColumns::fromModules()
-{
-    SongColumns c;
-    c.num = Module1::numCol;
-    c.song = Module1::songCol;
-    c.artist = Module1::artCol;
-    c.album = Module1::albCol;
-    c.genre = Module1::genCol;
-    c.type = Module1::typeCol;
-    c.location = Module1::fldCol;
-    c.composer = Module1::compCol;
-    c.comments = Module1::commCol;
-    c.size = Module1::sizCol;
-    c.time = Module1::timCol;
-    c.bitRate = Module1::brateCol;
-    c.track = Module1::trackNumCol;
-    c.year = Module1::yearCol;
-    c.rating = Module1::ratingsCol;
-    c.added = SongModule::addedCol;
-    c.modified = SongModule::modCol;
-    c.lastPlayed = SongModule::lastPlayedCol;
-    c.playCount = SongModule::playCountCol;
-    c.songID = Module1::songIDcol;
-    return c;
-}
-
 int SongColumns::last() const
 {
     return std::max({num, song, artist, album, genre, type, location, composer, comments, size, time, bitRate,
@@ -290,34 +314,20 @@ int SongColumns::last() const
 TagIndex indexTags(ImageSource& image)
 {
     TagIndex index;
-    size_t pos = 0;
-    const size_t size = image.size();
-    while (pos < size && 4 <= size - pos) {
-        const ByteView window = image.from(pos, 16384);
-        if (window.size() < 4)
-            break;
-        const char* data = window.data();
-        const size_t last = window.size() - 4;
-        // The next window starts at the first byte not looked at yet: after the last three, which
-        // may begin a tag that it completes, or after a tag that reaches into it.
-        size_t next = pos + last + 1;
-        for (size_t at = nextTag(data, 0, last); at <= last; at = nextTag(data, at + kTagSize, last)) {
-            const size_t where = pos + at;
-            next = std::max(next, where + kTagSize);
-            const char c2 = data[at + 2];
-            if (c2 == 'i') {
-                ++index.trackTags;
-            } else if (c2 == 's') {
-                if (index.firstDataset == ByteView::npos)
-                    index.firstDataset = where;
-            } else if (c2 == 'y') {
-                if (index.firstPlaylist == ByteView::npos)
-                    index.firstPlaylist = where;
-                else if (index.secondPlaylist == ByteView::npos)
-                    index.secondPlaylist = where;
-            }
+    TagScanner scanner(image, 0, image.size());
+    TagScanner::Hit hit;
+    while (scanner.next(hit)) {
+        if (hit.kind == 'i') {
+            ++index.trackTags;
+        } else if (hit.kind == 's') {
+            if (index.firstDataset == ByteView::npos)
+                index.firstDataset = hit.at;
+        } else if (hit.kind == 'y') {
+            if (index.firstPlaylist == ByteView::npos)
+                index.firstPlaylist = hit.at;
+            else if (index.secondPlaylist == ByteView::npos)
+                index.secondPlaylist = hit.at;
         }
-        pos = next;
     }
     return index;
 }
@@ -350,9 +360,6 @@ public:
 private:
     static constexpr size_t npos = ByteView::npos;
     static constexpr size_t kLongestString = kStringTextAt + kMaxStringBytes;
-    // The least the scan asks the window to hold ahead of it, so that it moves on in long
-    // strides.
-    static constexpr size_t kScanAhead = 16384;
 
     void onTag(size_t where, char c2);
     void openTrack(size_t start);
@@ -360,6 +367,11 @@ private:
     void readPendingString(size_t end);
     void rescanForStrings(size_t from, size_t to);
     void growTables(int row);
+    void yield() const
+    {
+        if (m_options.yield)
+            m_options.yield();
+    }
 
     ImageSource& m_image;
     SongTables& m_out;
@@ -401,32 +413,16 @@ TrackReadResult TrackPass::run()
     // The bytes before the first track record are read like one, into row 0.
     openTrack(0);
 
-    // Every "m" is looked at once, and a tag found is stepped over whole, so tags never overlap
-    // (none of them can overlap itself or another).
-    size_t pos = 0;
     const size_t size = m_image.size();
-    while (pos < size && 4 <= size - pos) {
-        const ByteView window = m_image.from(pos, kScanAhead);
-        if (window.size() < 4)
-            break;
-        const char* data = window.data();
-        const size_t last = window.size() - 4;   // the last start of a whole tag in the window
-        const size_t at = nextTag(data, 0, last);
-        const size_t reached = at > last ? pos + last + 1 : pos + at;
-        const char c2 = at > last ? 0 : data[at + 2];
+    TagScanner scanner(m_image, 0, size);
+    TagScanner::Hit hit;
+    while (scanner.next(hit)) {
         // A string record's stretch is read once nothing can end it before its longest text
         // does; its bytes are still in the window then.
-        if (m_row >= 0 && m_dataset == npos && m_pending != npos && m_pending + kTagSize + kLongestString <= reached)
+        if (m_row >= 0 && m_dataset == npos && m_pending != npos && m_pending + kTagSize + kLongestString <= hit.at)
             readPendingString(m_pending + kTagSize + kLongestString);
-        if (at > last) {
-            // No tag starts before the last three bytes; they are looked at again with the next
-            // window, where a tag may complete.
-            pos += last + 1;
-            continue;
-        }
-        // The event may move the window, so the next look starts from a fresh one.
-        onTag(pos + at, c2);
-        pos += at + kTagSize;
+        if (hit.kind != 0)
+            onTag(hit.at, hit.kind);
     }
 
     if (m_row >= 0)
@@ -515,7 +511,7 @@ void TrackPass::closeTrack(size_t end)
     m_loader->endTrack(m_row);
     m_result.songs = m_row;
     m_row = -1;
-    platform::Yield();
+    yield();
 }
 
 void TrackPass::readPendingString(size_t end)
@@ -526,7 +522,7 @@ void TrackPass::readPendingString(size_t end)
     m_pending = npos;
     const size_t length = end > fieldStart ? std::min(end - fieldStart, kLongestString) : 0;
     m_loader->readString(m_image.bytes(fieldStart, length), m_row);
-    platform::Yield();
+    yield();
 }
 
 // Only for a record that a "mhsd" tag did not end after all: its string records between that
@@ -534,20 +530,13 @@ void TrackPass::readPendingString(size_t end)
 void TrackPass::rescanForStrings(size_t from, size_t to)
 {
     m_dataset = npos;
-    size_t pos = from;
-    while (pos < to && kTagSize <= to - pos) {
-        const ByteView window = m_image.from(pos, std::min<size_t>(to - pos, 16384)).sub(0, to - pos);
-        const size_t found = window.find(kStringTag, 0);
-        if (found == ByteView::npos) {
-            if (window.size() < kTagSize || pos + window.size() >= to)
-                break;
-            pos += window.size() - 3;
+    TagScanner scanner(m_image, from, to);
+    TagScanner::Hit hit;
+    while (scanner.next(hit)) {
+        if (hit.kind != 'o')
             continue;
-        }
-        // Whole tags only, as in the main pass (the other tags cannot overlap a "mhod").
-        readPendingString(pos + found);
-        m_pending = pos + found;
-        pos += found + kTagSize;
+        readPendingString(hit.at);
+        m_pending = hit.at;
     }
 }
 

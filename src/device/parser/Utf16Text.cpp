@@ -81,26 +81,26 @@ char* convert(const unsigned char* p, size_t units, bool oddByte, char* out)
 
 } // namespace
 
-size_t appendUtf16Text(std::string& out, ByteView utf16)
+size_t writeUtf16Text(ByteView utf16, char* out)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
-    const size_t units = utf16.size() / 2;
-    const size_t start = out.size();
-    // Grown to the longest result, written in place, then cut to what was written; a reused
-    // buffer keeps its room, so this allocates only while the buffer is still growing.
-    out.resize(start + 3 * units + 3);
-    char* end = convert(p, units, utf16.size() % 2 != 0, out.data() + start);
-    out.resize(static_cast<size_t>(end - out.data()));
-    return out.size() - start;
+    return static_cast<size_t>(convert(p, utf16.size() / 2, utf16.size() % 2 != 0, out) - out);
 }
 
 std::string utf16Text(ByteView utf16)
 {
-    std::string text;
-    appendUtf16Text(text, utf16);
-    if (text.capacity() > 2 * text.size() + 32)
-        text.shrink_to_fit();
-    return text;
+    // Written into a buffer with room for the longest result, then copied into a string of its
+    // size, so short texts stay inside the string object. Device texts are at most 3,000 units,
+    // so the buffer is nearly always the one on the stack.
+    constexpr size_t kStackBytes = 3 * 3072 + 3;
+    char stackBuffer[kStackBytes];
+    std::string heapBuffer;
+    char* buffer = stackBuffer;
+    if (maxUtf8Bytes(utf16.size()) > kStackBytes) {
+        heapBuffer.resize(maxUtf8Bytes(utf16.size()));
+        buffer = heapBuffer.data();
+    }
+    return std::string(buffer, writeUtf16Text(utf16, buffer));
 }
 
 } // namespace device
