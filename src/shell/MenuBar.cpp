@@ -10,8 +10,7 @@
 
 #include "help/AboutBox.h"
 #include "help/TroubleshootingWindow.h"
-#include "itunes/NeighbourCalls.h"
-#include "itunes/ParseiTunesXMLThread.h"
+#include "itunes/iTunesLibrary.h"
 #include "recovery/NeighbourCalls.h"
 #include "recovery/RecoverWindow.h"
 #include "settings/SettingsWindow.h"
@@ -182,8 +181,8 @@ bool App::_FilePreferences_Action()
 bool App::_EditSelectAllnotiniTunes_Action()
 {
     // The test is on the all-songs list whichever list is showing: no songs, no comparison.
-    if (MainWindow::exists() && MainWindow::instance().ListBox1.ListCount > 0 && SongModule::findiTunesXML())
-        std::make_shared<ParseiTunesXMLThread>()->Run();
+    if (MainWindow::exists())
+        itunes::showSongsNotInLibrary();
     return false;
 }
 
