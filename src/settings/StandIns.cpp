@@ -1,15 +1,6 @@
-// Stand-in for the settings windows, until they are built.
+// Stand-in for the phone layer's call that the settings windows make, until it is built.
 
-#include "settings/SettingsWindow.h"
+#include "settings/NeighbourCalls.h"
 
-// An empty modal window: the options are not shown yet.
-SettingsWindow::SettingsWindow()
-{
-    Title = "Settings";
-    setKind(platform::WindowKind::Modal);
-    setPlacement(platform::WindowPlacement::MainScreenCentre);
-    Width = 500;
-    Height = 400;
-}
-
-SettingsWindow::~SettingsWindow() = default;
+// No device layer is there to reach a phone yet.
+void MobileDevice::putfile(const platform::FolderItemRef&, const std::string&) {}

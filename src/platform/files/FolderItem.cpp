@@ -217,6 +217,12 @@ bool FolderItem::Directory() const
     return stat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool FolderItem::Alias() const
+{
+    struct stat st;
+    return lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string FolderItem::nameValue() const
 {
     if (m_path == "/")

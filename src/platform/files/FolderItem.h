@@ -54,6 +54,8 @@ public:
     bool Exists() const;
     // True for a folder (a symbolic link to a folder counts as a folder).
     bool Directory() const;
+    // True for a symbolic link itself (the framework's alias), whatever it points to.
+    bool Alias() const;
 
     // The item's name, the last part of its path. For the root folder it is the root volume's
     // name. Assigning renames the item in place, keeping its folder; a name that is taken, holds
