@@ -90,6 +90,23 @@ int childItdb(const std::string& folder)
     return 0;
 }
 
+// The scratch folder the parent made for this run (home and drives of the load child).
+fs::path scratchFolder()
+{
+    const char* scratch = std::getenv("LOAD_DB_SCRATCH");
+    return scratch ? fs::path(scratch) : fs::temp_directory_path();
+}
+
+std::string g_scratch; // removed at exit of the parent, also when a child failed
+
+void removeScratch()
+{
+    if (!g_scratch.empty()) {
+        std::error_code ignored;
+        fs::remove_all(g_scratch, ignored);
+    }
+}
+
 MainWindow& headlessMainWindow()
 {
     // The first start opens the troubleshooting window modally; close it as a user would.
@@ -119,13 +136,13 @@ int childLoad(int argc, char** argv, const std::string& folder)
     // mounts are left out (one of them might hold a device, which the poll would load), and four
     // empty folders stand for the drives of a typical desk.
     platform::testing::SimulatedVolumes::hideRealMounts(true);
-    char drives[] = "/tmp/load_db-drives-XXXXXX";
-    if (mkdtemp(drives)) {
-        for (int i = 1; i <= 4; ++i) {
-            const std::string drive = std::string(drives) + "/Drive " + std::to_string(i);
-            fs::create_directory(drive);
-            platform::testing::SimulatedVolumes::mount(drive);
-        }
+    // The folders live in the parent's scratch folder, which the parent removes after the run.
+    const fs::path drives = scratchFolder() / "load_db-drives";
+    fs::create_directories(drives);
+    for (int i = 1; i <= 4; ++i) {
+        const fs::path drive = drives / ("Drive " + std::to_string(i));
+        fs::create_directory(drive);
+        platform::testing::SimulatedVolumes::mount(drive.string());
     }
     Module1::iPodFound = false;
     constexpr int kTicks = 200;
@@ -225,9 +242,9 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {
         // Headless and away from the user's own settings.
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        char home[] = "/tmp/load_db-home-XXXXXX";
-        if (mkdtemp(home))
-            setenv("HOME", home, 1);
+        const fs::path home = scratchFolder() / "load_db-home";
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
         return childLoad(argc, argv, fs::absolute(argv[2]).string());
     }
     if (argc != 2) {
@@ -236,6 +253,15 @@ int main(int argc, char** argv)
     }
     const std::string folder = fs::absolute(argv[1]).string();
     const std::string self = fs::canonical("/proc/self/exe").string();
+    // One scratch folder for the children's home and drives, gone when this program ends.
+    std::string scratch = (fs::temp_directory_path() / "load_db-XXXXXX").string();
+    if (!mkdtemp(scratch.data())) {
+        std::perror("load_db: scratch folder");
+        return 1;
+    }
+    g_scratch = scratch;
+    std::atexit(removeScratch);
+    setenv("LOAD_DB_SCRATCH", scratch.c_str(), 1);
     auto itdb = runChild(self.c_str(), "--itdb", folder);
     auto load = runChild(self.c_str(), "--load", folder);
     std::printf("songs=%s load_ms=%s list_ms=%s itdb_parse_ms=%s load_peak_mb=%s itdb_parse_peak_mb=%s poll_tick_us=%s\n",

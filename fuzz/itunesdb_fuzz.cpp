@@ -22,7 +22,7 @@
 namespace {
 
 struct Tables {
-    platform::Table<std::string> songs;
+    platform::TextTable songs;
     platform::Array<std::string> names, artists, albums;
     platform::Array<int64_t> times;
     platform::Table<double> dates;

@@ -56,7 +56,7 @@ void MainWindow::BuildAlbumList(int filterColumn)
             if (!artists.empty()) {
                 for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
                     if (artists.contains(Module1::aSongs(row, filterColumn))) {
-                        const std::string& album = Module1::aSongs(row, Module1::albCol);
+                        const std::string album(Module1::aSongs(row, Module1::albCol));
                         if (albums.add(album))
                             ListBox3.AddRow(album);
                     }

@@ -16,15 +16,15 @@ namespace browser {
 
 namespace {
 
-// Appends song-table row `row` to `list` as a whole row: cells 0 to the list's last column.
-// The cell vector is kept between rows so that copying a row allocates nothing once warm.
-void addSongRow(platform::Listbox& list, int row, std::vector<std::string>& cells)
+// Appends song-table row `row` to `list` as a whole row: cells 0 to the list's last column,
+// copied once into one finished row block.
+void addSongRow(platform::Listbox& list, int row, std::vector<std::string_view>& cells)
 {
     const int columns = list.ColumnCount;
     cells.resize(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c)
         cells[static_cast<size_t>(c)] = Module1::aSongs(row, c);
-    list.AddRow(cells);
+    list.AddRow(platform::RowCells::fromCells(columns, cells));
 }
 
 } // namespace
@@ -35,17 +35,15 @@ void ChosenNames::add(const std::string& name)
     ++m_count;
 }
 
-bool ChosenNames::contains(const std::string& text) const
+bool ChosenNames::contains(std::string_view text) const
 {
     if (m_count == 0)
         return false;
     const auto bucket = m_byKey.find(device::DistinctNames::foldKey(text));
     if (bucket == m_byKey.end())
         return false;
-    for (const std::string& name : bucket->second)
-        if (platform::textEquals(name, text))
-            return true;
-    return false;
+    // Names with one key are equal with letter case ignored; the key says so already.
+    return !bucket->second.empty();
 }
 
 ChosenNames selectedNames(MainWindow& window, bool albumList)
@@ -78,7 +76,7 @@ void buildFilteredView(MainWindow& window, int filterColumn)
     if (byArtist)
         artists = selectedNames(window, /*albumList=*/false);
 
-    std::vector<std::string> cells;
+    std::vector<std::string_view> cells;
     for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
         const bool passes = (!byAlbum || albums.contains(Module1::aSongs(row, Module1::albCol))) &&
                             (!byArtist || artists.contains(Module1::aSongs(row, filterColumn)));
@@ -98,7 +96,7 @@ void buildAllSongsView(MainWindow& window)
     if (Module1::needToBuildList) {
         window.ListBox1.DeleteAllRows();
         window.ListBox1.Visible = false;
-        std::vector<std::string> cells;
+        std::vector<std::string_view> cells;
         for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
             addSongRow(window.ListBox1, row, cells);
             platform::Yield();

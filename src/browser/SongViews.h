@@ -5,6 +5,7 @@
 // only after a load. Rows are whole copies of song-table rows in song-table order.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace browser {
 class ChosenNames {
 public:
     void add(const std::string& name);
-    bool contains(const std::string& text) const;
+    bool contains(std::string_view text) const;
     bool empty() const { return m_count == 0; }
 
 private:

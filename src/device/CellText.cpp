@@ -110,4 +110,11 @@ std::string DateTextCache::text(uint32_t seconds)
     return out;
 }
 
+void DateTextCache::append(std::string& out, uint32_t seconds)
+{
+    out += dayText(seconds / kSecondsPerDay);
+    out += "  ";
+    out += clockText(seconds % kSecondsPerDay);
+}
+
 } // namespace device

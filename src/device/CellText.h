@@ -34,6 +34,8 @@ class DateTextCache {
 public:
     DateTextCache();
     std::string text(uint32_t seconds);
+    // The same text appended to `out`.
+    void append(std::string& out, uint32_t seconds);
 
 private:
     const std::string& dayText(uint32_t day);

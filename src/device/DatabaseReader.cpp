@@ -70,7 +70,7 @@ void MainWindow::BuildNewList()
             ListBox3.DeleteAllRows();
             MoviePlayer1.Movie = platform::MovieRef();
             MovieText.Text = "No song Selected";
-            Module1::aSongs = {};
+            Module1::aSongs = platform::TextTable();
             Module1::aArtist = {};
             Module1::aAlbum = {};
             ConnectionStatic.Text = "No Database Found";
@@ -97,7 +97,7 @@ void MainWindow::BuildNewList()
         // from the number of track records it finds.
         Module1::aArtist = platform::Array<std::string>(0);
         Module1::aAlbum = {};
-        Module1::aSongs = {};
+        Module1::aSongs = platform::TextTable();
         SongModule::aSongDateAML = {};
         SongModule::aSongsTime = {};
         SongModule::aSongsName = {};
@@ -136,6 +136,10 @@ void MainWindow::BuildNewList()
         };
         const device::TrackReadResult result = device::readTracks(image, tables, options);
         const size_t secondPlaylist = result.secondPlaylist;
+        // A device that fails in the middle of the file leaves the reader with the bytes before
+        // the failure: what they held is loaded, and the user is told that it is not all.
+        bool incomplete = image.readError();
+        size_t readUpTo = image.readError() ? image.readErrorAt() : image.size();
 
         // The device's own name in the pop-up, when the database carries one.
         if (result.firstPlaylist != device::ByteView::npos) {
@@ -169,7 +173,8 @@ void MainWindow::BuildNewList()
         ListBox2.ListIndex = 0;
         ListBox2.ScrollPosition = 0;
 
-        ConnectionStatic.Text = std::to_string(result.songs) + " songs loaded";
+        ConnectionStatic.Text =
+            std::to_string(result.songs) + (incomplete ? " songs loaded (database not read whole)" : " songs loaded");
         Module1::needToBuildList = true;
         LoadTimeStatic.Text =
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
@@ -180,11 +185,21 @@ void MainWindow::BuildNewList()
         if (secondPlaylist != device::ByteView::npos) {
             stream->Position = static_cast<int64_t>(secondPlaylist);
             playlists = stream->Read(static_cast<int64_t>(image.size() - secondPlaylist));
+            if (stream->ReadError() && !incomplete) {
+                incomplete = true;
+                readUpTo = secondPlaylist + playlists.size();
+            }
         }
         stream->Close();
         ReadPlayLists(playlists);
         ReadPlayCounts();
         ProgressWindow::instance().Close();
+        if (incomplete)
+            platform::MsgBox("The iPod's database could not be read whole: the device stopped answering after " +
+                             std::to_string(readUpTo / 1024) + " KB of " + std::to_string(image.size() / 1024) +
+                             " KB. The " + std::to_string(result.songs) +
+                             " songs read before that are loaded; songs and playlists after it are missing. " +
+                             "Reconnect the iPod and choose it again to reload.");
     } catch (const platform::NilObjectException&) {
         if (progressShown && ProgressWindow::exists())
             ProgressWindow::instance().Close();

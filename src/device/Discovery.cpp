@@ -134,7 +134,7 @@ void MainWindow::EraseInterface()
     MoviePlayer1.Movie = platform::MovieRef();
     MovieText.Text = "No song Selected";
     OpenMovieButton.Visible = false;
-    Module1::aSongs = {};
+    Module1::aSongs = platform::TextTable();
     Module1::aPlaylists = {};
     Module1::aArtist = {};
     Module1::aAlbum = {};

@@ -3,69 +3,11 @@
 #include "platform/core/Text.h"
 #include "platform/runtime/Yield.h"
 
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
 namespace device {
-
-namespace {
-
-// Stands for every character whose case folding is not decided here. 0xFF never occurs in
-// well-formed UTF-8, so it cannot be confused with a character kept as it is.
-constexpr char kAnyCased = '\xFF';
-
-// Scripts without letter case: no character folds to one of these and they fold to nothing
-// else, so they can stay in the key as they are (most names that are not Latin are in them).
-bool isCaseless(uint32_t cp)
-{
-    return (cp >= 0x0590 && cp <= 0x109F)      // Hebrew, Arabic, ..., the Indic scripts, Thai, Myanmar
-        || (cp >= 0x3000 && cp <= 0x9FFF)      // CJK punctuation, kana, CJK ideographs
-        || (cp >= 0xAC00 && cp <= 0xD7A3);     // Hangul syllables
-}
-
-} // namespace
-
-std::string DistinctNames::foldKey(std::string_view name)
-{
-    std::string key;
-    key.reserve(name.size());
-    const size_t n = name.size();
-    size_t i = 0;
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(name[i]);
-        if (b < 0x80) {
-            char c = static_cast<char>(b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b);
-            // The Kelvin sign folds to "k" and the long s to "s": those two letters must meet
-            // them under one key.
-            if (c == 'k' || c == 's')
-                c = kAnyCased;
-            key += c;
-            ++i;
-            continue;
-        }
-        size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-        uint32_t cp = length == 4 ? (b & 0x07u) : length == 3 ? (b & 0x0Fu) : (b & 0x1Fu);
-        bool wellFormed = length != 0 && length <= n - i && b < 0xF5;
-        for (size_t k = 1; wellFormed && k < length; ++k) {
-            const auto c = static_cast<unsigned char>(name[i + k]);
-            wellFormed = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        // Overlong forms and surrogates are ill-formed too.
-        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (wellFormed && (cp < kLeast[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-            wellFormed = false;
-        if (!wellFormed) {
-            // Each ill-formed byte is one character of its own.
-            key += kAnyCased;
-            ++i;
-            continue;
-        }
-        if (isCaseless(cp))
-            key.append(name.substr(i, length));
-        else
-            key += kAnyCased;
-        i += length;
-    }
-    return key;
-}
 
 namespace {
 
@@ -76,72 +18,141 @@ uint64_t hashOf(std::string_view s)
 
 } // namespace
 
-DistinctNames::DistinctNames(platform::Array<std::string>& list) : m_list(list)
+std::string DistinctNames::foldKey(std::string_view name)
 {
-    m_slots.resize(64);
-    for (int i = 0; i <= m_list.Ubound(); ++i) {
-        m_index[foldKey(m_list(i))].push_back(i);
-        remember(m_list(i), hashOf(m_list(i)));
-    }
+    return platform::textSortKey(name);
 }
 
-bool DistinctNames::isKnown(std::string_view name, uint64_t hash) const
+// ---- FlatSet ----
+
+DistinctNames::FlatSet::FlatSet() : m_slots(64) {}
+
+std::string_view DistinctNames::FlatSet::text(uint32_t number) const
+{
+    const Entry& e = m_entries[number];
+    return std::string_view(m_arena).substr(e.offset, e.length);
+}
+
+int DistinctNames::FlatSet::find(std::string_view text, uint64_t hash) const
 {
     const auto low = static_cast<uint32_t>(hash);
     const size_t mask = m_slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.spelling == 0)
-            return false;
+        if (slot.entry == 0)
+            return -1;
         if (slot.hash == low) {
-            const auto& [offset, length] = m_spellings[slot.spelling - 1];
-            if (length == name.size() && std::string_view(m_arena).substr(offset, length) == name)
-                return true;
+            const Entry& e = m_entries[slot.entry - 1];
+            if (e.length == text.size() && std::string_view(m_arena).substr(e.offset, e.length) == text)
+                return static_cast<int>(slot.entry - 1);
         }
     }
 }
 
-void DistinctNames::remember(std::string_view name, uint64_t hash)
+void DistinctNames::FlatSet::grow()
+{
+    std::vector<Slot> slots(m_slots.size() * 2);
+    const size_t mask = slots.size() - 1;
+    for (size_t k = 0; k < m_entries.size(); ++k) {
+        const uint64_t h = hashOf(text(static_cast<uint32_t>(k)));
+        size_t i = h & mask;
+        while (slots[i].entry != 0)
+            i = (i + 1) & mask;
+        slots[i] = Slot{static_cast<uint32_t>(h), static_cast<uint32_t>(k + 1)};
+    }
+    m_slots = std::move(slots);
+}
+
+void DistinctNames::FlatSet::insert(std::string_view text, uint64_t hash, uint32_t value)
 {
     // Kept at most half full, so probes stay short and an empty slot always ends them.
-    if (2 * (m_spellings.size() + 1) > m_slots.size()) {
-        std::vector<Slot> slots(m_slots.size() * 2);
-        const size_t mask = slots.size() - 1;
-        for (size_t k = 0; k < m_spellings.size(); ++k) {
-            const auto& [offset, length] = m_spellings[k];
-            const uint64_t h = hashOf(std::string_view(m_arena).substr(offset, length));
-            size_t i = h & mask;
-            while (slots[i].spelling != 0)
-                i = (i + 1) & mask;
-            slots[i] = Slot{static_cast<uint32_t>(h), static_cast<uint32_t>(k + 1)};
-        }
-        m_slots = std::move(slots);
-    }
-    m_spellings.emplace_back(m_arena.size(), static_cast<uint32_t>(name.size()));
-    m_arena.append(name);
+    if (2 * (m_entries.size() + 1) > m_slots.size())
+        grow();
+    m_entries.push_back(Entry{m_arena.size(), static_cast<uint32_t>(text.size()), value});
+    m_arena.append(text);
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
-    while (m_slots[i].spelling != 0)
+    while (m_slots[i].entry != 0)
         i = (i + 1) & mask;
-    m_slots[i] = Slot{static_cast<uint32_t>(hash), static_cast<uint32_t>(m_spellings.size())};
+    m_slots[i] = Slot{static_cast<uint32_t>(hash), static_cast<uint32_t>(m_entries.size())};
 }
 
-bool DistinctNames::add(const std::string& name)
+void DistinctNames::FlatSet::remap(const std::vector<uint32_t>& newValue)
 {
-    const uint64_t hash = hashOf(name);
-    if (isKnown(name, hash))
-        return false;
-    std::vector<int>& sameKey = m_index[foldKey(name)];
-    for (int i : sameKey) {
-        if (platform::textEquals(m_list(i), name)) {
-            remember(name, hash);
-            return false;
-        }
+    for (Entry& e : m_entries)
+        e.value = newValue[e.value];
+}
+
+// ---- DistinctNames ----
+
+DistinctNames::DistinctNames(platform::Array<std::string>& list) : m_list(list)
+{
+    for (int i = 0; i <= m_list.Ubound(); ++i)
+        index(i, m_list(i));
+}
+
+// Enters list entry `entry` (spelled `name`) under its key, unless an earlier entry has that key.
+void DistinctNames::index(int entry, std::string_view name)
+{
+    m_key.clear();
+    platform::appendTextSortKey(m_key, name);
+    const uint64_t keyHash = hashOf(m_key);
+    int key = m_keys.find(m_key, keyHash);
+    if (key < 0) {
+        key = static_cast<int>(m_keys.size());
+        m_keys.insert(m_key, keyHash, static_cast<uint32_t>(entry));
     }
-    m_list.Append(name);
-    sameKey.push_back(m_list.Ubound());
-    remember(name, hash);
+    m_keyOfEntry.push_back(static_cast<uint32_t>(key));
+    const uint64_t spellingHash = hashOf(name);
+    if (m_spellings.find(name, spellingHash) < 0)
+        m_spellings.insert(name, spellingHash, m_keys.value(static_cast<uint32_t>(key)));
+}
+
+bool DistinctNames::add(std::string_view name)
+{
+    const uint64_t spellingHash = hashOf(name);
+    if (m_spellings.find(name, spellingHash) >= 0)
+        return false;
+    m_key.clear();
+    platform::appendTextSortKey(m_key, name);
+    const uint64_t keyHash = hashOf(m_key);
+    const int key = m_keys.find(m_key, keyHash);
+    if (key >= 0) {
+        // Another spelling of an entry: remembered, so that it is not folded again.
+        m_spellings.insert(name, spellingHash, m_keys.value(static_cast<uint32_t>(key)));
+        return false;
+    }
+    const int entry = m_list.Ubound() + 1;
+    m_list.Append(std::string(name));
+    m_keyOfEntry.push_back(m_keys.size());
+    m_keys.insert(m_key, keyHash, static_cast<uint32_t>(entry));
+    m_spellings.insert(name, spellingHash, static_cast<uint32_t>(entry));
     return true;
+}
+
+void DistinctNames::sortList()
+{
+    const size_t count = static_cast<size_t>(m_list.Ubound() + 1);
+    std::vector<uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0u);
+    // Entries that share a key (only possible for ones the list held before this object was
+    // made) keep their order.
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return m_keys.text(m_keyOfEntry[a]) < m_keys.text(m_keyOfEntry[b]);
+    });
+    platform::Array<std::string> sorted(static_cast<int>(count) - 1);
+    std::vector<uint32_t> keys(count);
+    std::vector<uint32_t> newPlace(count);
+    for (size_t i = 0; i < count; ++i) {
+        sorted(static_cast<int>(i)) = std::move(m_list(static_cast<int>(order[i])));
+        keys[i] = m_keyOfEntry[order[i]];
+        newPlace[order[i]] = static_cast<uint32_t>(i);
+    }
+    m_list = std::move(sorted);
+    m_keyOfEntry = std::move(keys);
+    // The indexes name list entries by number; they follow the entries to their new places.
+    m_keys.remap(newPlace);
+    m_spellings.remap(newPlace);
 }
 
 void addDistinctName(platform::Array<std::string>& list, const std::string& name)

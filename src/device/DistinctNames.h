@@ -4,17 +4,17 @@
 // case ignored (platform::textEquals) and the list keeps the spelling met first.
 //
 // Appending to the list compares the new name with every entry. A load adds a name per string
-// record, so the list here also keeps an index of the entries by a coarse key that equal names
-// always share (letter case removed from ASCII; every character that has case outside ASCII
-// counts alike); only entries with the same key are compared in full. The result is the same
-// as comparing with every entry.
+// record, so the list here keeps each entry's key (platform::textSortKey: its case-folded form,
+// whose bytes compare as the program's text order) and a flat open-addressing index of the keys;
+// a name is folded once, looked up by its key, and the final sort compares keys, not texts.
+// Spellings met before (most names of a load come again and again) are found without folding
+// at all. The result is the same as comparing with every entry.
 
 #include "platform/core/Array.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace device {
@@ -26,32 +26,51 @@ public:
     explicit DistinctNames(platform::Array<std::string>& list);
 
     // Appends `name` unless an equal entry is there. True when it was appended.
-    bool add(const std::string& name);
+    bool add(std::string_view name);
 
-    // The key under which a name is indexed (exposed for the tests of its one promise: names
-    // that textEquals calls equal have equal keys).
+    // Sorts the list in ascending text order (platform::textLess), by the keys kept.
+    void sortList();
+
+    // A key that names textEquals calls equal share (and only they).
     static std::string foldKey(std::string_view name);
 
 private:
-    platform::Array<std::string>& m_list;
-    std::unordered_map<std::string, std::vector<int>> m_index;
-    // Spellings known to be in the list already (added, or found equal to an entry): most names
-    // of a load come again and again, and those need no folding at all. An open-addressing table
-    // of (hash, spelling) kept in two flat arrays, since this lookup runs for nearly every string
-    // record of a load.
-    // A slot holds the low half of a spelling's hash and its number + 1 (0: empty), so that the
-    // table stays small enough for the processor's caches.
-    struct Slot {
-        uint32_t hash = 0;
-        uint32_t spelling = 0;
+    // Stretches of one arena, found through an open-addressing table of (low hash, number + 1).
+    class FlatSet {
+    public:
+        FlatSet();
+        // The number of the stretch equal to `text`, or -1.
+        int find(std::string_view text, uint64_t hash) const;
+        void insert(std::string_view text, uint64_t hash, uint32_t value);
+        std::string_view text(uint32_t number) const;
+        uint32_t value(uint32_t number) const { return m_entries[number].value; }
+        uint32_t size() const { return static_cast<uint32_t>(m_entries.size()); }
+        // Every value v becomes newValue[v].
+        void remap(const std::vector<uint32_t>& newValue);
+
+    private:
+        struct Slot {
+            uint32_t hash = 0;
+            uint32_t entry = 0;
+        };
+        struct Entry {
+            uint64_t offset;
+            uint32_t length;
+            uint32_t value;
+        };
+        void grow();
+        std::vector<Slot> m_slots;
+        std::vector<Entry> m_entries;
+        std::string m_arena;
     };
-    bool isKnown(std::string_view name, uint64_t hash) const;
-    void remember(std::string_view name, uint64_t hash);
-    std::vector<Slot> m_slots;
-    std::vector<std::pair<size_t, uint32_t>> m_spellings;   // (offset in m_arena, length)
-    // The known spellings one after the other, so that comparing with them stays in a few
-    // cache lines instead of visiting a string per name.
-    std::string m_arena;
+
+    void index(int entry, std::string_view name);
+
+    platform::Array<std::string>& m_list;
+    FlatSet m_keys;      // key -> list entry
+    FlatSet m_spellings; // spelling met -> list entry
+    std::vector<uint32_t> m_keyOfEntry; // list entry -> its key's number in m_keys
+    std::string m_key;   // reused while folding
 };
 
 // The same rule without an index: compares `name` with the entries of `list` from entry 0 on,

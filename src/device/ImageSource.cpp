@@ -22,16 +22,25 @@ ByteView ImageSource::bytes(size_t offset, size_t length)
     if (offset >= m_size)
         return ByteView();
     length = std::min({length, m_windowBytes - kHistoryBytes, m_size - offset});
-    const bool inside = offset >= m_windowStart && length <= m_window.size() && offset - m_windowStart <= m_window.size() - length;
+    const bool inside = offset >= m_windowStart && length <= m_held && offset - m_windowStart <= m_held - length;
     if (!inside) {
+        // One buffer for every refill, allocated once: a fresh one per refill would be zeroed and
+        // handed back each time.
         const size_t start = offset - std::min(offset, kHistoryBytes);
+        if (m_window.size() < m_windowBytes)
+            m_window.resize(m_windowBytes);
         m_stream->Position = static_cast<int64_t>(start);
-        m_window = m_stream->Read(static_cast<int64_t>(std::min(m_windowBytes, m_size - start)));
+        const int64_t got = m_stream->ReadInto(m_window.data(), static_cast<int64_t>(std::min(m_windowBytes, m_size - start)));
+        m_held = got > 0 ? static_cast<size_t>(got) : 0;
         m_windowStart = start;
-        if (offset - start > m_window.size())
+        if (m_stream->ReadError() && !m_readError) {
+            m_readError = true;
+            m_readErrorAt = start + m_held;
+        }
+        if (offset - start > m_held)
             return ByteView();
     }
-    return ByteView(m_window).sub(offset - m_windowStart, length);
+    return ByteView(m_window.data(), m_held).sub(offset - m_windowStart, length);
 }
 
 ByteView ImageSource::from(size_t offset, size_t atLeast)
@@ -40,11 +49,11 @@ ByteView ImageSource::from(size_t offset, size_t atLeast)
         return m_memory.sub(offset);
     if (offset >= m_size)
         return ByteView();
-    const bool enough = offset >= m_windowStart && offset - m_windowStart <= m_window.size() &&
-                        (m_window.size() - (offset - m_windowStart) >= std::min(atLeast, m_size - offset));
+    const bool enough = offset >= m_windowStart && offset - m_windowStart <= m_held &&
+                        (m_held - (offset - m_windowStart) >= std::min(atLeast, m_size - offset));
     if (!enough)
         return bytes(offset, m_windowBytes);
-    return ByteView(m_window).sub(offset - m_windowStart);
+    return ByteView(m_window.data(), m_held).sub(offset - m_windowStart);
 }
 
 } // namespace device

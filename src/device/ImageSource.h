@@ -52,13 +52,22 @@ public:
     // there. Valid until the next call.
     ByteView from(size_t offset, size_t atLeast);
 
+    // True once a read of the file failed (a device error, not the end of the file): the
+    // readers then saw only the bytes before the failure.
+    bool readError() const { return m_readError; }
+    // Where the first failed read began: the bytes before it were read.
+    size_t readErrorAt() const { return m_readErrorAt; }
+
 private:
     ByteView m_memory;
     platform::Ref<platform::BinaryStream> m_stream;
     size_t m_size = 0;
     size_t m_windowBytes = 0;
-    std::string m_window;
+    std::string m_window;     // the reused buffer; m_held bytes of it hold the file's bytes
+    size_t m_held = 0;
     size_t m_windowStart = 0;
+    bool m_readError = false;
+    size_t m_readErrorAt = 0;
 };
 
 } // namespace device

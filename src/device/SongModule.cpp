@@ -71,10 +71,11 @@ int32_t decodeSongID(const std::string& songID)
     // Song IDs are digits, so the comparison mostly meets plain ASCII on both sides and can skip
     // the full case-folding comparison, which gives the same answer there.
     const bool asciiID = isAscii(songID);
-    const platform::Table<std::string>& songs = Module1::aSongs;
+    const platform::TextTable& songs = Module1::aSongs;
     for (int row = 1; row <= songs.Ubound(1); ++row) {
-        const std::string& cell = songs(row, Module1::songIDcol);
-        const bool equal = asciiID && isAscii(cell) ? asciiEqualsIgnoringCase(cell, songID) : platform::textEquals(cell, songID);
+        const std::string_view cell = songs(row, Module1::songIDcol);
+        const bool equal = asciiID && isAscii(cell) ? asciiEqualsIgnoringCase(cell, songID)
+                                                    : platform::textEquals(std::string(cell), songID);
         if (equal)
             return row;
         platform::Yield();

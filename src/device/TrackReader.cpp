@@ -12,6 +12,7 @@
 #include "platform/runtime/Yield.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <cassert>
 #include <initializer_list>
@@ -81,46 +82,53 @@ bool isAsciiBlank(unsigned char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// The title without white space at either end. Most titles have none, and need no new string.
-std::string trimmed(std::string text)
-{
-    if (text.empty())
-        return text;
-    const auto first = static_cast<unsigned char>(text.front());
-    const auto last = static_cast<unsigned char>(text.back());
-    if (first < 0x80 && !isAsciiBlank(first) && last < 0x80 && !isAsciiBlank(last))
-        return text;
-    return platform::Trim(text);
-}
-
 const std::string kUnnamedArtist = "Unnamed Artist";
 const std::string kUnnamedAlbum = "Unnamed Album";
 const std::string kUnnamedComposer = "Unnamed Composer";
 
-// Writes the cells of one track record: its numbers from the record's first bytes, its strings
-// one string record at a time, and at its end the defaults of the name cells that no string
-// record filled.
+// Writes the cells of one track record into a row block: its numbers from the record's first
+// bytes, its strings one string record at a time, and at its end the defaults of the name
+// cells that no string record filled; then the block joins the song table as one row.
 class Loader {
 public:
     Loader(SongTables& out, const TrackReadOptions& options)
         : m_out(out), m_col(options.columns), m_composerFiltered(options.composerFiltered),
-          m_artists(out.artists), m_albums(out.albums)
+          m_cells(options.columns.last() + 1), m_artists(out.artists), m_albums(out.albums)
     {
     }
 
-    void beginTrack() { m_hasArtist = m_hasAlbum = m_hasComposer = false; }
+    void beginTrack()
+    {
+        m_hasArtist = m_hasAlbum = m_hasComposer = false;
+        m_cells.clear();
+    }
     // `head`: the bytes after the record's tag, up to 255 of them and no further than the record.
     void readNumbers(ByteView head, int row);
     // `record`: a string record after its tag, no further than the record and the longest text.
     void readString(ByteView record, int row);
     void endTrack(int row);
 
+    DistinctNames& artists() { return m_artists; }
+    DistinctNames& albums() { return m_albums; }
+
 private:
-    std::string& cell(int row, int column) { return m_out.songs(row, column); }
+    void setDecimal(int column, int64_t value)
+    {
+        char digits[24];
+        const auto done = std::to_chars(digits, digits + sizeof digits, value);
+        m_cells.set(column, std::string_view(digits, static_cast<size_t>(done.ptr - digits)));
+    }
+    void setDate(int column, uint32_t seconds)
+    {
+        const size_t from = m_cells.mark();
+        m_dates.append(m_cells.buffer(), seconds);
+        m_cells.setSpan(column, from, m_cells.mark());
+    }
 
     SongTables& m_out;
     const SongColumns& m_col;
     bool m_composerFiltered;
+    platform::TextTable::RowBuilder m_cells;
     DistinctNames m_artists;
     DistinctNames m_albums;
     DateTextCache m_dates;
@@ -132,14 +140,16 @@ private:
 void Loader::endTrack(int row)
 {
     // The defaults stand where the track has no string of that type (an empty string is a string
-    // and replaces its default). Written last rather than first, so that a default that a string
-    // replaces is never built.
+    // and replaces its default).
     if (!m_hasAlbum)
-        cell(row, m_col.album) = kUnnamedAlbum;
+        m_cells.set(m_col.album, kUnnamedAlbum);
     if (!m_hasArtist)
-        cell(row, m_col.artist) = kUnnamedArtist;
+        m_cells.set(m_col.artist, kUnnamedArtist);
     if (!m_hasComposer)
-        cell(row, m_col.composer) = kUnnamedComposer;
+        m_cells.set(m_col.composer, kUnnamedComposer);
+    if (m_out.songs.rowCount() != row)
+        throw platform::OutOfBoundsException("song row " + std::to_string(row) + " out of order");
+    m_out.songs.appendRow(m_cells);
 }
 
 void Loader::readNumbers(ByteView piece, int row)
@@ -154,34 +164,41 @@ void Loader::readNumbers(ByteView piece, int row)
     const uint32_t modified = piece.u32(kModifiedAt);
     const uint32_t lastPlayed = piece.u32(kLastPlayedAt);
 
-    cell(row, m_col.num) = std::to_string(row);
-    cell(row, m_col.bitRate) = std::to_string(piece.i32(kBitRateAt));
-    cell(row, m_col.size) = sizeText(size);
-    cell(row, m_col.track) = paddedDecimal(piece.i32(kTrackNumberAt), 2);
-    cell(row, m_col.time) = timeText(length);
-    cell(row, m_col.songID) = std::to_string(piece.i32(kSongIdAt));
+    setDecimal(m_col.num, row);
+    setDecimal(m_col.bitRate, piece.i32(kBitRateAt));
+    m_cells.set(m_col.size, sizeText(size));
+    m_cells.set(m_col.track, paddedDecimal(piece.i32(kTrackNumberAt), 2));
+    m_cells.set(m_col.time, timeText(length));
+    setDecimal(m_col.songID, piece.i32(kSongIdAt));
     m_out.times(row) = length;
-    cell(row, m_col.rating) = ratingText(piece.u8(kRatingAt));
+    m_cells.set(m_col.rating, ratingText(piece.u8(kRatingAt)));
     if (year != 0)
-        cell(row, m_col.year) = std::to_string(year);
+        setDecimal(m_col.year, year);
     if (playCount != 0)
-        cell(row, m_col.playCount) = std::to_string(playCount);
+        setDecimal(m_col.playCount, playCount);
 
     m_out.dates(row, 0) = added;
     m_out.dates(row, 1) = modified;
     m_out.dates(row, 2) = lastPlayed;
-    cell(row, m_col.added) = m_dates.text(added);
-    cell(row, m_col.modified) = m_dates.text(modified);
+    setDate(m_col.added, added);
+    setDate(m_col.modified, modified);
     if (lastPlayed != 0)
-        cell(row, m_col.lastPlayed) = m_dates.text(lastPlayed);
+        setDate(m_col.lastPlayed, lastPlayed);
 }
 
 void Loader::readString(ByteView record, int row)
 {
     const uint8_t type = record.u8(kStringTypeAt);
+    int column;
     switch (type) {
-    case kTitle: case kLocation: case kAlbum: case kArtist: case kGenre: case kKind: case kComment: case kComposer:
-        break;
+    case kTitle: column = m_col.song; break;
+    case kLocation: column = m_col.location; break;
+    case kAlbum: column = m_col.album; break;
+    case kArtist: column = m_col.artist; break;
+    case kGenre: column = m_col.genre; break;
+    case kKind: column = m_col.type; break;
+    case kComment: column = m_col.comments; break;
+    case kComposer: column = m_col.composer; break;
     default:
         return;
     }
@@ -189,42 +206,47 @@ void Loader::readString(ByteView record, int row)
     // bytes or more still gives its first 6,000 bytes; and the text never reaches past the end
     // of its record, whatever length the record claims.
     const size_t claimed = std::min<size_t>(record.u16(kStringLengthAt), kMaxStringBytes);
-    std::string text = utf16Text(record.sub(kStringTextAt, claimed));
+    // Converted straight into the row's buffer.
+    size_t from = m_cells.mark();
+    appendUtf16Text(m_cells.buffer(), record.sub(kStringTextAt, claimed));
+    size_t to = m_cells.mark();
+
+    if (type == kTitle && from < to) {
+        // Without white space at either end. Most titles have none; ASCII blanks are cut in
+        // place, and only a title that starts or ends outside ASCII asks the platform.
+        const std::string& buffer = m_cells.buffer();
+        while (from < to && isAsciiBlank(static_cast<unsigned char>(buffer[from])))
+            ++from;
+        while (to > from && isAsciiBlank(static_cast<unsigned char>(buffer[to - 1])))
+            --to;
+        if (from < to && (static_cast<unsigned char>(buffer[from]) >= 0x80 ||
+                          static_cast<unsigned char>(buffer[to - 1]) >= 0x80)) {
+            const std::string trimmed = platform::Trim(buffer.substr(from, to - from));
+            from = m_cells.mark();
+            m_cells.buffer() += trimmed;
+            to = m_cells.mark();
+        }
+    }
+    m_cells.setSpan(column, from, to);
+    const std::string_view text = m_cells.cell(column);
 
     switch (type) {
     case kTitle:
-        text = trimmed(std::move(text));
-        m_out.names(row) = text;
-        cell(row, m_col.song) = std::move(text);
-        break;
-    case kLocation:
-        cell(row, m_col.location) = std::move(text);
+        m_out.names(row) = std::string(text);
         break;
     case kAlbum:
         m_hasAlbum = true;
         m_albums.add(text);
-        cell(row, m_col.album) = std::move(text);
         break;
     case kArtist:
         m_hasArtist = true;
         if (!m_composerFiltered)
             m_artists.add(text);
-        cell(row, m_col.artist) = std::move(text);
-        break;
-    case kGenre:
-        cell(row, m_col.genre) = std::move(text);
-        break;
-    case kKind:
-        cell(row, m_col.type) = std::move(text);
-        break;
-    case kComment:
-        cell(row, m_col.comments) = std::move(text);
         break;
     case kComposer:
         m_hasComposer = true;
         if (m_composerFiltered)
             m_artists.add(text);
-        cell(row, m_col.composer) = std::move(text);
         break;
     default:
         break;
@@ -364,7 +386,7 @@ TrackReadResult TrackPass::run()
     const size_t estimate = std::min<size_t>(m_image.size() / 512 + 64, static_cast<size_t>(m_cap) + 1);
     m_out.artists = platform::Array<std::string>(0);
     m_out.albums = {};
-    m_out.songs = {};
+    m_out.songs = platform::TextTable();
     m_out.songs.Redim(-1, columns);
     m_out.songs.reserveRows(static_cast<int>(estimate));
     m_out.dates = {};
@@ -418,10 +440,10 @@ TrackReadResult TrackPass::run()
     m_out.names(0) = std::string();
     m_out.times(0) = 0;
 
-    addDistinctName(m_out.albums, kUnnamedAlbum);
-    addDistinctName(m_out.artists, m_options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
-    m_out.artists.Sort(platform::textLess);
-    m_out.albums.Sort(platform::textLess);
+    m_loader->albums().add(kUnnamedAlbum);
+    m_loader->artists().add(m_options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
+    m_loader->artists().sortList();
+    m_loader->albums().sortList();
     return m_result;
 }
 
@@ -467,7 +489,6 @@ void TrackPass::onTag(size_t where, char c2)
 
 void TrackPass::growTables(int row)
 {
-    m_out.songs.Redim(row, m_options.columns.last());
     m_out.dates.Redim(row, 2);
     m_out.times.Redim(row);
     m_out.names.Redim(row);

@@ -19,6 +19,7 @@
 #include "device/ImageSource.h"
 #include "platform/core/Array.h"
 #include "platform/core/Table.h"
+#include "platform/core/TextTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +49,7 @@ struct SongColumns {
 
 // The tables a load fills. Each is emptied and sized by the load.
 struct SongTables {
-    platform::Table<std::string>& songs;       // (row, column), rows 0 ... N
+    platform::TextTable& songs;               // (row, column), rows 0 ... N
     platform::Array<std::string>& names;       // titles, trimmed; entry 0 empty
     platform::Array<int64_t>& times;           // lengths in milliseconds; entry 0 is 0
     platform::Table<double>& dates;            // (row, 0 added | 1 modified | 2 last played), seconds since 1904

@@ -39,28 +39,10 @@ void decode(const unsigned char* p, size_t units, bool oddByte, Emit emit)
         emit(kReplacement);
 }
 
-} // namespace
-
-std::string utf16Text(ByteView utf16)
+// Converts into `out`, which has room for the longest result (three bytes per unit, the
+// replacement for a lone trailing byte included); returns the end of what was written.
+char* convert(const unsigned char* p, size_t units, bool oddByte, char* out)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
-    const size_t units = utf16.size() / 2;
-    const bool oddByte = utf16.size() % 2 != 0;
-
-    // Written into a buffer with room for the longest result (three bytes per unit, the
-    // replacement for a lone trailing byte included), then copied into a string of its size, so
-    // short texts stay inside the string object. Device texts are at most 3,000 units, so the
-    // buffer is nearly always the one on the stack.
-    constexpr size_t kStackUnits = 3072;
-    char stackBuffer[3 * kStackUnits + 3];
-    std::string heapBuffer;
-    char* buffer = stackBuffer;
-    if (units > kStackUnits) {
-        heapBuffer.resize(3 * units + 3);
-        buffer = heapBuffer.data();
-    }
-    char* out = buffer;
-
     // Plain ASCII, four units at a time, as long as it lasts (most device texts are ASCII
     // throughout): each unit's high byte is 0 and its low byte below 0x80.
     static_assert(std::endian::native == std::endian::little, "the four-unit test reads units in host order");
@@ -94,7 +76,31 @@ std::string utf16Text(ByteView utf16)
             *out++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     });
-    return std::string(buffer, out);
+    return out;
+}
+
+} // namespace
+
+size_t appendUtf16Text(std::string& out, ByteView utf16)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
+    const size_t units = utf16.size() / 2;
+    const size_t start = out.size();
+    // Grown to the longest result, written in place, then cut to what was written; a reused
+    // buffer keeps its room, so this allocates only while the buffer is still growing.
+    out.resize(start + 3 * units + 3);
+    char* end = convert(p, units, utf16.size() % 2 != 0, out.data() + start);
+    out.resize(static_cast<size_t>(end - out.data()));
+    return out.size() - start;
+}
+
+std::string utf16Text(ByteView utf16)
+{
+    std::string text;
+    appendUtf16Text(text, utf16);
+    if (text.capacity() > 2 * text.size() + 32)
+        text.shrink_to_fit();
+    return text;
 }
 
 } // namespace device

@@ -12,5 +12,7 @@ namespace device {
 // pairs give their character; an unpaired surrogate and a lone trailing byte give U+FFFD, as
 // platform::utf16ToUtf8 does.
 std::string utf16Text(ByteView utf16);
+// The same text appended to `out`, converted straight into it; returns the bytes appended.
+size_t appendUtf16Text(std::string& out, ByteView utf16);
 
 } // namespace device

@@ -47,7 +47,7 @@ bool CancelList = false;
 FolderItemRef QuicktimeSongToOpen;
 FolderItemRef QuicktimeMovieToOpen;
 
-platform::Table<std::string> aSongs;
+platform::TextTable aSongs;
 platform::Array<std::string> aArtist;
 platform::Array<std::string> aAlbum;
 platform::Table<std::string> aPlaylists;
@@ -96,7 +96,7 @@ void releaseModuleState()
     aAvailableiPods = {};
     QuicktimeSongToOpen = nullptr;
     QuicktimeMovieToOpen = nullptr;
-    aSongs = {};
+    aSongs = platform::TextTable();
     aArtist = {};
     aAlbum = {};
     aPlaylists = {};

@@ -8,6 +8,7 @@
 #include "platform/core/Array.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Table.h"
+#include "platform/core/TextTable.h"
 
 #include <cstdint>
 #include <string>
@@ -65,7 +66,8 @@ extern FolderItemRef QuicktimeSongToOpen;
 extern FolderItemRef QuicktimeMovieToOpen;
 
 // Tables of a load and of the layout.
-extern platform::Table<std::string> aSongs;
+// The song table: (row, column) display texts, read as views (TextTable.h); rows 1 ... N.
+extern platform::TextTable aSongs;
 extern platform::Array<std::string> aArtist;
 extern platform::Array<std::string> aAlbum;
 extern platform::Table<std::string> aPlaylists;

@@ -117,7 +117,7 @@ TEST_F(ListController, TheFirstTickAfterALoadShowsEverySong)
     ASSERT_EQ(window->ListBox1.ListCount, 7);
     for (int r = 0; r < 7; ++r)
         for (int c = 0; c <= 19; ++c)
-            EXPECT_EQ(window->ListBox1.Cell(r, c), Module1::aSongs(r + 1, c)) << r << ", " << c;
+            EXPECT_EQ(window->ListBox1.Cell(r, c), std::string(Module1::aSongs(r + 1, c))) << r << ", " << c;
     EXPECT_TRUE(window->ListBox1.Visible);
     EXPECT_FALSE(window->ListBox1b.Visible);
     EXPECT_FALSE(window->ListBox1c.Visible);

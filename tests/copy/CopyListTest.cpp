@@ -94,8 +94,8 @@ TEST_F(CopyListTest, FindsThePlaylistAndSearchRowsSongByItsID)
     // Song table rows 1 to 3, the third with the ID 9001.
     Module1::aSongs.Redim(3, 19);
     for (int r = 1; r <= 3; ++r) {
-        Module1::aSongs(r, Module1::numCol) = std::to_string(r);
-        Module1::aSongs(r, Module1::songIDcol) = std::to_string(9000 + r - 2);
+        Module1::aSongs.setCell(r, Module1::numCol, std::to_string(r));
+        Module1::aSongs.setCell(r, Module1::songIDcol, std::to_string(9000 + r - 2));
     }
     for (int which : {2, 3}) {
         SCOPED_TRACE(which);

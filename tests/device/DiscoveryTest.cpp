@@ -13,10 +13,13 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SystemSeams.h"
 
 #include "DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace devicetest;
 namespace seam = platform::testing;
@@ -263,6 +266,35 @@ TEST_F(Discovery, ReportsAnUnreadableDatabase)
     writeFile(databaseOf(pod), good);
     window->ListAction();
     EXPECT_EQ(status(), "2 songs loaded");
+}
+
+TEST_F(Discovery, ADeviceThatFailsMidFileIsReportedWithWhatWasLoaded)
+{
+    const fs::path pod = mountTree("Pod", "--tracks 300 --seed 9");
+    const size_t totalKb = fs::file_size(databaseOf(pod)) / 1024;
+    {
+        // The device answers EIO after 8 KiB of the database.
+        seam::FailingReads failing("iTunesDB", 8192, EIO);
+        seam::expectMessageBox("could not be read whole: the device stopped answering after 8 KB of " +
+                                   std::to_string(totalKb) + " KB",
+                               1);
+        window->FindiPodTimer_Action();
+    }
+    const int loaded = Module1::aSongs.Ubound(1);
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, 300);
+    EXPECT_EQ(status(), std::to_string(loaded) + " songs loaded (database not read whole)");
+    const auto boxes = seam::shownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("The " + std::to_string(loaded) + " songs read before that are loaded"),
+              std::string::npos);
+    EXPECT_FALSE(Module1::listThreadActive);
+    EXPECT_FALSE(ProgressWindow::exists());
+
+    // Once the device answers again, a reload reads everything and says nothing more.
+    window->ListAction();
+    EXPECT_EQ(status(), "300 songs loaded");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), 300);
 }
 
 TEST_F(Discovery, APhoneWithItsDatabaseCopiedIsTheOnlyDeviceListed)

@@ -9,6 +9,12 @@
 
 #include "DeviceTestSupport.h"
 
+#include "device/ImageSource.h"
+
+#include "platform/files/BinaryStream.h"
+
+#include "platform/files/FolderItem.h"
+
 #include <gtest/gtest.h>
 
 using namespace devicetest;
@@ -66,9 +72,20 @@ TEST_P(LibgpodRoundTrip, ReadsWhatLibgpodReads)
     ASSERT_FALSE(dump.deviceName.empty());
     const std::string image = readFile(databaseOf(scratch.path()));
 
-    for (bool composers : {false, true}) {
-        SCOPED_TRACE(composers ? "composers listed" : "artists listed");
-        platform::Table<std::string> songs;
+    // From memory, and as the load reads the file: through the default window and the smallest.
+    struct Source {
+        const char* name;
+        size_t window; // 0: the image in memory
+        bool composers;
+    };
+    const Source sources[] = {{"memory", 0, false},
+                              {"memory", 0, true},
+                              {"file, default window", device::ImageSource::kDefaultWindowBytes, false},
+                              {"file, smallest window", device::ImageSource::kMinWindowBytes, true}};
+    for (const Source& source : sources) {
+        const bool composers = source.composers;
+        SCOPED_TRACE(std::string(source.name) + (composers ? ", composers listed" : ", artists listed"));
+        platform::TextTable songs;
         platform::Array<std::string> names, artists, albums;
         platform::Array<int64_t> times;
         platform::Table<double> dates;
@@ -77,7 +94,17 @@ TEST_P(LibgpodRoundTrip, ReadsWhatLibgpodReads)
         device::SongTables tables{songs, names, times, dates, numbers, inLibrary, artists, albums};
         device::TrackReadOptions options;
         options.composerFiltered = composers;
-        const device::TrackReadResult result = device::readTracks(device::ByteView(image), tables, options);
+        device::TrackReadResult result;
+        if (source.window == 0) {
+            result = device::readTracks(device::ByteView(image), tables, options);
+        } else {
+            platform::Ref<platform::BinaryStream> stream =
+                platform::GetFolderItem(databaseOf(scratch.path()).string())->OpenAsBinaryFile(false);
+            ASSERT_FALSE(stream.isNil());
+            device::ImageSource file(stream, source.window);
+            result = device::readTracks(file, tables, options);
+            EXPECT_FALSE(file.readError());
+        }
         ASSERT_EQ(result.songs, static_cast<int>(dump.tracks.size()));
 
         const device::SongColumns c;

@@ -22,9 +22,9 @@ void tableWithIDs(const std::vector<std::string>& ids)
     Module1::aSongs = {};
     Module1::aSongs.Redim(static_cast<int>(ids.size()), 19);
     for (size_t i = 0; i < ids.size(); ++i)
-        Module1::aSongs(static_cast<int>(i) + 1, 19) = ids[i];
+        Module1::aSongs.setCell(static_cast<int>(i) + 1, 19, ids[i]);
     // Row 0 holds no song, whatever its cell says.
-    Module1::aSongs(0, 19) = "99";
+    Module1::aSongs.setCell(0, 19, "99");
 }
 
 } // namespace

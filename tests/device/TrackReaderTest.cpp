@@ -20,7 +20,7 @@ using namespace devicetest;
 namespace {
 
 struct Loaded {
-    platform::Table<std::string> songs;
+    platform::TextTable songs;
     platform::Array<std::string> names;
     platform::Array<int64_t> times;
     platform::Table<double> dates;
@@ -30,7 +30,7 @@ struct Loaded {
     platform::Array<std::string> albums;
     device::TrackReadResult result;
 
-    std::string cell(int row, int column) const { return songs(row, column); }
+    std::string cell(int row, int column) const { return std::string(songs(row, column)); }
 };
 
 Loaded load(const std::string& image, bool composerFiltered = false, int maxRecords = device::kMaxTrackRecords,

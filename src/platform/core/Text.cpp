@@ -742,6 +742,55 @@ int textCompare(const std::string& a, const std::string& b)
     return 0;
 }
 
+void appendTextSortKey(std::string& key, std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            key += static_cast<char>(asciiLower(c));
+            ++i;
+            continue;
+        }
+        const detail::DecodedChar d = detail::decodeUtf8(p + i, n - i);
+        i += d.length;
+        if (!d.wellFormed) {
+            // A lone byte folds above every character (as in textCompare); 0xF8 never leads
+            // well-formed UTF-8, so the pair sorts after all of them and by the byte's value.
+            key += static_cast<char>(0xF8);
+            key += static_cast<char>(d.code);
+            continue;
+        }
+        // UTF-8 keeps code point order under byte comparison, and it is prefix-free.
+        const auto f = static_cast<uint32_t>(u_foldCase(static_cast<UChar32>(d.code), U_FOLD_CASE_DEFAULT));
+        if (f < 0x80) {
+            key += static_cast<char>(f);
+        } else if (f < 0x800) {
+            key += static_cast<char>(0xC0 | (f >> 6));
+            key += static_cast<char>(0x80 | (f & 0x3F));
+        } else if (f < 0x10000) {
+            key += static_cast<char>(0xE0 | (f >> 12));
+            key += static_cast<char>(0x80 | ((f >> 6) & 0x3F));
+            key += static_cast<char>(0x80 | (f & 0x3F));
+        } else {
+            key += static_cast<char>(0xF0 | (f >> 18));
+            key += static_cast<char>(0x80 | ((f >> 12) & 0x3F));
+            key += static_cast<char>(0x80 | ((f >> 6) & 0x3F));
+            key += static_cast<char>(0x80 | (f & 0x3F));
+        }
+    }
+}
+
+std::string textSortKey(std::string_view text)
+{
+    std::string key;
+    key.reserve(text.size());
+    appendTextSortKey(key, text);
+    return key;
+}
+
 bool textEquals(const std::string& a, const std::string& b)
 {
     if (a.size() == b.size() && a == b)

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 // The framework's text functions, on UTF-8 std::string. Positions and lengths count characters
@@ -128,6 +129,11 @@ int StrComp(const std::string& a, const std::string& b, int mode);
 bool textEquals(const std::string& a, const std::string& b);
 int textCompare(const std::string& a, const std::string& b);
 inline bool textLess(const std::string& a, const std::string& b) { return textCompare(a, b) < 0; }
+// The sort key of a text: its case-folded form, written so that comparing two keys byte by byte
+// gives textCompare's order (and equal keys mean textEquals). Fold once per text, then sort or
+// look up by key without folding inside every comparison.
+std::string textSortKey(std::string_view text);
+void appendTextSortKey(std::string& key, std::string_view text);
 
 // --- Encodings ---------------------------------------------------------------------------------
 

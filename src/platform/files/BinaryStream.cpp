@@ -99,8 +99,15 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
             m_position += take;
             continue;
         }
-        const int64_t want = count - done;
-        if (want >= kBufferBytes) {
+        int64_t want = count - done;
+        if (m_failFrom >= 0) {
+            if (m_position >= m_failFrom) {
+                failRead(m_failError);
+                break;
+            }
+            want = std::min(want, m_failFrom - m_position);
+        }
+        if (want >= kBufferBytes || m_failFrom >= 0) {
             // Large reads go straight into the caller's buffer.
             const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), m_position);
             if (got < 0) {
@@ -130,6 +137,11 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
             break;
     }
     return done;
+}
+
+int64_t BinaryStream::ReadInto(char* out, int64_t count)
+{
+    return readRaw(out, count);
 }
 
 std::string BinaryStream::Read(int64_t count)

@@ -44,6 +44,8 @@ public:
 
     // Up to `count` bytes from Position (fewer at the end; none for count <= 0).
     std::string Read(int64_t count);
+    // The same into the caller's buffer (which a reader reuses); returns the bytes read.
+    int64_t ReadInto(char* out, int64_t count);
     bool ReadBoolean();   // one byte, 0 is false
     int8_t ReadInt8();
     int16_t ReadInt16();
@@ -83,6 +85,14 @@ public:
     // The bytes of an in-memory stream (empty for a file stream).
     const std::string& bytes() const { return m_memory; }
 
+    // Platform internal (the read-fault test seam): reads of bytes at or past `from` fail with
+    // `error`.
+    void failReadsFrom(int64_t from, int error)
+    {
+        m_failFrom = from;
+        m_failError = error;
+    }
+
 private:
     uint64_t readUnsigned(int size);
     void writeUnsigned(uint64_t value, int size);
@@ -102,6 +112,8 @@ private:
     bool m_writeError = false;
     int m_lastError = 0;
     int64_t m_position = 0;
+    int64_t m_failFrom = -1;
+    int m_failError = 0;
     mutable int64_t m_fileLength = 0;   // size of the file on disk, pending writes excluded
     std::string m_memory;
 

@@ -456,7 +456,10 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
         return nullptr;
     }
     setLastError(NoError);
-    return makeRef<BinaryStream>(fd, write);
+    Ref<BinaryStream> stream = makeRef<BinaryStream>(fd, write);
+    if (const auto& fault = seams::readFaultSeam(); fault && m_path.substr(m_path.rfind('/') + 1) == fault->fileName)
+        stream->failReadsFrom(fault->failFrom, fault->error);
+    return stream;
 }
 
 Ref<BinaryStream> FolderItem::CreateBinaryFile(const std::string& /*fileType*/)

@@ -20,4 +20,10 @@ SystemSeam& systemSeam()
     return seam;
 }
 
+std::optional<ReadFaultSeam>& readFaultSeam()
+{
+    static std::optional<ReadFaultSeam> seam;
+    return seam;
+}
+
 } // namespace platform::seams

@@ -49,4 +49,13 @@ struct SystemSeam {
 };
 SystemSeam& systemSeam();
 
+// While set, a file whose name is `fileName` opened with OpenAsBinaryFile reads its first
+// `failFrom` bytes and then fails every read with `error` (a device that stops answering).
+struct ReadFaultSeam {
+    std::string fileName;
+    int64_t failFrom = 0;
+    int error = 0;
+};
+std::optional<ReadFaultSeam>& readFaultSeam();
+
 } // namespace platform::seams

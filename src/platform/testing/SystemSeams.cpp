@@ -35,4 +35,14 @@ void SystemSeams::reset()
     seams::systemSeam() = seams::SystemSeam{};
 }
 
+FailingReads::FailingReads(const std::string& fileName, int64_t failFrom, int error)
+{
+    seams::readFaultSeam() = seams::ReadFaultSeam{fileName, failFrom, error};
+}
+
+FailingReads::~FailingReads()
+{
+    seams::readFaultSeam().reset();
+}
+
 } // namespace platform::testing

@@ -30,4 +30,14 @@ public:
     SystemSeamsScope& operator=(const SystemSeamsScope&) = delete;
 };
 
+// While it lives, files named `fileName` read their first `failFrom` bytes and then fail every
+// read with `error` (EIO: a device that stops answering).
+class FailingReads {
+public:
+    FailingReads(const std::string& fileName, int64_t failFrom, int error);
+    ~FailingReads();
+    FailingReads(const FailingReads&) = delete;
+    FailingReads& operator=(const FailingReads&) = delete;
+};
+
 } // namespace platform::testing

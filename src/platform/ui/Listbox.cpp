@@ -4,6 +4,7 @@
 #include "platform/runtime/Report.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/UiDetail.h"
 #include "platform/ui/Window.h"
 
@@ -28,171 +29,25 @@
 
 namespace platform {
 
-namespace {
-
-constexpr int kMaxColumnWidth = 100000;
-
-// One row's cells in a single block, so that 60,000 rows of 20 cells stay small and fill fast:
-// [uint16 cell count][uint32 end offset of each cell][the cells' UTF-8 text, back to back].
-// Cells past the count are empty.
-class RowCells {
-public:
-    RowCells() = default;
-    RowCells(int cellCount, std::string_view firstCell)
-    {
-        const uint16_t n = static_cast<uint16_t>(std::max(1, cellCount));
-        m_blob.reserve(header(n) + firstCell.size());
-        m_blob.assign(header(n), '\0');
-        writeCount(n);
-        const uint32_t end = static_cast<uint32_t>(firstCell.size());
-        for (int i = 0; i < n; ++i)
-            writeEnd(i, end);
-        m_blob.append(firstCell);
-    }
-
-    int count() const
-    {
-        if (m_blob.size() < 2)
-            return 0;
-        uint16_t n;
-        std::memcpy(&n, m_blob.data(), 2);
-        return n;
-    }
-
-    std::string_view cell(int column) const
-    {
-        const int n = count();
-        if (column >= n)
-            return {};
-        const uint32_t start = column == 0 ? 0 : endOf(column - 1);
-        const uint32_t end = endOf(column);
-        return std::string_view(m_blob.data() + header(n) + start, end - start);
-    }
-
-    void setCell(int column, std::string_view text)
-    {
-        ensureCount(column + 1);
-        const int n = count();
-        const uint32_t start = column == 0 ? 0 : endOf(column - 1);
-        const uint32_t end = endOf(column);
-        m_blob.replace(header(n) + start, end - start, text.data(), text.size());
-        const int64_t delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(end - start);
-        if (delta != 0)
-            for (int i = column; i < n; ++i)
-                writeEnd(i, static_cast<uint32_t>(endOf(i) + delta));
-    }
-
-    // Gives back the room left over from growing while the row was filled.
-    void compact() { m_blob.shrink_to_fit(); }
-
-private:
-    static size_t header(int n) { return 2 + 4 * static_cast<size_t>(n); }
-    uint32_t endOf(int i) const
-    {
-        uint32_t e;
-        std::memcpy(&e, m_blob.data() + 2 + 4 * static_cast<size_t>(i), 4);
-        return e;
-    }
-    void writeEnd(int i, uint32_t e) { std::memcpy(&m_blob[2 + 4 * static_cast<size_t>(i)], &e, 4); }
-    void writeCount(uint16_t n) { std::memcpy(&m_blob[0], &n, 2); }
-
-    void ensureCount(int wanted)
-    {
-        const int n = count();
-        if (wanted <= n)
-            return;
-        if (wanted > std::numeric_limits<uint16_t>::max())
-            throw OutOfBoundsException("column " + std::to_string(wanted - 1) + " beyond the list's limit");
-        if (m_blob.empty())
-            m_blob.assign(2, '\0');
-        const uint32_t total = n == 0 ? 0 : endOf(n - 1);
-        std::string added(4 * static_cast<size_t>(wanted - n), '\0');
-        for (int i = 0; i < wanted - n; ++i)
-            std::memcpy(&added[4 * static_cast<size_t>(i)], &total, 4);
-        m_blob.insert(header(n), added);
-        writeCount(static_cast<uint16_t>(wanted));
-    }
-
-    std::string m_blob;
-};
-
-struct Row {
-    RowCells cells;
-    bool selected = false;
-};
-
-struct ColumnInfo {
-    int width = -1; // -1: never given; shares the room the other columns leave
-    bool userResizable = true;
-    int sortDirection = 1;
-    std::string heading;
-};
-
-// Leading decimal number of a width field, as the framework's Val reads it; -1 for a field
-// that gives no width (empty), -2 for "*" (a shared width).
-int parseWidthField(std::string_view field)
-{
-    size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t'))
-        ++i;
-    if (i == field.size())
-        return -1;
-    if (field[i] == '*')
-        return -2;
-    bool negative = false;
-    if (field[i] == '-' || field[i] == '+') {
-        negative = field[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    while (i < field.size() && field[i] >= '0' && field[i] <= '9') {
-        value = std::min<int64_t>(value * 10 + (field[i] - '0'), kMaxColumnWidth);
-        ++i;
-    }
-    return negative ? 0 : static_cast<int>(value);
-}
-
-} // namespace
-
 class ListModel;
 class ListView;
 class CellDelegate;
 
-struct Listbox::Impl {
+// The list's rows and selection (ListRows) and what ties them to the view.
+struct Listbox::Impl : ListRows {
     explicit Impl(Listbox* list) : owner(list) {}
 
     Listbox* owner;
     QPointer<ListView> view;
     ListModel* model = nullptr;
-    std::vector<Row> rows;
-    std::vector<ColumnInfo> columns{ColumnInfo{}};
-    int selCount = 0;
-    int lastIndex = -1;
-    int anchor = -1;   // where a shift-click or shift-arrow range starts
-    int cursor = -1;   // the row the arrow keys move from
-    int sortedColumn = -1;
     int knownRows = 0; // rows the view has been told about; the others follow at the next flush
     bool flushPosted = false;
     bool cellsDirty = false;
     bool applyingWidths = false;
-    uint64_t generation = 0; // counts changes of the row set, so a sort can tell it was disturbed
 
     std::string where(const char* event) const
     {
         return (owner->Name().empty() ? std::string("Listbox") : owner->Name()) + "." + event;
-    }
-
-    void checkRow(int row) const
-    {
-        if (row < 0 || row >= static_cast<int>(rows.size()))
-            throw OutOfBoundsException("Listbox row " + std::to_string(row) + " outside 0 to " +
-                                       std::to_string(static_cast<int>(rows.size()) - 1));
-    }
-    void checkColumn(int column) const
-    {
-        if (column < 0 || column >= static_cast<int>(columns.size()))
-            throw OutOfBoundsException("Listbox column " + std::to_string(column) + " outside 0 to " +
-                                       std::to_string(static_cast<int>(columns.size()) - 1));
     }
 
     void raiseChange()
@@ -201,59 +56,10 @@ struct Listbox::Impl {
             invokeGuarded(owner->Change, where("Change").c_str());
     }
 
-    // Selection primitives; each returns whether anything changed and leaves the raising of
-    // Change to its caller.
-    bool setRowSelected(int row, bool selected)
-    {
-        Row& r = rows[static_cast<size_t>(row)];
-        if (r.selected == selected)
-            return false;
-        r.selected = selected;
-        selCount += selected ? 1 : -1;
-        return true;
-    }
-    bool clearSelection()
-    {
-        if (selCount == 0)
-            return false;
-        for (Row& r : rows)
-            r.selected = false;
-        selCount = 0;
-        return true;
-    }
-    bool selectOnly(int row)
-    {
-        if (selCount == 1 && rows[static_cast<size_t>(row)].selected)
-            return false;
-        clearSelection();
-        setRowSelected(row, true);
-        return true;
-    }
-    bool selectRange(int from, int to, bool keepOthers)
-    {
-        const int lo = std::min(from, to);
-        const int hi = std::max(from, to);
-        bool changed = false;
-        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-            const bool want = (i >= lo && i <= hi) || (keepOthers && rows[static_cast<size_t>(i)].selected);
-            changed |= setRowSelected(i, want);
-        }
-        return changed;
-    }
-    int lowestSelected() const
-    {
-        if (selCount == 0)
-            return -1;
-        for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].selected)
-                return static_cast<int>(i);
-        return -1;
-    }
-
     void selectionShown();
     void scheduleFlush();
     void flush();
-    void announceRemoval(int row);
+    bool announceRemoval(int row);
     void applyWidths();
     void applyFont();
     void applyScrollBars();
@@ -261,7 +67,7 @@ struct Listbox::Impl {
     int viewportWidth() const;
     int actualWidth(int column) const;
     void setColumnCount(int count);
-    void sortBy(int column, int direction);
+    void sortRows(int column, int direction);
     void pressHeader(int column);
     void userClick(int row, bool extend, bool toggle);
     void userMoveTo(int row, bool extend);
@@ -562,18 +368,21 @@ void Listbox::Impl::flush()
     }
 }
 
-// Removes row `row` from the storage, telling the view when it knew the row.
-void Listbox::Impl::announceRemoval(int row)
+// Removes row `row` from the storage, telling the view when it knew the row; returns whether
+// the row was selected.
+bool Listbox::Impl::announceRemoval(int row)
 {
+    checkRow(row);
     const bool known = row < knownRows;
     if (known && model)
         model->beginRemove(row, row);
-    rows.erase(rows.begin() + row);
+    const bool wasSelected = removeRow(row);
     if (known) {
         --knownRows;
         if (model)
             model->endRemove();
     }
+    return wasSelected;
 }
 
 int Listbox::Impl::viewportWidth() const
@@ -591,12 +400,12 @@ int Listbox::Impl::viewportWidth() const
 
 int Listbox::Impl::actualWidth(int column) const
 {
-    const ColumnInfo& info = columns[static_cast<size_t>(column)];
+    const ListColumn& info = columns[static_cast<size_t>(column)];
     if (info.width >= 0)
         return info.width;
     int fixed = 0;
     int shared = 0;
-    for (const ColumnInfo& c : columns) {
+    for (const ListColumn& c : columns) {
         if (c.width >= 0)
             fixed += c.width;
         else
@@ -663,72 +472,39 @@ void Listbox::Impl::setColumnCount(int count)
     if (count < 0)
         throw OutOfBoundsException("ColumnCount " + std::to_string(count));
     count = std::min(count, static_cast<int>(std::numeric_limits<uint16_t>::max()));
-    const int old = static_cast<int>(columns.size());
+    const int old = columnCount();
     if (count == old)
         return;
     if (count > old) {
         if (model)
             model->beginAddColumns(old, count - 1);
-        columns.resize(static_cast<size_t>(count));
+        resizeColumns(count);
         if (model)
             model->endAddColumns();
     } else {
         if (model)
             model->beginDropColumns(count, old - 1);
-        columns.resize(static_cast<size_t>(count));
+        resizeColumns(count);
         if (model)
             model->endDropColumns();
-        if (sortedColumn >= count)
-            sortedColumn = -1;
     }
     applyWidths();
     updateSortIndicator();
 }
 
-void Listbox::Impl::sortBy(int column, int direction)
+void Listbox::Impl::sortRows(int column, int direction)
 {
-    const size_t count = rows.size();
-    if (count < 2 || direction == 0)
-        return;
-    std::vector<int> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = static_cast<int>(i);
-    // The list's own order: the cell texts compared ignoring case, folded once per sort.
-    std::vector<QString> keys;
-    auto textOrder = [&](int a, int b) {
-        if (keys.empty()) {
-            keys.reserve(count);
-            for (const Row& r : rows) {
-                const std::string_view t = r.cells.cell(column);
-                keys.push_back(QString::fromUtf8(t.data(), static_cast<int>(t.size())).toCaseFolded());
-            }
-        }
-        if (static_cast<size_t>(a) >= keys.size() || static_cast<size_t>(b) >= keys.size())
-            return 0;
-        const int c = QString::compare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], Qt::CaseSensitive);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    };
-    const uint64_t startGeneration = generation;
     const std::string compareWhere = where("CompareRows");
     Listbox* list = owner;
-    // A merge sort: it stays in bounds even when a handler's answers contradict each other.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        int result = 0;
-        bool used = false;
-        if (list->CompareRows)
-            invokeGuarded([&] { used = list->CompareRows(a, b, column, result); }, compareWhere.c_str());
-        if (!used)
-            result = textOrder(a, b);
-        return direction > 0 ? result < 0 : result > 0;
-    });
-    if (generation != startGeneration || rows.size() != count)
-        return; // a handler changed the rows while they were compared; their old order stands
-    std::vector<Row> sorted;
-    sorted.reserve(count);
-    for (int index : order)
-        sorted.push_back(std::move(rows[static_cast<size_t>(index)]));
-    rows.swap(sorted);
-    anchor = cursor = -1;
+    RowCompare compare;
+    if (list->CompareRows)
+        compare = [&](int a, int b, int c, int& result) {
+            bool used = false;
+            invokeGuarded([&] { used = list->CompareRows(a, b, c, result); }, compareWhere.c_str());
+            return used;
+        };
+    if (!sortBy(column, direction, compare))
+        return;
     cellsDirty = true;
     flush();
 }
@@ -736,7 +512,7 @@ void Listbox::Impl::sortBy(int column, int direction)
 void Listbox::Impl::pressHeader(int column)
 {
     checkColumn(column);
-    ColumnInfo& info = columns[static_cast<size_t>(column)];
+    ListColumn& info = columns[static_cast<size_t>(column)];
     if (info.sortDirection == 0) {
         updateSortIndicator();
         return;
@@ -745,7 +521,7 @@ void Listbox::Impl::pressHeader(int column)
         info.sortDirection = -info.sortDirection;
     sortedColumn = column;
     updateSortIndicator();
-    sortBy(column, info.sortDirection);
+    sortRows(column, info.sortDirection);
 }
 
 void Listbox::Impl::userClick(int row, bool extend, bool toggle)
@@ -868,7 +644,7 @@ Listbox::Listbox() : m_impl(std::make_unique<Impl>(this))
             while (column < static_cast<int>(d->columns.size()) && start <= text.size()) {
                 const size_t comma = text.find(',', start);
                 const size_t end = comma == std::string::npos ? text.size() : comma;
-                const int width = parseWidthField(std::string_view(text).substr(start, end - start));
+                const int width = parseColumnWidthField(std::string_view(text).substr(start, end - start));
                 if (width >= 0)
                     d->columns[static_cast<size_t>(column)].width = width;
                 else if (width == -2)
@@ -949,76 +725,58 @@ void Listbox::attach(Window* window, const std::string& name)
 void Listbox::AddRow(const std::string& firstCell)
 {
     Impl* d = m_impl.get();
-    if (!d->rows.empty())
-        d->rows.back().cells.compact();
-    d->rows.push_back(Row{RowCells(static_cast<int>(d->columns.size()), firstCell), false});
-    d->lastIndex = static_cast<int>(d->rows.size()) - 1;
-    ++d->generation;
+    d->appendRow(RowCells(d->columnCount(), firstCell));
     d->scheduleFlush();
 }
 
 void Listbox::AddRow(const std::vector<std::string>& cells)
 {
-    AddRow(cells.empty() ? std::string() : cells.front());
-    Row& row = m_impl->rows.back();
-    const int count = std::min(static_cast<int>(cells.size()), static_cast<int>(m_impl->columns.size()));
-    for (int c = 1; c < count; ++c)
-        row.cells.setCell(c, cells[static_cast<size_t>(c)]);
-    row.cells.compact();
+    Impl* d = m_impl.get();
+    std::vector<std::string_view> views(cells.begin(), cells.end());
+    d->appendRow(RowCells::fromCells(d->columnCount(), views));
+    d->scheduleFlush();
+}
+
+void Listbox::AddRow(RowCells cells)
+{
+    Impl* d = m_impl.get();
+    d->appendRow(std::move(cells));
+    d->scheduleFlush();
 }
 
 void Listbox::InsertRow(int row, const std::string& firstCell)
 {
     Impl* d = m_impl.get();
-    if (row < 0 || row > static_cast<int>(d->rows.size()))
-        throw OutOfBoundsException("InsertRow " + std::to_string(row) + " outside 0 to " + std::to_string(d->rows.size()));
+    if (row < 0 || row > d->rowCount())
+        throw OutOfBoundsException("InsertRow " + std::to_string(row) + " outside 0 to " + std::to_string(d->rowCount()));
     const bool known = row <= d->knownRows;
     if (known)
         d->model->beginAppend(row, row);
-    d->rows.insert(d->rows.begin() + row, Row{RowCells(static_cast<int>(d->columns.size()), firstCell), false});
+    d->insertRow(row, RowCells(d->columnCount(), firstCell));
     if (known) {
         ++d->knownRows;
         d->model->endAppend();
     }
-    d->lastIndex = row;
-    d->anchor = d->cursor = -1;
-    ++d->generation;
     d->scheduleFlush();
 }
 
 void Listbox::RemoveRow(int row)
 {
     Impl* d = m_impl.get();
-    d->checkRow(row);
-    const bool wasSelected = d->rows[static_cast<size_t>(row)].selected;
-    if (wasSelected)
-        --d->selCount;
-    d->announceRemoval(row);
-    if (d->lastIndex == row)
-        d->lastIndex = -1;
-    else if (d->lastIndex > row)
-        --d->lastIndex;
-    d->anchor = d->cursor = -1;
-    ++d->generation;
-    if (wasSelected)
+    if (d->announceRemoval(row))
         d->raiseChange();
 }
 
 void Listbox::DeleteAllRows()
 {
     Impl* d = m_impl.get();
-    const bool hadSelection = d->selCount > 0;
     if (d->knownRows > 0 && d->model)
         d->model->beginRemove(0, d->knownRows - 1);
     const int known = d->knownRows;
-    std::vector<Row>().swap(d->rows);
+    const bool hadSelection = d->clearRows();
     d->knownRows = 0;
     if (known > 0 && d->model)
         d->model->endRemove();
-    d->selCount = 0;
-    d->lastIndex = -1;
-    d->anchor = d->cursor = -1;
-    ++d->generation;
     if (hadSelection)
         d->raiseChange();
 }
@@ -1030,22 +788,7 @@ std::string cellOf(const Listbox& list, int row, int column) { return list.Cell(
 void setCellOf(Listbox& list, int row, int column, const std::string& text)
 {
     Listbox::Impl* d = list.impl();
-    d->checkRow(row);
-    if (column == -1) {
-        // The whole row, its cells separated by tabs.
-        size_t start = 0;
-        for (int c = 0; c < static_cast<int>(d->columns.size()); ++c) {
-            const size_t tab = start == std::string::npos ? std::string::npos : text.find('\t', start);
-            std::string_view part;
-            if (start != std::string::npos)
-                part = std::string_view(text).substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-            d->rows[static_cast<size_t>(row)].cells.setCell(c, part);
-            start = tab == std::string::npos ? std::string::npos : tab + 1;
-        }
-    } else {
-        d->checkColumn(column);
-        d->rows[static_cast<size_t>(row)].cells.setCell(column, text);
-    }
+    d->setCellText(row, column, text);
     if (row < d->knownRows) {
         d->cellsDirty = true;
         d->scheduleFlush();
@@ -1129,7 +872,7 @@ void setWidthOf(Listbox& list, int column, int, const int& width)
 {
     Listbox::Impl* d = list.impl();
     d->checkColumn(column);
-    d->columns[static_cast<size_t>(column)].width = std::clamp(width, 0, kMaxColumnWidth);
+    d->columns[static_cast<size_t>(column)].width = std::clamp(width, 0, kMaxListColumnWidth);
     d->applyWidths();
 }
 
@@ -1137,23 +880,7 @@ void setWidthOf(Listbox& list, int column, int, const int& width)
 
 CellText Listbox::Cell(int row, int column) { return CellText(*this, row, column, &cellOf, &setCellOf); }
 
-std::string Listbox::Cell(int row, int column) const
-{
-    const Impl* d = m_impl.get();
-    d->checkRow(row);
-    const RowCells& cells = d->rows[static_cast<size_t>(row)].cells;
-    if (column == -1) {
-        std::string joined;
-        for (int c = 0; c < static_cast<int>(d->columns.size()); ++c) {
-            if (c > 0)
-                joined += '\t';
-            joined += cells.cell(c);
-        }
-        return joined;
-    }
-    d->checkColumn(column);
-    return std::string(cells.cell(column));
-}
+std::string Listbox::Cell(int row, int column) const { return m_impl->cellText(row, column); }
 
 ListItem<bool> Listbox::Selected(int row) { return ListItem<bool>(*this, row, 0, &selectedOf, &setSelectedOf); }
 
@@ -1182,7 +909,7 @@ void Listbox::Sort()
     Impl* d = m_impl.get();
     if (d->sortedColumn < 0 || d->sortedColumn >= static_cast<int>(d->columns.size()))
         return;
-    d->sortBy(d->sortedColumn, d->columns[static_cast<size_t>(d->sortedColumn)].sortDirection);
+    d->sortRows(d->sortedColumn, d->columns[static_cast<size_t>(d->sortedColumn)].sortDirection);
 }
 
 void Listbox::PressHeader(int column) { m_impl->pressHeader(column); }

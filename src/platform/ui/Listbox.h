@@ -2,6 +2,7 @@
 
 #include "platform/core/Property.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/ListRows.h"
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ inline std::string operator+(const CellText& a, const char* b) { return a.get() 
 
 // The framework's multi-column list.
 //
-// Storage: the rows and their cells (UTF-8 text) live in the list itself; the view is handed
+// Storage: the rows and their cells (UTF-8 text) live in the list itself (ListRows); the view is handed
 // only the rows it shows, so a list of 60,000 rows of 20 cells fills fast, also while it is
 // hidden and from a cooperative thread. Rows added in a burst reach the view together when the
 // code returns to the event loop or yields.
@@ -100,6 +101,9 @@ public:
     // Rows.
     void AddRow(const std::string& firstCell);
     void AddRow(const std::vector<std::string>& cells);
+    // A finished row block (RowCells::fromCells): one allocation per row, nothing copied cell
+    // by cell. The block's cells beyond ColumnCount are kept but not shown.
+    void AddRow(RowCells cells);
     // Inserts before `row` (0 ... ListCount; ListCount appends).
     void InsertRow(int row, const std::string& firstCell);
     void RemoveRow(int row);

@@ -253,6 +253,22 @@ TEST(Text, ComparisonIgnoresLetterCaseUnlessBinary)
     EXPECT_EQ(StrComp("b", "a", kStrCompText), 1);
 }
 
+TEST(Text, SortKeysOrderAsTextCompareDoes)
+{
+    // ASCII, letters outside ASCII in both cases, a character outside the BMP, ill-formed bytes
+    // (which fold above every character), shared prefixes and a prefix of another text.
+    const std::vector<std::string> texts = {
+        "", "a", "A", "ab", "ABC", "abc ", "Zebra", "apple", "_x", "\xC3\x89t\xC3\xA9", "\xC3\xA9T\xC3\x89",
+        "\xC3\xA9", "\xCE\xA3\xCE\xB1", "\xCF\x83\xCE\xB1", "\xEF\xBF\xBD", "\xF0\x9F\x8E\xB5", "\xF4\x8F\xBF\xBF",
+        "\xFF", "\x80", "a\xFF", "a\xC3", "\xD0\x90\xD0\xB1\xD0\xB2 \xD0\xB4\xD0\xB8\xD1\x81\xD0\xBA 1",
+        "\xD0\xB0\xD0\x91\xD0\x92 \xD0\x94\xD0\xB8\xD1\x81\xD0\xBA 2", "\xE1\xBA\x9E", "\xC3\x9F"};
+    for (const std::string& a : texts)
+        for (const std::string& b : texts) {
+            const int byKey = textSortKey(a).compare(textSortKey(b));
+            EXPECT_EQ(byKey < 0 ? -1 : (byKey > 0 ? 1 : 0), textCompare(a, b)) << '"' << a << "\" vs \"" << b << '"';
+        }
+}
+
 TEST(Text, IllFormedUtf8IsRepairedNotTrusted)
 {
     EXPECT_TRUE(isValidUtf8("caf\xC3\xA9"));

@@ -105,6 +105,11 @@ TEST(Listbox, RowsAndCellsKeepTheirTextAndOrder)
     EXPECT_EQ(list.Cell(1, 0), "second");
     EXPECT_EQ(list.Cell(1, 2), "short");
     EXPECT_EQ(list.Cell(2, -1), "third\tb\tc");
+    const std::vector<std::string_view> block = {"fourth", "", "\xC3\xA9"};
+    list.AddRow(platform::RowCells::fromCells(3, block));
+    EXPECT_EQ(list.LastIndex, 3);
+    EXPECT_EQ(list.Cell(3, -1), "fourth\t\t\xC3\xA9");
+    list.RemoveRow(3);
 
     list.Cell(0, -1) = "x\ty"; // the whole row, split at tabs; missing cells become empty
     EXPECT_EQ(list.Cell(0, 0), "x");

@@ -1,0 +1,335 @@
+#include "platform/ui/ListRows.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+// ---- RowCells ----
+
+RowCells::RowCells(int cellCount, std::string_view firstCell)
+{
+    const uint16_t n = static_cast<uint16_t>(std::clamp(cellCount, 1, int{std::numeric_limits<uint16_t>::max()}));
+    m_blob.reserve(header(n) + firstCell.size());
+    m_blob.assign(header(n), '\0');
+    writeCount(n);
+    const uint32_t end = static_cast<uint32_t>(firstCell.size());
+    for (int i = 0; i < n; ++i)
+        writeEnd(i, end);
+    m_blob.append(firstCell);
+}
+
+RowCells RowCells::fromCells(int cellCount, std::span<const std::string_view> cells)
+{
+    const uint16_t n = static_cast<uint16_t>(std::clamp(cellCount, 1, int{std::numeric_limits<uint16_t>::max()}));
+    const size_t given = std::min(cells.size(), static_cast<size_t>(n));
+    size_t text = 0;
+    for (size_t i = 0; i < given; ++i)
+        text += cells[i].size();
+    RowCells row;
+    row.m_blob.reserve(header(n) + text);
+    row.m_blob.assign(header(n), '\0');
+    row.writeCount(n);
+    uint32_t end = 0;
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<size_t>(i) < given) {
+            row.m_blob.append(cells[static_cast<size_t>(i)]);
+            end += static_cast<uint32_t>(cells[static_cast<size_t>(i)].size());
+        }
+        row.writeEnd(i, end);
+    }
+    return row;
+}
+
+int RowCells::count() const
+{
+    if (m_blob.size() < 2)
+        return 0;
+    uint16_t n;
+    std::memcpy(&n, m_blob.data(), 2);
+    return n;
+}
+
+std::string_view RowCells::cell(int column) const
+{
+    const int n = count();
+    if (column >= n)
+        return {};
+    const uint32_t start = column == 0 ? 0 : endOf(column - 1);
+    const uint32_t end = endOf(column);
+    return std::string_view(m_blob.data() + header(n) + start, end - start);
+}
+
+void RowCells::setCell(int column, std::string_view text)
+{
+    ensureCount(column + 1);
+    const int n = count();
+    const uint32_t start = column == 0 ? 0 : endOf(column - 1);
+    const uint32_t end = endOf(column);
+    m_blob.replace(header(n) + start, end - start, text.data(), text.size());
+    const int64_t delta = static_cast<int64_t>(text.size()) - static_cast<int64_t>(end - start);
+    if (delta != 0)
+        for (int i = column; i < n; ++i)
+            writeEnd(i, static_cast<uint32_t>(endOf(i) + delta));
+}
+
+uint32_t RowCells::endOf(int i) const
+{
+    uint32_t e;
+    std::memcpy(&e, m_blob.data() + 2 + 4 * static_cast<size_t>(i), 4);
+    return e;
+}
+
+void RowCells::writeEnd(int i, uint32_t e) { std::memcpy(&m_blob[2 + 4 * static_cast<size_t>(i)], &e, 4); }
+
+void RowCells::writeCount(uint16_t n) { std::memcpy(&m_blob[0], &n, 2); }
+
+void RowCells::ensureCount(int wanted)
+{
+    const int n = count();
+    if (wanted <= n)
+        return;
+    if (wanted > std::numeric_limits<uint16_t>::max())
+        throw OutOfBoundsException("column " + std::to_string(wanted - 1) + " beyond the list's limit");
+    if (m_blob.empty())
+        m_blob.assign(2, '\0');
+    const uint32_t total = n == 0 ? 0 : endOf(n - 1);
+    std::string added(4 * static_cast<size_t>(wanted - n), '\0');
+    for (int i = 0; i < wanted - n; ++i)
+        std::memcpy(&added[4 * static_cast<size_t>(i)], &total, 4);
+    m_blob.insert(header(n), added);
+    writeCount(static_cast<uint16_t>(wanted));
+}
+
+// ---- column widths ----
+
+int parseColumnWidthField(std::string_view field)
+{
+    size_t i = 0;
+    while (i < field.size() && (field[i] == ' ' || field[i] == '\t'))
+        ++i;
+    if (i == field.size())
+        return -1;
+    if (field[i] == '*')
+        return -2;
+    bool negative = false;
+    if (field[i] == '-' || field[i] == '+') {
+        negative = field[i] == '-';
+        ++i;
+    }
+    int64_t value = 0;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') {
+        value = std::min<int64_t>(value * 10 + (field[i] - '0'), kMaxListColumnWidth);
+        ++i;
+    }
+    return negative ? 0 : static_cast<int>(value);
+}
+
+// ---- ListRows ----
+
+void ListRows::checkRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw OutOfBoundsException("Listbox row " + std::to_string(row) + " outside 0 to " +
+                                   std::to_string(rowCount() - 1));
+}
+
+void ListRows::checkColumn(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        throw OutOfBoundsException("Listbox column " + std::to_string(column) + " outside 0 to " +
+                                   std::to_string(columnCount() - 1));
+}
+
+void ListRows::appendRow(RowCells cells)
+{
+    if (!rows.empty())
+        rows.back().cells.compact();
+    rows.push_back(Row{std::move(cells), false});
+    lastIndex = rowCount() - 1;
+    ++generation;
+}
+
+void ListRows::insertRow(int row, RowCells cells)
+{
+    if (row < 0 || row > rowCount())
+        throw OutOfBoundsException("InsertRow " + std::to_string(row) + " outside 0 to " + std::to_string(rowCount()));
+    rows.insert(rows.begin() + row, Row{std::move(cells), false});
+    lastIndex = row;
+    anchor = cursor = -1;
+    ++generation;
+}
+
+bool ListRows::removeRow(int row)
+{
+    checkRow(row);
+    const bool wasSelected = rows[static_cast<size_t>(row)].selected;
+    if (wasSelected)
+        --selCount;
+    rows.erase(rows.begin() + row);
+    if (lastIndex == row)
+        lastIndex = -1;
+    else if (lastIndex > row)
+        --lastIndex;
+    anchor = cursor = -1;
+    ++generation;
+    return wasSelected;
+}
+
+bool ListRows::clearRows()
+{
+    const bool hadSelection = selCount > 0;
+    std::vector<Row>().swap(rows);
+    selCount = 0;
+    lastIndex = -1;
+    anchor = cursor = -1;
+    ++generation;
+    return hadSelection;
+}
+
+std::string ListRows::cellText(int row, int column) const
+{
+    checkRow(row);
+    const RowCells& cells = rows[static_cast<size_t>(row)].cells;
+    if (column == -1) {
+        std::string joined;
+        for (int c = 0; c < columnCount(); ++c) {
+            if (c > 0)
+                joined += '\t';
+            joined += cells.cell(c);
+        }
+        return joined;
+    }
+    checkColumn(column);
+    return std::string(cells.cell(column));
+}
+
+void ListRows::setCellText(int row, int column, std::string_view text)
+{
+    checkRow(row);
+    RowCells& cells = rows[static_cast<size_t>(row)].cells;
+    if (column != -1) {
+        checkColumn(column);
+        cells.setCell(column, text);
+        return;
+    }
+    size_t start = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        const size_t tab = start == std::string_view::npos ? std::string_view::npos : text.find('\t', start);
+        std::string_view part;
+        if (start != std::string_view::npos)
+            part = text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        cells.setCell(c, part);
+        start = tab == std::string_view::npos ? std::string_view::npos : tab + 1;
+    }
+}
+
+int ListRows::resizeColumns(int count)
+{
+    if (count < 0)
+        throw OutOfBoundsException("ColumnCount " + std::to_string(count));
+    count = std::min(count, static_cast<int>(std::numeric_limits<uint16_t>::max()));
+    columns.resize(static_cast<size_t>(count));
+    if (sortedColumn >= count)
+        sortedColumn = -1;
+    return count;
+}
+
+bool ListRows::setRowSelected(int row, bool selected)
+{
+    Row& r = rows[static_cast<size_t>(row)];
+    if (r.selected == selected)
+        return false;
+    r.selected = selected;
+    selCount += selected ? 1 : -1;
+    return true;
+}
+
+bool ListRows::clearSelection()
+{
+    if (selCount == 0)
+        return false;
+    for (Row& r : rows)
+        r.selected = false;
+    selCount = 0;
+    return true;
+}
+
+bool ListRows::selectOnly(int row)
+{
+    if (selCount == 1 && rows[static_cast<size_t>(row)].selected)
+        return false;
+    clearSelection();
+    setRowSelected(row, true);
+    return true;
+}
+
+bool ListRows::selectRange(int from, int to, bool keepOthers)
+{
+    const int lo = std::min(from, to);
+    const int hi = std::max(from, to);
+    bool changed = false;
+    for (int i = 0; i < rowCount(); ++i) {
+        const bool want = (i >= lo && i <= hi) || (keepOthers && rows[static_cast<size_t>(i)].selected);
+        changed |= setRowSelected(i, want);
+    }
+    return changed;
+}
+
+int ListRows::lowestSelected() const
+{
+    if (selCount == 0)
+        return -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].selected)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool ListRows::sortBy(int column, int direction, const RowCompare& compare)
+{
+    const size_t count = rows.size();
+    if (count < 2 || direction == 0)
+        return false;
+    std::vector<int> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<int>(i);
+    // The list's own order: the cell texts compared ignoring case, folded once per sort and
+    // only when some pair is left to it.
+    std::vector<std::string> keys;
+    auto textOrder = [&](int a, int b) {
+        if (keys.empty()) {
+            keys.reserve(count);
+            for (const Row& r : rows)
+                keys.push_back(textSortKey(r.cells.cell(column)));
+        }
+        if (static_cast<size_t>(a) >= keys.size() || static_cast<size_t>(b) >= keys.size())
+            return 0;
+        const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    };
+    const uint64_t startGeneration = generation;
+    // A merge sort: it stays in bounds even when a handler's answers contradict each other.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        int result = 0;
+        const bool used = compare && compare(a, b, column, result);
+        if (!used)
+            result = textOrder(a, b);
+        return direction > 0 ? result < 0 : result > 0;
+    });
+    if (generation != startGeneration || rows.size() != count)
+        return false; // a handler changed the rows while they were compared; their old order stands
+    std::vector<Row> sorted;
+    sorted.reserve(count);
+    for (int index : order)
+        sorted.push_back(std::move(rows[static_cast<size_t>(index)]));
+    rows.swap(sorted);
+    anchor = cursor = -1;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The rows, columns and selection of a multi-column list, without any view: what Listbox keeps
+// and what its views read. Nothing here needs the GUI framework, so the storage is tested and
+// filled without a display.
+namespace platform {
+
+inline constexpr int kMaxListColumnWidth = 100000;
+
+// One row's cells in a single block, so that 60,000 rows of 20 cells stay small and fill fast:
+// [uint16 cell count][uint32 end offset of each cell][the cells' UTF-8 text, back to back].
+// Cells past the count are empty.
+class RowCells {
+public:
+    RowCells() = default;
+    // A row of `cellCount` cells whose first cell holds `firstCell`.
+    RowCells(int cellCount, std::string_view firstCell);
+    // A finished row in one allocation: `cellCount` cells, the first ones from `cells`.
+    static RowCells fromCells(int cellCount, std::span<const std::string_view> cells);
+
+    int count() const;
+    std::string_view cell(int column) const;
+    void setCell(int column, std::string_view text);
+
+    // Gives back the room left over from growing while the row was filled.
+    void compact() { m_blob.shrink_to_fit(); }
+
+private:
+    static size_t header(int n) { return 2 + 4 * static_cast<size_t>(n); }
+    uint32_t endOf(int i) const;
+    void writeEnd(int i, uint32_t e);
+    void writeCount(uint16_t n);
+    void ensureCount(int wanted);
+
+    std::string m_blob;
+};
+
+struct ListColumn {
+    int width = -1; // -1: never given; shares the room the other columns leave
+    bool userResizable = true;
+    int sortDirection = 1;
+    std::string heading;
+};
+
+// Leading decimal number of a width field, as the framework's Val reads it; -1 for a field
+// that gives no width (empty), -2 for "*" (a shared width).
+int parseColumnWidthField(std::string_view field);
+
+// Rows from 0 to rows.size() - 1, columns from 0 to columns.size() - 1; check* raise
+// OutOfBoundsException outside them. The selection primitives return whether anything changed
+// and leave telling anyone (Change, repainting) to the caller.
+class ListRows {
+public:
+    struct Row {
+        RowCells cells;
+        bool selected = false;
+    };
+
+    std::vector<Row> rows;
+    std::vector<ListColumn> columns{ListColumn{}};
+    int selCount = 0;
+    int lastIndex = -1;
+    int anchor = -1;   // where a shift-click or shift-arrow range starts
+    int cursor = -1;   // the row the arrow keys move from
+    int sortedColumn = -1;
+    uint64_t generation = 0; // counts changes of the row set, so a sort can tell it was disturbed
+
+    int rowCount() const { return static_cast<int>(rows.size()); }
+    int columnCount() const { return static_cast<int>(columns.size()); }
+    void checkRow(int row) const;
+    void checkColumn(int column) const;
+
+    // Rows.
+    void appendRow(RowCells cells);
+    void insertRow(int row, RowCells cells);
+    // Returns whether the removed row was selected.
+    bool removeRow(int row);
+    // Returns whether any row was selected.
+    bool clearRows();
+    // Column -1 is the whole row, its cells joined by tabs (setting it splits at tabs).
+    std::string cellText(int row, int column) const;
+    void setCellText(int row, int column, std::string_view text);
+    // Changes the number of columns (capped at the row block's limit); returns the new count.
+    int resizeColumns(int count);
+
+    // Selection.
+    bool setRowSelected(int row, bool selected);
+    bool clearSelection();
+    bool selectOnly(int row);
+    bool selectRange(int from, int to, bool keepOthers);
+    int lowestSelected() const;
+
+    // Sorting. `compare` answers for a pair (as CompareRows: True when it decided, `result` -1,
+    // 0 or 1 for ascending order); pairs it leaves are compared by cell text, letter case
+    // ignored. Rows that compare equal keep their order; selections travel with their rows. When
+    // `compare` changes the rows meanwhile, their order is left as it was and False returned.
+    using RowCompare = std::function<bool(int row1, int row2, int column, int& result)>;
+    bool sortBy(int column, int direction, const RowCompare& compare);
+};
+
+} // namespace platform
