@@ -2,8 +2,8 @@
 // shows and rebuilds it when a flag asks for it. The handlers of the filter lists, the drawer and
 // the search field only raise flags; all list work happens here.
 
-#include "browser/NeighbourCalls.h"
 #include "browser/PlaylistWindow.h"
+#include "browser/RepeatedMessage.h"
 #include "browser/SearchThread.h"
 #include "browser/SongViews.h"
 #include "shell/MainWindow.h"
@@ -17,6 +17,33 @@
 namespace {
 
 const char* const kManualModeHint = "iPod must be in Manual Mode. Please follow instructions in Read Me (";
+
+// What a tick's work depends on: the flags it acts on, the selections it reads, the search text
+// and the loaded table.
+std::string tickState(MainWindow& window)
+{
+    std::string state;
+    for (bool flag : {Module1::lookingForiPods, Module1::artistChanged, Module1::albumChanged, Module1::playListChanged,
+                      Module1::timeToSearch, Module1::needToBuildList, Module1::playlistWindowIsOpen,
+                      Module1::SearchThreadIsRunning, Module1::IsComposerFiltered})
+        state += flag ? '1' : '0';
+    auto add = [&state](int value) { state += ',' + std::to_string(value); };
+    add(window.ListBox2.ListIndex);
+    add(window.ListBox2.SelCount);
+    add(window.ListBox3.ListIndex);
+    add(window.ListBox3.SelCount);
+    add(Module1::aSongs.rowCount());
+    add(Module1::aSongs.columnCount());
+    add(Module1::aPlaylists.rowCount());
+    add(Module1::aPlaylists.columnCount());
+    if (Module1::playlistWindowIsOpen && PlaylistWindow::exists()) {
+        add(PlaylistWindow::instance().PlaylistBox.ListIndex);
+        add(PlaylistWindow::instance().PlaylistBox.SelCount);
+    }
+    return state + ',' + window.SearchField.Text.get();
+}
+
+browser::RepeatedMessage tickFailure;
 
 } // namespace
 
@@ -89,9 +116,10 @@ void MainWindow::ListTimer_Action()
                 drawer.Width = static_cast<int>(drawer.MaxWidth);
         }
         CountDisplayedSongs();
+        tickFailure.succeeded();
     } catch (const platform::NilObjectException&) {
-        platform::MsgBox(std::string(kManualModeHint) + "NilObject in List Timer)");
+        tickFailure.show(std::string(kManualModeHint) + "NilObject in List Timer)", tickState(*this));
     } catch (const platform::OutOfBoundsException&) {
-        platform::MsgBox(std::string(kManualModeHint) + "OutOfBounds in List Timer)");
+        tickFailure.show(std::string(kManualModeHint) + "OutOfBounds in List Timer)", tickState(*this));
     }
 }

@@ -1,12 +1,11 @@
 #pragma once
 
-// Operations of the song list views that the list controller calls and that are not built yet.
-// Each declaration moves to its owner's header when its owner builds it; until then
-// src/browser/StandIns.cpp holds a stand-in for it.
-
-class MainWindow;
+// Operations of other subsystems that the song list views call and whose owners' headers do not
+// declare them yet. Each declaration moves to its owner's header when that subsystem is built;
+// until then src/browser/StandIns.cpp holds a stand-in for it.
 
 namespace browser {
-// Rebuilds the playlist song list ListBox1d from the playlists selected in the drawer.
-void buildPlaylistSongView(MainWindow& window);
+// Starts the playlist cloning's thread (CloneMultiThread, created and run with no reference
+// kept), which clones the playlists of the drawer's rows selected at that moment.
+void startCloneMultiThread();
 }

@@ -41,4 +41,10 @@ void buildFilteredView(MainWindow& window, int filterColumn);
 // view is the last one built.
 void buildAllSongsView(MainWindow& window);
 
+// Fills ListBox1d with the songs of the playlists selected in the drawer (which must be open),
+// one row per entry, in drawer order and then playlist order: column 0 the entry's position in
+// its playlist, from 1, the other columns the song's cells. Entries whose song is not loaded are
+// left out, and so are the entries that a short column promises but does not hold.
+void buildPlaylistSongView(MainWindow& window);
+
 } // namespace browser

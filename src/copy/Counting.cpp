@@ -1,6 +1,7 @@
 // The status line under the song lists, the selection count and size that the copy commands and
 // the free-space test read, and the select-all of the Copy and Add to iTunes buttons.
 
+#include "browser/RepeatedMessage.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 
@@ -35,6 +36,17 @@ void selectEveryRow(platform::Listbox& list)
     list.ScrollPosition = 0;
 }
 
+// The recount runs on every list-controller tick; a list that fails it fails it every time.
+browser::RepeatedMessage recountFailure;
+
+std::string recountState(MainWindow& window)
+{
+    const platform::Listbox* list = visibleSongList(window);
+    if (!list)
+        return "none";
+    return list->Name() + ',' + std::to_string(list->ListCount) + ',' + std::to_string(list->SelCount);
+}
+
 } // namespace
 
 void MainWindow::CountDisplayedSongs()
@@ -60,10 +72,11 @@ void MainWindow::CountDisplayedSongs()
         Module1::selectedSongs = selected;
         NumDisplayedStatic.Text = platform::Str(shown) + " Songs Displayed, " + platform::Str(selected) +
                                   " Songs Selected " + sizeText;
+        recountFailure.succeeded();
     } catch (const platform::NilObjectException&) {
-        platform::MsgBox("NilObject in Count Songs");
+        recountFailure.show("NilObject in Count Songs", recountState(*this));
     } catch (const platform::OutOfBoundsException&) {
-        platform::MsgBox("OutOfBounds in Count Songs");
+        recountFailure.show("OutOfBounds in Count Songs", recountState(*this));
     }
 }
 

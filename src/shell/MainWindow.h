@@ -206,7 +206,7 @@ public:
     void RestoreDefaults();                                       // shell, preferences
     void ReadPlayLists(const std::string& data);                  // device
     void BuildPlaylists();                                        // browser
-    bool PaintRowBack(platform::Graphics& g, int row, int column, int listNumber); // browser
+    bool PaintRowBack(platform::Graphics& g, int row, int width, int height);   // browser
     void AddToiTunesLibrary();                                    // copy
     void OpenMovie(const platform::FolderItemRef& file);          // browser
     void ForceManualMode();                                       // device

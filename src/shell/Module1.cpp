@@ -171,8 +171,10 @@ bool pingReportsOneReply(const std::string& output)
     // echo reply came back. The count must stand on its own ("11 received" is not one).
     std::string text;
     text.reserve(output.size());
+    // ASCII lower case: the C library's tolower follows the user's locale, and in a Turkish one
+    // "RECEIVED" would keep its capital I.
     for (char c : output)
-        text.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+        text.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     for (std::string_view form : {std::string_view("1 packets received"), std::string_view("1 received")}) {
         for (size_t at = text.find(form); at != std::string::npos; at = text.find(form, at + 1)) {
             const bool standsAlone = at == 0 || !std::isdigit(static_cast<unsigned char>(text[at - 1]));

@@ -9,6 +9,7 @@
 
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SteppedClock.h"
 
 #include "CopyTestSupport.h"
 
@@ -376,12 +377,16 @@ TEST_F(CopyRunTest, CancelStopsAfterTheSongInHandAndLeavesNoPartialFile)
 
 TEST_F(CopyRunTest, RefusesASecondRunWhileOneRunsAndKeepsTheFirstRunsMode)
 {
+    // The clock moves only as the test moves it: the folder dialog answers 1.5 s into the run,
+    // so the run is still under way, waiting for it, while the other commands are tried.
+    seam::SteppedClock clock;
     showSongs({{"A", "X", "Name: with colon", "1", "AAAA.mp3"}});
-    // The folder dialog answers only after a while, so the run is under way meanwhile.
     seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string(), 1500);
     window->CopyAction();
     ASSERT_TRUE(NewCopyThread::isRunActive());
     seam::processEventsFor(200);
+    ASSERT_TRUE(NewCopyThread::isRunActive());
+    ASSERT_EQ(seam::shownDialogs().size(), 1u) << "the run asks for its folder first";
 
     seam::expectMessageBox(CopyMessages::kBusy, 1);
     window->CopyAction();

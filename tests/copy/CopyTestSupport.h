@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/Files.h"
+#include "support/MainWindow.h"
 #include "support/ScratchFolder.h"
+#include "support/Threads.h"
 
 // Helpers shared by the copy engine's tests: a scratch folder, files of known bytes, a thread
 // that runs a function, and a guard that makes writes past a size fail as on a full disk.
@@ -49,18 +52,8 @@ inline std::string patternBytes(int64_t size, uint32_t seed)
     return bytes;
 }
 
-inline void writeFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 inline platform::FolderItemRef item(const fs::path& path)
 {
@@ -77,28 +70,8 @@ inline std::vector<std::string> namesIn(const fs::path& folder)
     return names;
 }
 
-// A cooperative thread that runs `body`; done() tells when it has returned.
-class FunctionThread : public platform::Thread {
-public:
-    explicit FunctionThread(std::function<void()> body) : m_body(std::move(body)) {}
-    void Event_Run() override
-    {
-        m_body();
-        m_done = true;
-    }
-    bool done() const { return m_done; }
-
-private:
-    std::function<void()> m_body;
-    bool m_done = false;
-};
-
-inline std::shared_ptr<FunctionThread> runInThread(std::function<void()> body)
-{
-    auto thread = std::make_shared<FunctionThread>(std::move(body));
-    thread->Run();
-    return thread;
-}
+using testsupport::FunctionThread;
+using testsupport::runInThread;
 
 // While it lives, no file of this process can grow past `bytes`: a write beyond fails with
 // EFBIG, as a write to a full disk fails with ENOSPC.
@@ -129,8 +102,6 @@ private:
 
 // --- The main window in tests ---------------------------------------------------------------
 
-#include "help/TroubleshootingWindow.h"
-#include "platform/runtime/Timer.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 
@@ -138,25 +109,10 @@ namespace copytest {
 
 // The main window, opened as the program opens it, with the list controller and the device
 // poll stopped so that no tick rebuilds the lists a test has set up (a test that wants them
-// starts them). Its start-up shows the troubleshooting window modally when no preferences were
-// read; a timer closes it so the start-up can go on.
+// starts them).
 inline MainWindow& mainWindow()
 {
-    if (!MainWindow::exists()) {
-        platform::Timer closer;
-        closer.Period = 20;
-        closer.Action = [] {
-            if (TroubleshootingWindow::exists())
-                TroubleshootingWindow::instance().Close();
-        };
-        closer.Mode = 2;
-        MainWindow::instance();
-        closer.Mode = 0;
-    }
-    MainWindow& window = MainWindow::instance();
-    window.ListTimer.Mode = 0;
-    window.FindiPodTimer.Mode = 0;
-    return window;
+    return testsupport::quietMainWindow();
 }
 
 // Shows exactly one of the four song lists (or none for -1): 0 ListBox1, 1 ListBox1b,

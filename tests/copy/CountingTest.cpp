@@ -184,3 +184,32 @@ TEST_F(CountingTest, SelectAllSelectsOtherListsWithoutAQuestion)
     EXPECT_FALSE(window->SelectAllVisible(true));
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
+
+TEST_F(CountingTest, ARecountThatFailsEveryTickSaysSoOnceUntilTheListChanges)
+{
+    platform::Listbox& list = listWithSizes(1, {"4.0 MB", "1.0 MB"});
+    list.Selected(0) = true;
+    const int columns = list.ColumnCount;
+    list.ColumnCount = Module1::sizCol; // no Size column left to read
+    seam::expectMessageBox("OutOfBounds in Count Songs", 1);
+    for (int tick = 0; tick < 4; ++tick)
+        window->CountDisplayedSongs();
+    EXPECT_EQ(seam::shownMessageBoxes().size(), 1u);
+
+    list.Selected(1) = true; // another selection: told again, once
+    seam::expectMessageBox("OutOfBounds in Count Songs", 1);
+    for (int tick = 0; tick < 3; ++tick)
+        window->CountDisplayedSongs();
+    EXPECT_EQ(seam::shownMessageBoxes().size(), 2u);
+
+    // Once it works again, a later failure is told again.
+    list.ColumnCount = columns;
+    window->CountDisplayedSongs();
+    EXPECT_EQ(Module1::SelectedSongsSize, 5.0);
+    list.ColumnCount = Module1::sizCol;
+    seam::expectMessageBox("OutOfBounds in Count Songs", 1);
+    window->CountDisplayedSongs();
+    EXPECT_EQ(seam::shownMessageBoxes().size(), 3u);
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    list.ColumnCount = columns;
+}

@@ -1,5 +1,7 @@
 #include "copy/SafeName.h"
 
+#include "support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,9 +115,8 @@ TEST(SafeName, AcceptsOnlyPathsStrictlyInsideTheFolder)
 
 TEST(SafeName, RefusesAPathThatALinkInTheDestinationLeadsOutside)
 {
-    char pattern[] = "/tmp/safename-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path base(pattern);
+    const testsupport::ScratchFolder scratch("safename");
+    const fs::path& base = scratch.path();
     fs::create_directories(base / "dest" / "Real");
     fs::create_directories(base / "elsewhere");
     fs::create_symlink(base / "elsewhere", base / "dest" / "Artist");
@@ -126,5 +127,4 @@ TEST(SafeName, RefusesAPathThatALinkInTheDestinationLeadsOutside)
     EXPECT_TRUE(SafeName::isInsideFolder(dest, (base / "dest" / "Inner" / "song.mp3").string()));
     EXPECT_TRUE(SafeName::isInsideFolder(dest, (base / "dest" / "Real" / "new" / "song.mp3").string()));
 
-    fs::remove_all(base);
 }

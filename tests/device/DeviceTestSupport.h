@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Files.h"
+#include "support/MainWindow.h"
 #include "support/ScratchFolder.h"
 
 // Helpers for the device reader's and the song browser's tests: a scratch folder, the fixture
@@ -41,18 +43,8 @@ public:
     ScratchFolder() : testsupport::ScratchFolder("devicetest") {}
 };
 
-inline std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // --- The fixture tool ------------------------------------------------------------------------
 
@@ -301,26 +293,7 @@ inline std::string playlistRecord(const std::string& name, std::optional<uint32_
 
 // --- The main window -------------------------------------------------------------------------
 
-// The main window, built once per test process, with the list controller's and the device
-// poll's timers off: each test runs the ticks it needs by calling the handlers.
-inline MainWindow& quietMainWindow()
-{
-    if (!MainWindow::exists()) {
-        platform::Timer closer;
-        closer.Period = 20;
-        closer.Action = [] {
-            if (TroubleshootingWindow::exists())
-                TroubleshootingWindow::instance().Close();
-        };
-        closer.Mode = 2;
-        MainWindow::instance();
-        closer.Mode = 0;
-    }
-    MainWindow& window = MainWindow::instance();
-    window.ListTimer.Mode = 0;
-    window.FindiPodTimer.Mode = 0;
-    return window;
-}
+using testsupport::quietMainWindow;
 
 // Back to the state of a program that has started and found nothing: no device, empty tables
 // and lists, no flags raised.

@@ -6,14 +6,12 @@
 #include "browser/PlaylistWindow.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
+#include "platform/testing/WindowInput.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Picture.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 #include "shell/Pictures.h"
-
-// Reading back drawn pixels needs the platform's image.
-#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -285,7 +283,7 @@ TEST_F(MainWindowTest, ClearPictureShowsOnlyWithSearchText)
     auto paintedCentre = [&] {
         platform::Picture canvas(16, 16);
         window().CancelSearchCanvas_Paint(canvas.Graphics());
-        return canvas.image().pixel(8, 3) & 0xFFFFFF;
+        return platform::testing::pixelRgb(canvas, 8, 3);
     };
     window().SearchField.Text = "";
     EXPECT_EQ(paintedCentre(), 0xFFFFFFu);
@@ -294,7 +292,7 @@ TEST_F(MainWindowTest, ClearPictureShowsOnlyWithSearchText)
     // Outside the round button the mask keeps the canvas as it was.
     platform::Picture canvas(16, 16);
     window().CancelSearchCanvas_Paint(canvas.Graphics());
-    EXPECT_EQ(canvas.image().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(platform::testing::pixelRgb(canvas, 0, 0), 0xFFFFFFu);
 }
 
 TEST_F(MainWindowTest, PointerOverPlayerLoadsTheWaitingSongOnce)

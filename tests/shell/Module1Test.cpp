@@ -3,6 +3,8 @@
 #include "platform/core/Date.h"
 #include "platform/files/FolderItem.h"
 #include "platform/testing/RecordedShell.h"
+#include "support/Environment.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +19,13 @@ namespace fs = std::filesystem;
 
 class TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "module1-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
     const std::string& path() const { return m_path; }
     void touch(const std::string& name) const { std::ofstream(m_path + "/" + name) << "x"; }
     platform::FolderItemRef item(const std::string& name) const { return platform::FolderItem::fromPath(m_path + "/" + name); }
 
 private:
-    std::string m_path;
+    testsupport::ScratchFolder m_scratch{"module1"};
+    std::string m_path = m_scratch.path().string();
 };
 
 TEST(ApplescriptDQuotes, EscapesBackslashesBeforeQuotes)
@@ -156,10 +149,14 @@ TEST_F(NetworkProbe, CountsOneEchoReplyAsLive)
         {"unknown host", "ping: h: Name or service not known\n", false},
         {"timed out, nothing printed", "", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        platform::testing::RecordedShell::script("ping", c.output, c.live ? 0 : 1);
-        EXPECT_EQ(Module1::pingAnswers("probe.example.test"), c.live);
+    // Also in a Turkish locale, where the C library's lower case of "I" is not "i".
+    for (const char* locale : {"C.UTF-8", "tr_TR.UTF-8"}) {
+        testsupport::CLocale inLocale(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + locale);
+            platform::testing::RecordedShell::script("ping", c.output, c.live ? 0 : 1);
+            EXPECT_EQ(Module1::pingAnswers("probe.example.test"), c.live);
+        }
     }
 }
 

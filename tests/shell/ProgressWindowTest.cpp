@@ -1,12 +1,8 @@
 #include "shell/ProgressWindow.h"
 
 #include "platform/testing/EventLoop.h"
+#include "platform/testing/WindowInput.h"
 #include "shell/Module1.h"
-
-// Keys are delivered as the toolkit delivers them; the platform has no key seam of its own.
-#include <QtGui/QKeyEvent>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
 
@@ -36,15 +32,6 @@ protected:
         EXPECT_FALSE(w.ProgressBar2.Visible.get());
         EXPECT_EQ(w.ProgressBar2.Width.get(), 185);
         EXPECT_EQ(w.ProgressBar2.Maximum.get(), 100);
-    }
-
-    static void sendKey(QWidget* to, int key)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(to, &press);
-        QApplication::sendEvent(to, &release);
-        platform::testing::processEventsFor(20);
     }
 };
 
@@ -101,18 +88,17 @@ TEST_F(ProgressWindowTest, ReturnAndEscapeDoNotPressCancel)
 {
     ProgressWindow::instance().Show();
     platform::testing::processEventsFor(20);
-    QWidget* top = ProgressWindow::instance().widget();
-    ASSERT_NE(top, nullptr);
-
-    sendKey(top, Qt::Key_Return);
-    sendKey(top, Qt::Key_Enter);
-    sendKey(top, Qt::Key_Escape);
+    using platform::testing::Key;
+    using platform::testing::pressKey;
+    pressKey(ProgressWindow::instance(), Key::Return);
+    pressKey(ProgressWindow::instance(), Key::Enter);
+    pressKey(ProgressWindow::instance(), Key::Escape);
     EXPECT_FALSE(Module1::CancelList);
     EXPECT_TRUE(ProgressWindow::exists());
 
     // The same delivery does press a button that is the window's default one.
     ProgressWindow::instance().CancelButton.Default = true;
-    sendKey(ProgressWindow::instance().widget(), Qt::Key_Return);
+    pressKey(ProgressWindow::instance(), Key::Return);
     EXPECT_TRUE(Module1::CancelList);
 }
 

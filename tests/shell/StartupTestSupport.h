@@ -4,6 +4,9 @@
 // files stand) is a fresh temporary folder, the system answers are reset, and the troubleshooting
 // window that every first start shows modally is closed as soon as it is up.
 
+#include "support/MainWindow.h"
+#include "support/ScratchFolder.h"
+
 #include "help/TroubleshootingWindow.h"
 #include "mobiledevice/BufferWindow.h"
 #include "mobiledevice/MobileDevice.h"
@@ -19,49 +22,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace shelltest {
 
-// Closes the modal troubleshooting window of a first start once it is showing, and remembers how
-// often that happened and whether the device poll was already running then.
-class TroubleshootingCloser {
-public:
-    TroubleshootingCloser()
-    {
-        m_timer.setName("TroubleshootingCloser");
-        m_timer.Period = 5;
-        m_timer.Mode = 2;
-        m_timer.Action = [this] {
-            if (!TroubleshootingWindow::exists() || !TroubleshootingWindow::instance().Visible)
-                return;
-            ++m_shown;
-            if (MainWindow::exists())
-                m_pollMode = MainWindow::instance().FindiPodTimer.Mode;
-            TroubleshootingWindow::instance().Close();
-        };
-    }
-    int shown() const { return m_shown; }
-    int pollMode() const { return m_pollMode; }
-    void reset()
-    {
-        m_shown = 0;
-        m_pollMode = -1;
-    }
-
-private:
-    platform::Timer m_timer;
-    int m_shown = 0;
-    int m_pollMode = -1;
-};
+using testsupport::TroubleshootingCloser;
 
 class StartupFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         platform::testing::SystemSeams::reset();
-        std::string pattern = (std::filesystem::temp_directory_path() / "melodrift-app-XXXXXX").string();
-        m_applicationFolder = mkdtemp(pattern.data());
+        m_applicationFolderScratch.emplace("app");
+        m_applicationFolder = m_applicationFolderScratch->path().string();
         platform::testing::SystemSeams::setApplicationFolder(m_applicationFolder);
         platform::testing::resetScript();
         m_keptProbeHost = Module1::probeHost;
@@ -73,8 +47,7 @@ protected:
         closeBufferWindow();
         Module1::probeHost = m_keptProbeHost;
         platform::testing::SystemSeams::reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_applicationFolder, ignored);
+        m_applicationFolderScratch.reset();
     }
 
     // The state before start-up that the open sequence reads or sets.
@@ -121,6 +94,7 @@ protected:
 
 private:
     TroubleshootingCloser m_closer;
+    std::optional<testsupport::ScratchFolder> m_applicationFolderScratch;
     std::string m_applicationFolder;
     std::string m_keptProbeHost;
 };

@@ -448,9 +448,12 @@ std::string Str(double value)
         return value < 0 ? "-INF" : "INF";
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return std::to_string(static_cast<long long>(value));
+    // The form of printf's %.7g, but always with a decimal point: the C library's own formatting
+    // follows the user's locale (a comma in German), and Str's text is read back by Val.
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", value);
-    return buffer;
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
+    (void)ec; // 32 characters hold any double in this form
+    return std::string(buffer, end);
 }
 
 std::string Format(double value, const std::string& pattern)

@@ -1,5 +1,6 @@
 #include "platform/runtime/Scheduler.h"
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/Ticks.h"
@@ -242,12 +243,59 @@ void Scheduler::scheduleWake(double atUs)
 {
     if (!m_wakeTimer)
         return;
+    if (isClockStepped()) {
+        // The stepped clock moves only when told; whoever moves it asks for a pass.
+        m_wakeTimer->stop();
+        return;
+    }
     const double now = Microseconds();
     if (m_wakeTimer->isActive() && m_wakeAtUs <= atUs && m_wakeAtUs > now)
         return;
     m_wakeAtUs = atUs;
     const double delayMs = std::max(0.0, std::ceil((atUs - now) / 1000.0));
     m_wakeTimer->start(static_cast<int>(std::min(delayMs, 1e9)));
+}
+
+void Scheduler::rearmWakes()
+{
+    if (m_wakeTimer)
+        m_wakeTimer->stop();
+    const double next = nextWakeUs();
+    if (std::isfinite(next))
+        scheduleWake(next);
+}
+
+double Scheduler::nextWakeUs() const
+{
+    double next = std::numeric_limits<double>::infinity();
+    for (const ThreadFiber* f : m_live)
+        if (f->phase == ThreadFiber::Phase::Sleeping && !f->suspended && !f->killRequested &&
+            !(f->context && f->context->isOnStack()))
+            next = std::min(next, f->wakeAtUs);
+    return next;
+}
+
+bool Scheduler::hasReadyWork() const
+{
+    if (m_passPosted)
+        return true;
+    for (const ThreadFiber* f : m_live) {
+        if (f->phase == ThreadFiber::Phase::Finished || (f->context && f->context->isOnStack()))
+            continue;
+        if (f->killRequested || (!f->suspended && f->phase == ThreadFiber::Phase::Ready))
+            return true;
+    }
+    return false;
+}
+
+bool Scheduler::hasWaiters() const
+{
+    if (!m_mainWaiters.empty())
+        return true;
+    for (const ThreadFiber* f : m_live)
+        if (f->phase == ThreadFiber::Phase::Waiting)
+            return true;
+    return false;
 }
 
 namespace {

@@ -47,6 +47,15 @@ public:
     void wakeWaiters();
 
     void scheduleWake(double atUs);
+    // After a change of clock: the wake-up timer follows the clock now in use.
+    void rearmWakes();
+
+    // For a stepped clock (platform/testing/SteppedClock.h): when the next sleeping thread is
+    // due, whether a thread is ready to run (or a pass is on its way), and whether any thread or
+    // the main thread waits for a condition.
+    double nextWakeUs() const;
+    bool hasReadyWork() const;
+    bool hasWaiters() const;
 
 private:
     struct MainWaiter {

@@ -5,6 +5,8 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -77,11 +79,19 @@ void Thread::Sleep(int ms)
         return;
     }
     // Another thread (or the main thread) puts this one to sleep: it is simply not resumed
-    // before the time is up.
-    if (!isActive(f) || ms <= 0 || f.phase != ThreadFiber::Phase::Ready)
+    // before the time is up. One asleep already sleeps at least that long (a thread that naps
+    // 1 ms between steps must not shake off a longer sleep); one waiting for a condition goes on
+    // waiting for it.
+    if (!isActive(f) || ms <= 0)
+        return;
+    const double wakeAtUs = Microseconds() + ms * 1000.0;
+    if (f.phase == ThreadFiber::Phase::Sleeping)
+        f.wakeAtUs = std::max(f.wakeAtUs, wakeAtUs);
+    else if (f.phase == ThreadFiber::Phase::Ready)
+        f.wakeAtUs = wakeAtUs;
+    else
         return;
     f.phase = ThreadFiber::Phase::Sleeping;
-    f.wakeAtUs = Microseconds() + ms * 1000.0;
     s.scheduleWake(f.wakeAtUs);
 }
 

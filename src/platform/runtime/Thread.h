@@ -45,7 +45,9 @@ public:
     // has returned to the event loop or yielded). A thread that has ended may be run again.
     void Run();
     // Called by the thread on itself: it does not run for `ms` milliseconds while everything else
-    // does. Called on another thread: that thread is not resumed before `ms` have passed.
+    // does. Called on another thread: that thread is not resumed before `ms` have passed (one
+    // already asleep sleeps at least that long; one waiting for a message box or dialog goes on
+    // waiting for it).
     void Sleep(int ms);
     // Ends the thread. Called on itself it unwinds at once (destructors run) and does not return;
     // on another thread that thread is unwound at its next switch point and counts as not running

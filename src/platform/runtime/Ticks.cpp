@@ -2,11 +2,13 @@
 
 #include "platform/runtime/Ticks.h"
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Scheduler.h"
 #include "platform/runtime/Yield.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -28,16 +30,33 @@ const Clock::time_point& startTime()
 
 } // namespace
 
-int Ticks()
+namespace detail {
+namespace {
+std::atomic<bool> g_clockStepped{false};
+double g_steppedNowUs = 0;
+double g_steppedSliceEndUs = 0;
+// How far a stepped clock ran ahead of the machine's: added to the machine's time afterwards, so
+// that time never runs backwards.
+double g_machineOffsetUs = 0;
+
+double machineMicroseconds()
 {
     const auto elapsed = Clock::now() - startTime();
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * 60 / 1000000);
+    return std::chrono::duration<double, std::micro>(elapsed).count() + g_machineOffsetUs;
+}
+} // namespace
+} // namespace detail
+
+int Ticks()
+{
+    return static_cast<int>(Microseconds() * 60 / 1000000);
 }
 
 double Microseconds()
 {
-    const auto elapsed = Clock::now() - startTime();
-    return std::chrono::duration<double, std::micro>(elapsed).count();
+    if (detail::g_clockStepped.load(std::memory_order_relaxed))
+        return detail::g_steppedNowUs;
+    return detail::machineMicroseconds();
 }
 
 namespace detail {
@@ -63,6 +82,13 @@ public:
             m_thread = std::thread([this] { run(); });
         else if (wake)
             m_wakeup.notify_one();
+    }
+
+    // After this returns the ticker raises no flag until it is armed again.
+    void disarm()
+    {
+        std::unique_lock lock(m_mutex);
+        m_armed = false;
     }
 
 private:
@@ -98,7 +124,49 @@ SliceTicker& ticker()
 
 void armSlice(double ms)
 {
+    if (g_clockStepped.load(std::memory_order_relaxed)) {
+        g_steppedSliceEndUs = g_steppedNowUs + ms * 1000.0;
+        g_sliceSpent.store(false, std::memory_order_relaxed);
+        return;
+    }
     ticker().arm(Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000.0)));
+}
+
+bool isClockStepped()
+{
+    return g_clockStepped.load(std::memory_order_relaxed);
+}
+
+void setClockStepped(bool stepped)
+{
+    if (stepped == isClockStepped())
+        return;
+    if (stepped) {
+        ticker().disarm();
+        // From the next whole millisecond, so that steps of whole microseconds add up exactly.
+        g_steppedNowUs = std::ceil(machineMicroseconds() / 1000.0) * 1000.0;
+        g_steppedSliceEndUs = g_steppedNowUs;
+        g_clockStepped.store(true, std::memory_order_relaxed);
+    } else {
+        g_machineOffsetUs += std::max(0.0, g_steppedNowUs - machineMicroseconds());
+        g_clockStepped.store(false, std::memory_order_relaxed);
+    }
+    // The slice in hand was measured on the other clock: the next Yield switches and arms one on
+    // this clock.
+    g_sliceSpent.store(true, std::memory_order_relaxed);
+    rearmTimers();
+    Scheduler::instance().rearmWakes();
+}
+
+void moveSteppedClock(double us)
+{
+    if (!isClockStepped() || !(us > 0))
+        return;
+    g_steppedNowUs += us;
+    if (g_steppedNowUs >= g_steppedSliceEndUs)
+        g_sliceSpent.store(true, std::memory_order_relaxed);
+    postTimerCheck();
+    Scheduler::instance().requestPass();
 }
 
 double sliceMsForPriority(int priority)

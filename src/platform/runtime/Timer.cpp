@@ -1,13 +1,27 @@
 #include "platform/runtime/Timer.h"
 
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/Report.h"
+#include "platform/runtime/Ticks.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
+
+namespace {
+// Every timer alive, so that a change of clock can move the armed ones over.
+std::vector<Timer::Impl*>& allTimers()
+{
+    static std::vector<Timer::Impl*> timers;
+    return timers;
+}
+} // namespace
 
 struct Timer::Impl {
     QTimer* qtimer = nullptr;
@@ -17,16 +31,39 @@ struct Timer::Impl {
     // Cleared when the timer is destroyed, so a firing that outlives it (the Action destroyed
     // its own window) knows not to touch it again.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // On a stepped clock the timer is no QTimer's: it is due at this moment of that clock.
+    double steppedDueUs = detail::kNever;
+
+    int periodMs() const { return std::max(1, owner->Period.stored()); }
 
     void apply()
     {
         const int mode = owner->Mode.stored();
-        if (mode != 1 && mode != 2) {
-            qtimer->stop();
+        qtimer->stop();
+        steppedDueUs = detail::kNever;
+        if (mode != 1 && mode != 2)
+            return;
+        if (detail::isClockStepped()) {
+            steppedDueUs = Microseconds() + periodMs() * 1000.0;
             return;
         }
         qtimer->setSingleShot(mode == 1);
-        qtimer->start(std::max(1, owner->Period.stored()));
+        qtimer->start(periodMs());
+    }
+
+    // A firing on the stepped clock: the next one of a repeating timer is a period after the due
+    // moment (or after now, when the clock jumped past several periods at once).
+    void fireStepped()
+    {
+        const double now = Microseconds();
+        if (owner->Mode.stored() == 2) {
+            steppedDueUs += periodMs() * 1000.0;
+            if (steppedDueUs <= now)
+                steppedDueUs = now + periodMs() * 1000.0;
+        } else {
+            steppedDueUs = detail::kNever;
+        }
+        fire();
     }
 
     void fire()
@@ -61,10 +98,13 @@ Timer::Timer()
     QObject::connect(impl->qtimer, &QTimer::timeout, [impl] { impl->fire(); });
     Mode.bind(nullptr, [impl](const int&) { impl->apply(); });
     Period.bind(nullptr, [impl](const int&) { impl->apply(); });
+    allTimers().push_back(impl);
 }
 
 Timer::~Timer()
 {
+    auto& timers = allTimers();
+    timers.erase(std::remove(timers.begin(), timers.end(), m_impl.get()), timers.end());
     *m_impl->alive = false;
     QTimer* qtimer = m_impl->qtimer;
     qtimer->stop();
@@ -97,5 +137,84 @@ bool Timer::isInAction() const
 {
     return m_impl->inAction;
 }
+
+namespace detail {
+
+namespace {
+
+QEvent::Type timerCheckEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+class TimerCheckObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != timerCheckEventType())
+            return QObject::event(e);
+        m_posted = false;
+        fireDueTimers();
+        return true;
+    }
+    bool m_posted = false;
+};
+
+TimerCheckObject* timerCheckObject()
+{
+    // Made on first use, on the main thread, and kept for the process: a posted event may still
+    // be on its way to it when the application ends.
+    static TimerCheckObject* const object = new TimerCheckObject;
+    return object;
+}
+
+} // namespace
+
+double nextTimerDueUs()
+{
+    double next = kNever;
+    for (const Timer::Impl* t : allTimers())
+        next = std::min(next, t->steppedDueUs);
+    return next;
+}
+
+void fireDueTimers()
+{
+    // One at a time, earliest first, looking again after each Action: an Action may make,
+    // change or destroy timers.
+    const double now = Microseconds();
+    std::vector<Timer::Impl*> fired;
+    for (;;) {
+        Timer::Impl* next = nullptr;
+        for (Timer::Impl* t : allTimers())
+            if (t->steppedDueUs <= now && std::find(fired.begin(), fired.end(), t) == fired.end() &&
+                (!next || t->steppedDueUs < next->steppedDueUs))
+                next = t;
+        if (!next)
+            return;
+        fired.push_back(next);
+        next->fireStepped();
+    }
+}
+
+void postTimerCheck()
+{
+    if (!QCoreApplication::instance())
+        return;
+    TimerCheckObject* object = timerCheckObject();
+    if (object->m_posted)
+        return;
+    object->m_posted = true;
+    QCoreApplication::postEvent(object, new QEvent(timerCheckEventType()));
+}
+
+void rearmTimers()
+{
+    for (Timer::Impl* t : std::vector<Timer::Impl*>(allTimers()))
+        t->apply();
+}
+
+} // namespace detail
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/testing/EventLoop.h"
 
+#include "platform/testing/SteppedClock.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -8,6 +10,10 @@ namespace platform::testing {
 
 void processEventsFor(int ms)
 {
+    if (SteppedClock* clock = SteppedClock::active()) {
+        clock->advance(ms);
+        return;
+    }
     QEventLoop loop;
     QTimer::singleShot(ms < 0 ? 0 : ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -17,6 +23,8 @@ bool processUntil(const std::function<bool()>& predicate, int timeoutMs)
 {
     if (predicate())
         return true;
+    if (SteppedClock* clock = SteppedClock::active())
+        return clock->advanceUntil(predicate, timeoutMs);
     QEventLoop loop;
     bool satisfied = false;
     QTimer check;

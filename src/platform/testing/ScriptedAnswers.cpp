@@ -1,9 +1,11 @@
 #include "platform/testing/ScriptedAnswers.h"
 
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/Ticks.h"
 #include "platform/runtime/Wait.h"
+#include "platform/runtime/Yield.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <deque>
@@ -59,15 +61,22 @@ void reportUnexpected(const std::string& what)
         handler(what);
 }
 
-// The scripted delay: only the waiting thread (or the nested loop of the main thread) waits.
+// The scripted delay: only the waiting thread (or the nested loop of the main thread) waits. It
+// is measured on the runtime's clock, so under a stepped clock the answer comes when the test
+// has moved the clock that far; on the main thread nobody else could move it, so the delay passes
+// at once there.
 void waitFor(int delayMs)
 {
     if (delayMs <= 0 || !QCoreApplication::instance())
         return;
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    QTimer::singleShot(delayMs, [] { wakeWaiters(); });
-    waitUntil([timer, delayMs] { return timer->elapsed() >= delayMs; });
+    if (platform::detail::isClockStepped() && !isInsideThread()) {
+        platform::detail::moveSteppedClock(delayMs * 1000.0);
+        return;
+    }
+    const double answerAtUs = Microseconds() + delayMs * 1000.0;
+    if (!platform::detail::isClockStepped())
+        QTimer::singleShot(delayMs, [] { wakeWaiters(); });
+    waitUntil([answerAtUs] { return Microseconds() >= answerAtUs; });
 }
 
 } // namespace

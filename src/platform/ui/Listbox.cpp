@@ -68,6 +68,8 @@ struct Listbox::Impl : ListRows {
     int actualWidth(int column) const;
     void setColumnCount(int count);
     void sortRows(int column, int direction);
+    uint64_t sortsBegun = 0;
+    uint64_t runningSort = 0; // the number of the sort that runs, 0 for none
     void pressHeader(int column);
     void userClick(int row, bool extend, bool toggle);
     void userMoveTo(int row, bool extend);
@@ -496,13 +498,30 @@ void Listbox::Impl::sortRows(int column, int direction)
 {
     const std::string compareWhere = where("CompareRows");
     Listbox* list = owner;
+    // One guarded call for the whole sort, fed each pair through these: a sort asks for up to
+    // a million comparisons, and a call made afresh for each would allocate every time.
+    int rowA = 0;
+    int rowB = 0;
+    int sortColumn = column;
+    int* answer = nullptr;
+    bool used = false;
+    const std::function<void()> call = [&] { used = list->CompareRows(rowA, rowB, sortColumn, *answer); };
     RowCompare compare;
     if (list->CompareRows)
         compare = [&](int a, int b, int c, int& result) {
-            bool used = false;
-            invokeGuarded([&] { used = list->CompareRows(a, b, c, result); }, compareWhere.c_str());
+            rowA = a;
+            rowB = b;
+            sortColumn = c;
+            answer = &result;
+            used = false;
+            invokeGuarded(call, compareWhere.c_str());
             return used;
         };
+    struct Running {
+        Impl& d;
+        explicit Running(Impl& impl) : d(impl) { d.runningSort = ++d.sortsBegun; }
+        ~Running() { d.runningSort = 0; }
+    } running(*this);
     if (!sortBy(column, direction, compare))
         return;
     cellsDirty = true;
@@ -910,6 +929,11 @@ void Listbox::Sort()
     if (d->sortedColumn < 0 || d->sortedColumn >= static_cast<int>(d->columns.size()))
         return;
     d->sortRows(d->sortedColumn, d->columns[static_cast<size_t>(d->sortedColumn)].sortDirection);
+}
+
+uint64_t Listbox::sortInProgress() const
+{
+    return m_impl->runningSort;
 }
 
 void Listbox::PressHeader(int column) { m_impl->pressHeader(column); }

@@ -4,6 +4,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/ListRows.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,6 +143,10 @@ public:
     Property<int> HeadingIndex{-1};
     void Sort();
     void PressHeader(int column);
+    // While a sort runs: a number that differs from one sort to the next, so that a CompareRows
+    // handler may keep what it works out about a row (whose index is fixed during one sort) for
+    // the rest of that sort. 0 while no sort runs.
+    uint64_t sortInProgress() const;
 
     // Scrolling: the top visible row, and the horizontal position in pixels.
     Property<int> ScrollPosition;

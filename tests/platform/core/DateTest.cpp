@@ -3,6 +3,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/testing/EventLoop.h"
+#include "support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -98,11 +99,21 @@ TEST(Date, TextForms)
 
 TEST(Date, UnixTimeConvertsThroughLocalTime)
 {
-    // Under TZ=UTC local time is UTC.
-    const Date d = Date::fromUnixTime(1201791845); // 2008-01-31 15:04:05 UTC
-    EXPECT_EQ(d.SQLDateTime(), "2008-01-31 15:04:05");
-    EXPECT_EQ(d.unixTime(), 1201791845);
-    EXPECT_DOUBLE_EQ(Date::fromUnixTime(0).TotalSeconds(), Date::kUnixEpochOffset);
+    // 2008-01-31 15:04:05 UTC, in zones behind, at and ahead of UTC (Chatham by 13 h 45 min in
+    // its summer, which moves the day).
+    struct Case {
+        const char* zone;
+        const char* local;
+    };
+    for (const Case c : {Case{"UTC", "2008-01-31 15:04:05"}, Case{"America/New_York", "2008-01-31 10:04:05"},
+                         Case{"Pacific/Chatham", "2008-02-01 04:49:05"}}) {
+        SCOPED_TRACE(c.zone);
+        testsupport::EnvironmentVariable zone("TZ", c.zone);
+        const Date d = Date::fromUnixTime(1201791845);
+        EXPECT_EQ(d.SQLDateTime(), c.local);
+        EXPECT_EQ(d.unixTime(), 1201791845);
+    }
+    EXPECT_DOUBLE_EQ(Date::fromUnixTime(0).TotalSeconds(), Date::kUnixEpochOffset) << "in the tests' UTC";
 }
 
 TEST(Date, NowFollowsTheClockOrTheTestClock)

@@ -2,6 +2,7 @@
 // limits, and ill-formed input.
 
 #include "platform/core/Text.h"
+#include "support/Environment.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +34,23 @@ TEST(Text, ValReadsTheLeadingNumber)
 
 TEST(Text, StrWritesPlainNumbers)
 {
-    EXPECT_EQ(Str(0), "0");
-    EXPECT_EQ(Str(-42), "-42");
-    EXPECT_EQ(Str(int64_t{4294967296}), "4294967296");
-    EXPECT_EQ(Str(uint32_t{4294967295u}), "4294967295");
-    EXPECT_EQ(Str(3.0), "3");
-    EXPECT_EQ(Str(1.5), "1.5");
-    EXPECT_EQ(Str(1.0 / 3.0), "0.3333333");
-    EXPECT_EQ(Str(-0.25), "-0.25");
-    EXPECT_EQ(Str(1.5e20), "1.5e+20");
+    // The same texts in a user's locale with a decimal comma: Val reads them back.
+    for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        testsupport::CLocale inLocale(locale);
+        EXPECT_EQ(Str(0), "0");
+        EXPECT_EQ(Str(-42), "-42");
+        EXPECT_EQ(Str(int64_t{4294967296}), "4294967296");
+        EXPECT_EQ(Str(uint32_t{4294967295u}), "4294967295");
+        EXPECT_EQ(Str(3.0), "3");
+        EXPECT_EQ(Str(1.5), "1.5");
+        EXPECT_EQ(Str(1.0 / 3.0), "0.3333333");
+        EXPECT_EQ(Str(-0.25), "-0.25");
+        EXPECT_EQ(Str(1.5e20), "1.5e+20");
+        EXPECT_EQ(Str(1.5e-7), "1.5e-07");
+        EXPECT_EQ(Str(123456789.5), "1.234568e+08");
+        EXPECT_DOUBLE_EQ(Val(Str(0.05)), 0.05);
+    }
 }
 
 TEST(Text, FormatFollowsThePattern)

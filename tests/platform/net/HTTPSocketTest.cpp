@@ -5,10 +5,11 @@
 #include "platform/files/FolderItem.h"
 #include "platform/net/HTTPSocket.h"
 
+#include "platform/testing/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,15 +23,6 @@
 namespace {
 
 using namespace platform;
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Answers every request with `response`, and remembers the request lines it was sent.
 class LoopbackServer {
@@ -116,7 +108,7 @@ TEST_F(HTTPSocketTest, DownloadsTheBodyIntoTheFile)
 
     socket.Get(url, file);
     EXPECT_TRUE(events.empty()) << "Get returns at once; the events follow";
-    ASSERT_TRUE(waitFor([&] { return finished(); }, 10000));
+    ASSERT_TRUE(platform::testing::processUntil([&] { return finished(); }, 10000));
 
     EXPECT_EQ(events, (std::vector<std::string>{"Connected", "DownloadComplete"}));
     EXPECT_EQ(httpStatus, 200);
@@ -135,7 +127,7 @@ TEST_F(HTTPSocketTest, AnErrorStatusIsAnErrorAndWritesNothing)
     LoopbackServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
     FolderItemRef file = target("melodrift_version.txt");
     socket.Get(server.url("/missing.txt"), file);
-    ASSERT_TRUE(waitFor([&] { return finished(); }, 10000));
+    ASSERT_TRUE(platform::testing::processUntil([&] { return finished(); }, 10000));
     EXPECT_EQ(events.back(), "Error 404");
     EXPECT_FALSE(file->Exists()) << "an error page is not the file asked for";
 }
@@ -155,7 +147,7 @@ TEST_F(HTTPSocketTest, ARefusedConnectionIsAnErrorAndLeavesTheFileAsItWas)
         f.write("old");
     }
     socket.Get("http://127.0.0.1:" + std::to_string(port) + "/v.txt", file);
-    ASSERT_TRUE(waitFor([&] { return finished(); }, 10000));
+    ASSERT_TRUE(platform::testing::processUntil([&] { return finished(); }, 10000));
     EXPECT_EQ(events, (std::vector<std::string>{"Error " + std::to_string(HTTPSocket::kErrorLostConnection)}));
     EXPECT_EQ(contents(file), "old");
 }
@@ -172,7 +164,7 @@ TEST_F(HTTPSocketTest, AnAddressWithoutAHostFailsWithoutContactingAnything)
         FolderItemRef file = target("melodrift_version.txt");
         socket.Get(c.url, file);
         EXPECT_TRUE(events.empty()) << "reported from the event loop, not inside Get";
-        ASSERT_TRUE(waitFor([&] { return finished(); }, 2000));
+        ASSERT_TRUE(platform::testing::processUntil([&] { return finished(); }, 2000));
         EXPECT_EQ(events, (std::vector<std::string>{"Error " + std::to_string(HTTPSocket::kErrorNoAddress)}));
         EXPECT_FALSE(file->Exists());
     }
@@ -184,8 +176,8 @@ TEST_F(HTTPSocketTest, ANewGetAbandonsTheEarlierOneSilently)
     LoopbackServer server("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n" + body);
     socket.Get(server.url("/first.txt"), target("first.txt"));
     socket.Get(server.url("/second.txt"), target("second.txt"));
-    ASSERT_TRUE(waitFor([&] { return finished(); }, 10000));
-    waitFor([] { return false; }, 200); // anything late from the first would arrive now
+    ASSERT_TRUE(platform::testing::processUntil([&] { return finished(); }, 10000));
+    platform::testing::processEventsFor(200); // anything late from the first would arrive now
     EXPECT_EQ(events, (std::vector<std::string>{"Connected", "DownloadComplete"}));
     EXPECT_EQ(completedUrl, server.url("/second.txt"));
     EXPECT_EQ(contents(target("second.txt")), "4.2\n");

@@ -3,55 +3,44 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/runtime/Report.h"
+#include "platform/runtime/Scheduler.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/Timer.h"
 #include "platform/runtime/Wait.h"
 #include "platform/runtime/Yield.h"
 #include "platform/testing/EventLoop.h"
+#include "platform/testing/SteppedClock.h"
+#include "support/Threads.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 using platform::Thread;
 using platform::testing::processUntil;
+using platform::testing::SteppedClock;
+using testsupport::CountingThread;
+using testsupport::FunctionThread;
 
 namespace {
 
-// A thread whose body is a function, so each test states its own.
-class FunctionThread : public Thread {
-public:
-    explicit FunctionThread(std::function<void()> body) : m_body(std::move(body)) {}
-    void Event_Run() override { m_body(); }
-
-private:
-    std::function<void()> m_body;
-};
-
 std::shared_ptr<FunctionThread> startThread(std::function<void()> body)
 {
-    auto t = std::make_shared<FunctionThread>(std::move(body));
-    t->Run();
-    return t;
+    return testsupport::runInThread(std::move(body));
 }
 
 bool finished(const std::shared_ptr<FunctionThread>& t)
 {
     return t->State() == Thread::NotRunning;
-}
-
-// Busy work that yields like the program's loops do, for about `ms`.
-void spinYielding(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end)
-        platform::Yield();
 }
 
 // Collects default reports for the length of a test.
@@ -80,76 +69,168 @@ TEST(Thread, StartsAtTheNextPassAndEndsNotRunning)
 
 TEST(Thread, AThreadAndATimerInterleave)
 {
-    std::vector<char> trace;
+    // Each iteration of the thread takes longer than its slice, so every Yield switches and the
+    // timer, due every 2 ms, fires between every two iterations.
+    SteppedClock clock;
+    std::string trace;
     platform::Timer timer;
-    timer.Action = [&] { trace.push_back('T'); };
+    timer.Action = [&] { trace += 'T'; };
     timer.Period = 2;
     timer.Mode = 2;
     auto t = startThread([&] {
         for (int i = 0; i < 40; ++i) {
-            trace.push_back('f');
-            spinYielding(3);
+            trace += 'f';
+            SteppedClock::spend(3);
+            platform::Yield();
         }
     });
-    ASSERT_TRUE(processUntil([&] { return finished(t); }, 5000));
+    ASSERT_TRUE(clock.advanceUntil([&] { return finished(t); }, 1000));
     timer.Mode = 0;
-    // The timer must have fired between the thread's first and last iteration, more than once.
-    size_t first = 0;
-    size_t last = 0;
-    for (size_t i = 0; i < trace.size(); ++i)
-        if (trace[i] == 'f') {
-            if (first == 0 && trace[0] != 'f')
-                first = i;
-            last = i;
-        }
-    int timerTurnsInside = 0;
-    for (size_t i = first; i < last; ++i)
-        timerTurnsInside += trace[i] == 'T';
-    EXPECT_GE(timerTurnsInside, 5);
+    const std::string iterations = trace.substr(trace.find('f'), trace.rfind('f') - trace.find('f') + 1);
+    EXPECT_EQ(iterations.find("ff"), std::string::npos) << trace;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), 'f'), 40);
 }
 
 TEST(Thread, TwoThreadsTakeTurnsAtTheirYields)
 {
+    SteppedClock clock;
     std::string trace;
-    auto a = startThread([&] {
+    auto body = [&](char name) {
         for (int i = 0; i < 20; ++i) {
-            trace += 'a';
-            spinYielding(3);
+            trace += name;
+            SteppedClock::spend(3);
+            platform::Yield();
         }
-    });
-    auto b = startThread([&] {
-        for (int i = 0; i < 20; ++i) {
-            trace += 'b';
-            spinYielding(3);
-        }
-    });
-    ASSERT_TRUE(processUntil([&] { return finished(a) && finished(b); }, 5000));
-    // Neither ran to its end before the other began.
-    EXPECT_LT(trace.find('b'), trace.rfind('a'));
-    EXPECT_LT(trace.find('a'), trace.rfind('b'));
+    };
+    auto a = startThread([&] { body('a'); });
+    auto b = startThread([&] { body('b'); });
+    ASSERT_TRUE(clock.advanceUntil([&] { return finished(a) && finished(b); }, 1000));
+    std::string alternating;
+    for (int i = 0; i < 20; ++i)
+        alternating += "ab";
+    EXPECT_EQ(trace, alternating);
 }
+
+TEST(Thread, AYieldWithNoSwitchDueDoesNotSwitch)
+{
+    // While the slice lasts a Yield returns at once, in a thread and on the main thread, even
+    // though another thread is ready; the first Yield after the slice ends switches.
+    SteppedClock clock;
+    std::string trace;
+    auto yielder = startThread([&] {
+        for (int i = 0; i < 1000; ++i) {
+            trace += 'y';
+            platform::Yield();
+        }
+        SteppedClock::spend(2);
+        platform::Yield();
+        trace += '|';
+    });
+    auto other = startThread([&] { trace += 'o'; });
+    ASSERT_TRUE(clock.advanceUntil([&] { return finished(yielder) && finished(other); }, 100));
+    EXPECT_EQ(trace, std::string(1000, 'y') + "o|");
+
+    platform::Yield(); // a fresh main slice
+    bool ran = false;
+    auto ready = startThread([&] { ran = true; });
+    for (int i = 0; i < 1000; ++i)
+        platform::Yield();
+    EXPECT_FALSE(ran) << "the main thread switched before its slice ended";
+    SteppedClock::spend(2);
+    platform::Yield();
+    EXPECT_TRUE(ran);
+}
+
+struct ShareCase {
+    int lowPriority;
+    int highPriority;
+    double share; // turns of the high one per turn of the low one
+};
+
+std::ostream& operator<<(std::ostream& out, const ShareCase& c)
+{
+    return out << "priorities " << c.lowPriority << " and " << c.highPriority;
+}
+
+class PriorityShare : public ::testing::TestWithParam<ShareCase> {};
+
+TEST_P(PriorityShare, FollowsTheRatioOfThePriorities)
+{
+    // Two busy threads, each iteration taking 0.1 ms: a thread's slice, and so its share of
+    // the iterations, grows with its priority, up to a cap that keeps the interface alive.
+    const ShareCase c = GetParam();
+    SteppedClock clock;
+    int total = 0;
+    auto busy = [&total](int& mine) {
+        while (total < 6000) {
+            ++mine;
+            ++total;
+            SteppedClock::spend(0.1);
+            platform::Yield();
+        }
+    };
+    int low = 0;
+    int high = 0;
+    auto lowThread = std::make_shared<FunctionThread>([&] { busy(low); });
+    auto highThread = std::make_shared<FunctionThread>([&] { busy(high); });
+    lowThread->Priority = c.lowPriority;
+    highThread->Priority = c.highPriority;
+    lowThread->Run();
+    highThread->Run();
+    ASSERT_TRUE(clock.advanceUntil([&] { return finished(lowThread) && finished(highThread); }, 10000));
+    ASSERT_GT(low, 0);
+    EXPECT_NEAR(static_cast<double>(high) / low, c.share, c.share * 0.1) << high << " against " << low;
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, PriorityShare,
+                         ::testing::Values(ShareCase{5, 5, 1.0}, ShareCase{5, 10, 2.0}, ShareCase{1, 5, 5.0},
+                                           ShareCase{5, 100, 5.0}));
 
 TEST(Thread, ASleepingThreadLetsOthersRun)
 {
-    int counter = 0;
+    SteppedClock clock;
+    auto counter = testsupport::startCounting(CountingThread::Pace::Sleep);
     int duringSleep = -1;
-    bool stop = false;
     auto sleeper = startThread([&] {
-        const int before = counter;
+        const int before = counter->count();
         Thread::Current()->Sleep(60);
-        duringSleep = counter - before;
+        duringSleep = counter->count() - before;
     });
-    auto worker = startThread([&] {
-        while (!stop) {
-            ++counter;
-            Thread::Current()->Sleep(1);
+    clock.advance(1);
+    EXPECT_EQ(sleeper->State(), Thread::Sleeping);
+    ASSERT_TRUE(clock.advanceUntil([&] { return finished(sleeper); }, 100));
+    EXPECT_NEAR(clock.elapsedMs(), 60, 1);
+    // The counter naps 1 ms per turn, so it had one turn per millisecond of the sleep.
+    EXPECT_NEAR(duringSleep, 60, 1);
+    counter->stop();
+    clock.advance(2);
+    EXPECT_EQ(counter->State(), Thread::NotRunning);
+}
+
+TEST(Thread, SleepCalledOnAnotherThreadHoldsItBackThatLong)
+{
+    // From a thread and from the main thread, on a thread that naps 1 ms between its turns.
+    for (const bool fromAThread : {true, false}) {
+        SCOPED_TRACE(fromAThread ? "from a thread" : "from the main thread");
+        SteppedClock clock;
+        auto counter = testsupport::startCounting(CountingThread::Pace::Sleep);
+        clock.advance(5);
+        const int before = counter->count();
+        if (fromAThread) {
+            auto sender = startThread([&] { counter->Sleep(50); });
+            clock.settle();
+            ASSERT_TRUE(finished(sender));
+        } else {
+            counter->Sleep(50);
         }
-    });
-    EXPECT_TRUE(processUntil([&] { return sleeper->State() == Thread::Sleeping; }, 2000));
-    ASSERT_TRUE(processUntil([&] { return finished(sleeper); }, 3000));
-    stop = true;
-    ASSERT_TRUE(processUntil([&] { return finished(worker); }, 2000));
-    EXPECT_GT(duringSleep, 3);
+        EXPECT_EQ(counter->State(), Thread::Sleeping);
+        clock.advance(49);
+        EXPECT_EQ(counter->count(), before) << "resumed before the 50 ms were up";
+        clock.advance(2);
+        EXPECT_GT(counter->count(), before);
+        counter->stop();
+        clock.advance(2);
+    }
 }
 
 TEST(Thread, MainThreadYieldGivesThreadsATurn)
@@ -264,6 +345,7 @@ TEST(Thread, TwoThreadsSuspendedInsideCatchBlocksKeepTheirOwnExceptions)
 
 TEST(Thread, WaitUntilInAThreadLetsOtherThreadsAndTimersRun)
 {
+    SteppedClock clock;
     bool released = false;
     int timerTurns = 0;
     int workerTurns = 0;
@@ -284,11 +366,14 @@ TEST(Thread, WaitUntilInAThreadLetsOtherThreadsAndTimersRun)
         released = true;
         platform::wakeWaiters();
     });
-    EXPECT_TRUE(processUntil([&] { return waiter->State() == Thread::Waiting; }, 2000));
-    ASSERT_TRUE(processUntil([&] { return waiterDone && finished(worker); }, 3000));
+    clock.settle();
+    EXPECT_EQ(waiter->State(), Thread::Waiting);
+    ASSERT_TRUE(clock.advanceUntil([&] { return waiterDone && finished(worker); }, 100));
     timer.Mode = 0;
     EXPECT_EQ(workerTurns, 20);
-    EXPECT_GE(timerTurns, 3);
+    // The worker's 20 naps of 2 ms end at 40 ms; the timer fired every 2 ms meanwhile.
+    EXPECT_NEAR(clock.elapsedMs(), 40, 0.5);
+    EXPECT_EQ(timerTurns, 20);
 }
 
 TEST(Thread, WaitingThreadsResumeInTheOrderTheirConditionsComeTrue)
@@ -338,29 +423,36 @@ TEST(Thread, WaitUntilOnTheMainThreadRunsThreadsAndTimers)
 
 TEST(Thread, SlotsInALoopNestedOnAThreadsStackCountAsTheMainThread)
 {
-    Thread* seenInTimer = reinterpret_cast<Thread*>(1);
-    bool insideInTimer = true;
-    int timerTurns = 0;
+    // Only firings inside the nested loop count: outside it no thread is running anyway.
+    bool inNestedLoop = false;
+    int turnsInside = 0;
+    std::vector<Thread*> seenInside;
+    std::vector<bool> insideThreadSeen;
     platform::Timer timer;
     timer.Action = [&] {
-        ++timerTurns;
-        seenInTimer = Thread::Current();
-        insideInTimer = platform::isInsideThread();
+        if (!inNestedLoop)
+            return;
+        ++turnsInside;
+        seenInside.push_back(Thread::Current());
+        insideThreadSeen.push_back(platform::isInsideThread());
         platform::Yield(); // must not switch the thread out from under its nested loop
     };
     timer.Period = 1;
     timer.Mode = 2;
     Thread* seenAfter = nullptr;
+    bool nestedLoopSawTurns = false;
     auto t = startThread([&] {
         // Some Qt code runs a nested event loop; timers fire inside it on this stack.
-        platform::testing::processEventsFor(30);
+        inNestedLoop = true;
+        nestedLoopSawTurns = processUntil([&] { return turnsInside >= 3; }, 5000);
+        inNestedLoop = false;
         seenAfter = Thread::Current();
     });
-    ASSERT_TRUE(processUntil([&] { return finished(t); }, 3000));
+    ASSERT_TRUE(processUntil([&] { return finished(t); }, 6000));
     timer.Mode = 0;
-    EXPECT_GT(timerTurns, 0);
-    EXPECT_EQ(seenInTimer, nullptr);
-    EXPECT_FALSE(insideInTimer);
+    ASSERT_TRUE(nestedLoopSawTurns);
+    EXPECT_EQ(seenInside, std::vector<Thread*>(seenInside.size(), nullptr));
+    EXPECT_EQ(insideThreadSeen, std::vector<bool>(insideThreadSeen.size(), false));
     EXPECT_EQ(seenAfter, t.get());
 }
 
@@ -411,34 +503,32 @@ TEST(Thread, KillOnItselfEndsAtOnceAndAnExceptionHandlerCannotKeepItAlive)
 
 TEST(Thread, KillBeforeItStartedMeansItNeverRuns)
 {
+    SteppedClock clock;
     bool ran = false;
     auto t = startThread([&] { ran = true; });
     t->Kill();
-    platform::testing::processEventsFor(20);
+    clock.advance(20);
     EXPECT_FALSE(ran);
     EXPECT_EQ(t->State(), Thread::NotRunning);
 }
 
 TEST(Thread, SuspendHoldsAThreadUntilResume)
 {
-    int turns = 0;
-    bool stop = false;
-    auto t = startThread([&] {
-        while (!stop) {
-            ++turns;
-            Thread::Current()->Sleep(1);
-        }
-    });
-    ASSERT_TRUE(processUntil([&] { return turns > 2; }, 2000));
-    t->Suspend();
-    EXPECT_EQ(t->State(), Thread::Suspended);
-    const int held = turns;
-    platform::testing::processEventsFor(30);
-    EXPECT_EQ(turns, held);
-    t->Resume();
-    ASSERT_TRUE(processUntil([&] { return turns > held + 2; }, 2000));
-    stop = true;
-    ASSERT_TRUE(processUntil([&] { return finished(t); }, 2000));
+    SteppedClock clock;
+    auto counter = testsupport::startCounting(CountingThread::Pace::Sleep);
+    clock.advance(3);
+    ASSERT_GT(counter->count(), 2);
+    counter->Suspend();
+    EXPECT_EQ(counter->State(), Thread::Suspended);
+    const int held = counter->count();
+    clock.advance(30);
+    EXPECT_EQ(counter->count(), held);
+    counter->Resume();
+    clock.advance(3);
+    EXPECT_GT(counter->count(), held + 2);
+    counter->stop();
+    clock.advance(2);
+    EXPECT_EQ(counter->State(), Thread::NotRunning);
 }
 
 TEST(Thread, RunWhileRunningIsRefusedAndAnEndedThreadRunsAgain)
@@ -477,6 +567,89 @@ TEST(Thread, TheRuntimeKeepsAThreadAliveWhileItRuns)
     }
     EXPECT_FALSE(weak.expired());
     ASSERT_TRUE(processUntil([&] { return done && weak.expired(); }, 2000));
+}
+
+TEST(Thread, MainThreadYieldsNestInsideEachOtherOnlyFourDeep)
+{
+    // Each timer's Action yields on the main thread, and that Yield's round of events fires the
+    // next due timer, whose Action yields again: the chain stops growing at four Yields, the
+    // remaining timers fire once the chain has unwound.
+    SteppedClock clock;
+    int depth = 0;
+    int deepest = 0;
+    int fired = 0;
+    std::vector<std::unique_ptr<platform::Timer>> timers;
+    for (int i = 0; i < 10; ++i) {
+        auto timer = std::make_unique<platform::Timer>();
+        timer->Action = [&] {
+            ++fired;
+            deepest = std::max(deepest, ++depth);
+            SteppedClock::spend(1); // posts the next firing and ends the slice
+            platform::Yield();
+            --depth;
+        };
+        timer->Period = 1;
+        timer->Mode = 1;
+        timers.push_back(std::move(timer));
+    }
+    SteppedClock::spend(1);
+    platform::Yield();
+    clock.settle();
+    EXPECT_EQ(deepest, 4);
+    EXPECT_EQ(fired, 10);
+}
+
+TEST(Thread, LiveThreadsAreUnwoundWhenTheRuntimeShutsDown)
+{
+    // Threads in every state at the end of the program: their stacks are unwound, so every
+    // destructor on them runs, and one that never started never runs. Shutting the runtime down
+    // ends the process's threads for good, so this runs in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            struct Guard {
+                int& unwound;
+                ~Guard() { ++unwound; }
+            };
+            int unwound = 0;
+            bool lateStarterRan = false;
+            bool pastAnySwitchPoint = false;
+            auto waiting = startThread([&] {
+                Guard guard{unwound};
+                platform::waitUntil([] { return false; });
+                pastAnySwitchPoint = true;
+            });
+            auto sleeping = startThread([&] {
+                Guard guard{unwound};
+                Thread::Current()->Sleep(1000000);
+                pastAnySwitchPoint = true;
+            });
+            auto suspended = startThread([&] {
+                Guard guard{unwound};
+                Thread::Current()->Suspend();
+                pastAnySwitchPoint = true;
+            });
+            auto stubborn = startThread([&] {
+                Guard guard{unwound};
+                try {
+                    Thread::Current()->Sleep(1000000);
+                } catch (...) {
+                    // Swallows the first unwinding; the next switch point unwinds again.
+                }
+                platform::Yield();
+                Thread::Current()->Sleep(1);
+                pastAnySwitchPoint = true;
+            });
+            processUntil([&] { return waiting->State() == Thread::Waiting && sleeping->State() == Thread::Sleeping &&
+                                      suspended->State() == Thread::Suspended && stubborn->State() == Thread::Sleeping; },
+                         5000);
+            auto lateStarter = startThread([&] { lateStarterRan = true; });
+            platform::detail::Scheduler::instance().shutdown();
+            const bool allEnded = finished(waiting) && finished(sleeping) && finished(suspended) && finished(stubborn) &&
+                                  finished(lateStarter);
+            std::_Exit(unwound == 4 && !lateStarterRan && !pastAnySwitchPoint && allEnded ? 0 : 10 + unwound);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Thread, DeepRecursionFitsTheStack)

@@ -7,32 +7,37 @@
 #include "platform/runtime/Wait.h"
 #include "platform/runtime/Yield.h"
 #include "platform/testing/EventLoop.h"
+#include "platform/testing/SteppedClock.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 using platform::Timer;
 using platform::testing::processEventsFor;
 using platform::testing::processUntil;
+using platform::testing::SteppedClock;
 
 namespace {
 
 TEST(Timer, IsOffUntilAModeIsSet)
 {
+    SteppedClock clock;
     Timer timer;
     int fired = 0;
     timer.Action = [&] { ++fired; };
     timer.Period = 1;
-    processEventsFor(20);
+    clock.advance(20);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(timer.Mode, 0);
 }
 
 TEST(Timer, ModeOneFiresOnceAndThenReadsOff)
 {
+    SteppedClock clock;
     Timer timer;
     int fired = 0;
     int modeSeenInAction = -1;
@@ -42,18 +47,23 @@ TEST(Timer, ModeOneFiresOnceAndThenReadsOff)
     };
     timer.Period = 5;
     timer.Mode = 1;
-    ASSERT_TRUE(processUntil([&] { return fired == 1; }, 2000));
-    processEventsFor(30);
+    clock.advance(4.9);
+    EXPECT_EQ(fired, 0) << "fired before its period";
+    clock.advance(0.1);
+    EXPECT_EQ(fired, 1);
+    clock.advance(30);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(modeSeenInAction, 0);
     EXPECT_EQ(timer.Mode, 0);
     // Setting the mode again re-arms it.
     timer.Mode = 1;
-    EXPECT_TRUE(processUntil([&] { return fired == 2; }, 2000));
+    clock.advance(5);
+    EXPECT_EQ(fired, 2);
 }
 
 TEST(Timer, ModeTwoRepeatsUntilSwitchedOff)
 {
+    SteppedClock clock;
     Timer timer;
     int fired = 0;
     timer.Action = [&] {
@@ -62,8 +72,9 @@ TEST(Timer, ModeTwoRepeatsUntilSwitchedOff)
     };
     timer.Period = 2;
     timer.Mode = 2;
-    ASSERT_TRUE(processUntil([&] { return fired == 4; }, 2000));
-    processEventsFor(30);
+    clock.advance(7);
+    EXPECT_EQ(fired, 3);
+    clock.advance(30);
     EXPECT_EQ(fired, 4);
 }
 
@@ -145,22 +156,32 @@ TEST(Timer, AFailingActionIsReportedAndTheTimerGoesOn)
 
 TEST(Timer, MayBeDestroyedByItsOwnAction)
 {
-    auto timer = std::make_unique<Timer>();
-    int fired = 0;
-    timer->Action = [&] {
-        ++fired;
-        timer.reset(); // a window closing itself from its timer
-    };
-    timer->Period = 1;
-    timer->Mode = 2;
-    ASSERT_TRUE(processUntil([&] { return fired == 1; }, 2000));
-    processEventsFor(20);
-    EXPECT_EQ(fired, 1);
-    EXPECT_EQ(timer, nullptr);
+    for (const bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "stepped clock" : "machine clock");
+        std::optional<SteppedClock> clock;
+        if (stepped)
+            clock.emplace();
+        auto timer = std::make_unique<Timer>();
+        int fired = 0;
+        timer->Action = [&] {
+            ++fired;
+            timer.reset(); // a window closing itself from its timer
+        };
+        timer->Period = 1;
+        timer->Mode = 2;
+        if (clock)
+            clock->advance(20);
+        else
+            ASSERT_TRUE(processUntil([&] { return fired == 1; }, 2000));
+        processEventsFor(20);
+        EXPECT_EQ(fired, 1);
+        EXPECT_EQ(timer, nullptr);
+    }
 }
 
 TEST(Timer, ResetAndPeriodStartTheCountdownAnew)
 {
+    SteppedClock clock;
     Timer timer;
     int fired = 0;
     timer.Action = [&] { ++fired; };
@@ -168,12 +189,44 @@ TEST(Timer, ResetAndPeriodStartTheCountdownAnew)
     timer.Mode = 1;
     // Reset keeps pushing the single shot away.
     for (int i = 0; i < 5; ++i) {
-        processEventsFor(20);
+        clock.advance(50);
         timer.Reset();
     }
     EXPECT_EQ(fired, 0);
+    clock.advance(59);
+    EXPECT_EQ(fired, 0);
+    clock.advance(1);
+    EXPECT_EQ(fired, 1);
+    timer.Mode = 1;
+    clock.advance(30);
     timer.Period = 1;
-    EXPECT_TRUE(processUntil([&] { return fired == 1; }, 2000));
+    clock.advance(1);
+    EXPECT_EQ(fired, 2) << "a new period counts from when it was set";
+}
+
+TEST(Timer, SwitchingClocksKeepsArmedTimersRunning)
+{
+    // A timer armed before a test steps the clock fires on the stepped clock, and one armed on
+    // the stepped clock fires on the machine's again afterwards.
+    Timer before;
+    int firedBefore = 0;
+    before.Action = [&] { ++firedBefore; };
+    before.Period = 10;
+    before.Mode = 2;
+    Timer during;
+    int firedDuring = 0;
+    during.Action = [&] { ++firedDuring; };
+    {
+        SteppedClock clock;
+        during.Period = 5;
+        during.Mode = 2;
+        clock.advance(30);
+        EXPECT_EQ(firedBefore, 3);
+        EXPECT_EQ(firedDuring, 6);
+    }
+    EXPECT_TRUE(processUntil([&] { return firedBefore > 3 && firedDuring > 6; }, 2000));
+    before.Mode = 0;
+    during.Mode = 0;
 }
 
 } // namespace

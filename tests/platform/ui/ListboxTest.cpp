@@ -1,4 +1,5 @@
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/Yield.h"
 #include "platform/testing/EventLoop.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -288,8 +290,8 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
         // Rows stay where they were while the sort runs, so the handler reads the right cells.
         if (col != 0)
             return false;
-        const double a = std::stod(list.Cell(row1, col));
-        const double b = std::stod(list.Cell(row2, col));
+        const double a = platform::Val(list.Cell(row1, col));
+        const double b = platform::Val(list.Cell(row2, col));
         seen.emplace_back(list.Cell(row1, 1), list.Cell(row2, 1));
         result = a > b ? 1 : (a < b ? -1 : 0);
         return true;
@@ -305,6 +307,27 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
 
     list.PressHeader(1); // the handler declines: text order of column 1
     EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(Listbox, EachSortHasItsOwnNumberWhileItRuns)
+{
+    Listbox list;
+    fill(list, {{"c"}, {"a"}, {"b"}});
+    std::set<uint64_t> seen;
+    list.CompareRows = [&](int, int, int, int&) {
+        seen.insert(list.sortInProgress());
+        return false;
+    };
+    EXPECT_EQ(list.sortInProgress(), 0u);
+    list.PressHeader(0);
+    ASSERT_EQ(seen.size(), 1u);
+    const uint64_t first = *seen.begin();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(list.sortInProgress(), 0u);
+    seen.clear();
+    list.PressHeader(0);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_NE(*seen.begin(), first);
 }
 
 TEST(Listbox, CompareRowsFailureIsReportedAndThatPairComparesAsText)

@@ -6,11 +6,12 @@
 #include "platform/ui/MoviePlayer.h"
 #include "platform/ui/Window.h"
 
+#include "platform/testing/EventLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDataStream>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,15 +22,6 @@
 namespace {
 
 using namespace platform;
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // A mono 16-bit WAV file of silence, `ms` long.
 std::string writeWav(const QString& path, int ms)
@@ -93,7 +85,7 @@ TEST_F(MoviePlayerTest, ASongThatEndsLeavesThePlayerIdle)
     player.Movie = Movie::open(writeWav(dir.filePath("short.wav"), 300));
     player.Play();
     EXPECT_EQ(player.Rate, 1.0);
-    EXPECT_TRUE(waitFor([&] { return player.Rate == 0.0; }, 5000)) << "still playing after the song's end";
+    EXPECT_TRUE(platform::testing::processUntil([&] { return player.Rate == 0.0; }, 5000)) << "still playing after the song's end";
     player.Play();
     EXPECT_EQ(player.Rate, 1.0) << "played again from the start";
 }

@@ -33,9 +33,12 @@ class IsolatedEnvironment {
 public:
     IsolatedEnvironment()
     {
-        // Without a display the GUI application aborts; tests never need a real one.
-        if (!std::getenv("DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", /*overwrite=*/0);
+        // Offscreen unless the developer asks for a real display (to watch a test run, say) by
+        // naming the platform in MELODRIFT_TEST_QPA_PLATFORM. A DISPLAY or WAYLAND_DISPLAY that
+        // happens to be set says nothing: it may name a server that is gone, and a test that
+        // passes on one screen may fail on another.
+        const char* platform = std::getenv("MELODRIFT_TEST_QPA_PLATFORM");
+        setenv("QT_QPA_PLATFORM", platform && *platform ? platform : "offscreen", /*overwrite=*/1);
         m_runtimeDir = makePrivateFolder("runtime");
         setenv("XDG_RUNTIME_DIR", m_runtimeDir.c_str(), 1);
         // Every test process gets a home of its own, so no test reads or writes the user's files;
@@ -44,10 +47,16 @@ public:
         setenv("HOME", m_home.c_str(), 1);
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             unsetenv(name);
-        // Dates and texts read the same everywhere.
-        setenv("TZ", "UTC", /*overwrite=*/0);
+        // Dates, numbers and texts read the same on every machine: the time zone and the locale are
+        // pinned, whatever the caller's environment holds. The expected texts of the tests are
+        // those of UTC and the C locale; a test about another zone or locale sets it itself
+        // (tests/support/Environment.h). Qt reads the locale from these variables when the
+        // application starts, the C library from setlocale, which the application calls then.
+        setenv("TZ", "UTC", /*overwrite=*/1);
         tzset();
-        setenv("LC_ALL", "C.UTF-8", /*overwrite=*/0);
+        setenv("LC_ALL", "C.UTF-8", /*overwrite=*/1);
+        setenv("LANG", "C.UTF-8", /*overwrite=*/1);
+        unsetenv("LANGUAGE");
 #ifdef MELODRIFT_FIXTURE_TOOL_PATH
         // The tool that writes iPod trees for the tests, built beside the test programs.
         setenv("MELODRIFT_FIXTURE_TOOL", MELODRIFT_FIXTURE_TOOL_PATH, /*overwrite=*/0);

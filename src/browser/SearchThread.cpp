@@ -1,0 +1,145 @@
+// The search of the current song view, run as a cooperative thread so that the window stays
+// responsive while it walks up to 60,000 songs.
+
+#include "browser/SearchThread.h"
+
+#include "browser/BrowserState.h"
+#include "browser/PlaylistWindow.h"
+#include "browser/SearchText.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/runtime/Yield.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The columns searched: Song, Artist, Album, Genre, Type, Composer, Comments.
+constexpr std::array<int, 7> kSearchedColumns = {1, 2, 3, 4, 5, 7, 8};
+
+// The end of every search, however it ends: the list controller starts no other search while
+// the running flag stays set.
+class SearchEnd {
+public:
+    explicit SearchEnd(MainWindow& window) : m_window(window) {}
+    ~SearchEnd()
+    {
+        m_window.SearchProgressWheel.Visible = false;
+        Module1::SearchThreadIsRunning = false;
+        Module1::KillSearchNow = false;
+    }
+    SearchEnd(const SearchEnd&) = delete;
+    SearchEnd& operator=(const SearchEnd&) = delete;
+
+private:
+    MainWindow& m_window;
+};
+
+// Where the rows come from: the song table (rows 1 on) or a song list (rows 0 on). Cells are
+// read through the source each time, since the list controller may rebuild a list, or a load
+// replace the table, while the search waits at a yield.
+class Source {
+public:
+    explicit Source(platform::Listbox* list) : m_list(list) {}
+
+    int firstRow() const { return m_list ? 0 : 1; }
+    int lastRow() const { return m_list ? m_list->ListCount - 1 : Module1::aSongs.Ubound(1); }
+    int columnCount() const { return m_list ? static_cast<int>(m_list->ColumnCount) : Module1::aSongs.columnCount(); }
+
+    // The cell as a view: into the table, or into `scratch` for a list.
+    std::string_view cell(int row, int column, std::string& scratch) const
+    {
+        if (!m_list)
+            return Module1::aSongs(row, column);
+        scratch = static_cast<const platform::Listbox&>(*m_list).Cell(row, column);
+        return scratch;
+    }
+
+private:
+    platform::Listbox* m_list;
+};
+
+} // namespace
+
+void SearchThread::Event_Run()
+{
+    MainWindow& window = MainWindow::instance();
+    SearchEnd end(window);
+
+    window.SearchProgressWheel.Visible = true;
+    window.ListBox1c.DeleteAllRows();
+    window.ListBox1.Visible = false;
+    window.ListBox1b.Visible = false;
+    window.ListBox1d.Visible = false;
+    window.ListBox1c.Visible = true;
+
+    const bool playlistChosen =
+        Module1::playlistWindowIsOpen && PlaylistWindow::instance().PlaylistBox.ListIndex > 0;
+    platform::Listbox* sourceList = nullptr;
+    platform::Listbox* place = &window.ListBox1;
+    if (playlistChosen) {
+        sourceList = &window.ListBox1d;
+        place = &window.ListBox1d;
+    } else if (!Module1::mainListboxWasVisible) {
+        sourceList = &window.ListBox1b;
+    }
+    const Source source(sourceList);
+
+    if (window.ListBox1c.Top != place->Top) {
+        window.ListBox1c.Top = place->Top.get();
+        window.ListBox1c.Height = place->Height.get();
+    }
+
+    std::string fieldText = window.SearchField.Text;
+    browser::SearchText searched(fieldText);
+    std::string scratch;
+    std::vector<std::string> cells;
+    try {
+        for (int row = source.firstRow(); row <= source.lastRow(); ++row) {
+            if (Module1::KillSearchNow)
+                break;
+            // The field is read once per row: a change of it is typed keys, which also ask for
+            // a new search.
+            fieldText = window.SearchField.Text.get();
+            if (fieldText != searched.text())
+                searched = browser::SearchText(fieldText);
+            bool matched = false;
+            bool stopped = false;
+            for (int column : kSearchedColumns) {
+                if (Module1::KillSearchNow) {
+                    stopped = true;
+                    break;
+                }
+                // A row that went while the search waited ends the walk.
+                if (row > source.lastRow() || column >= source.columnCount())
+                    break;
+                if (searched.foundIn(source.cell(row, column, scratch))) {
+                    matched = true;
+                    break;
+                }
+                platform::Yield();
+            }
+            if (stopped)
+                break;
+            if (row > source.lastRow())
+                break;
+            if (matched) {
+                const int columns = std::min<int>(window.ListBox1c.ColumnCount, source.columnCount());
+                cells.resize(static_cast<size_t>(std::max(columns, 1)));
+                for (int c = 0; c < columns; ++c)
+                    cells[static_cast<size_t>(c)] = std::string(source.cell(row, c, scratch));
+                window.ListBox1c.AddRow(cells);
+            }
+            platform::Yield();
+        }
+    } catch (const platform::OutOfBoundsException&) {
+        // The source shrank under the search between two of its checks: what was found stays.
+    }
+
+    if (playlistChosen && Module1::playlistWindowIsOpen)
+        PlaylistWindow::instance().CloneButton.Enabled = false;
+}
