@@ -1,5 +1,7 @@
 #include "shell/App.h"
 
+#include "platform/files/SpecialFolder.h"
+
 App::App(int& argc, char** argv) : platform::Application(argc, argv)
 {
 }
@@ -15,4 +17,9 @@ platform::Ref<platform::Date> App::BuildDate()
 {
     const auto builtAt = static_cast<std::time_t>(MELODRIFT_BUILD_EPOCH);
     return platform::makeRef<platform::Date>(platform::Date::fromUnixTime(builtAt));
+}
+
+platform::FolderItemRef App::ExecutableFile()
+{
+    return platform::SpecialFolder::ExecutableFile();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Ref.h"
+#include "platform/files/FolderItemRef.h"
 #include "platform/runtime/Application.h"
 
 namespace platform {
@@ -25,6 +26,8 @@ public:
 
     // The moment this build was made ($BuildDate), a new Date on each call.
     static platform::Ref<platform::Date> BuildDate();
+    // The program's executable file; nil when it cannot be found.
+    static platform::FolderItemRef ExecutableFile();
 
     bool _FilePreferences_Action();
     bool _EditSelectAllnotiniTunes_Action();

@@ -164,8 +164,12 @@ void MainWindow::Event_Open()
         else
             FindiPodTimer.Mode = 2;
 
-        if (!prefsWereRead)
-            TroubleshootingWindow::instance().ShowModal();
+        if (!prefsWereRead) {
+            // The main window comes up first, so the read-me stands over it; start-up goes on
+            // once it is closed.
+            Show();
+            TroubleshootingWindow::instance().ShowModalWithin(*this);
+        }
 
         Module1::EnableiPhoneSupport = true;
 

@@ -89,6 +89,7 @@ protected:
 
     int troubleshootingShown() const { return m_closer.shown(); }
     int pollModeWhenTroubleshootingShown() const { return m_closer.pollMode(); }
+    bool mainWindowVisibleWhenTroubleshootingShown() const { return m_closer.mainWindowVisible(); }
     const std::string& applicationFolder() const { return m_applicationFolder; }
     static std::string home() { return std::getenv("HOME"); }
 

@@ -12,7 +12,7 @@ namespace testsupport {
 
 // Closes the troubleshooting window that a first start shows modally, as soon as it is showing,
 // for as long as it lives; it counts how often that happened and notes whether the device poll
-// was running then.
+// was running and the main window on screen then.
 class TroubleshootingCloser {
 public:
     TroubleshootingCloser()
@@ -23,8 +23,10 @@ public:
             if (!TroubleshootingWindow::exists() || !TroubleshootingWindow::instance().Visible)
                 return;
             ++m_shown;
-            if (MainWindow::exists())
+            if (MainWindow::exists()) {
                 m_pollMode = MainWindow::instance().FindiPodTimer.Mode;
+                m_mainWindowVisible = MainWindow::instance().Visible;
+            }
             TroubleshootingWindow::instance().Close();
         };
         m_timer.Mode = 2;
@@ -34,16 +36,19 @@ public:
 
     int shown() const { return m_shown; }
     int pollMode() const { return m_pollMode; }
+    bool mainWindowVisible() const { return m_mainWindowVisible; }
     void reset()
     {
         m_shown = 0;
         m_pollMode = -1;
+        m_mainWindowVisible = false;
     }
 
 private:
     platform::Timer m_timer;
     int m_shown = 0;
     int m_pollMode = -1;
+    bool m_mainWindowVisible = false;
 };
 
 // The main window, built at the first call in a test process, with its timers off.

@@ -154,16 +154,34 @@ FolderItemRef Applications()
     return existingFolder(seam.applicationsFolder.value_or(MELODRIFT_APPLICATIONS_DIR));
 }
 
+namespace {
+// The running executable's path, empty when it cannot be read.
+std::string executablePath()
+{
+    char executable[PATH_MAX];
+    const ssize_t size = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    return size <= 0 ? std::string() : std::string(executable, static_cast<size_t>(size));
+}
+} // namespace
+
 FolderItemRef ApplicationFolder()
 {
     const seams::SystemSeam& seam = seams::systemSeam();
     if (seam.applicationFolder)
         return existingFolder(*seam.applicationFolder);
-    char executable[PATH_MAX];
-    const ssize_t size = readlink("/proc/self/exe", executable, sizeof executable - 1);
-    if (size <= 0)
+    const std::string executable = executablePath();
+    if (executable.empty())
         return nullptr;
-    return existingFolder(parentPath(std::string(executable, static_cast<size_t>(size))));
+    return existingFolder(parentPath(executable));
+}
+
+FolderItemRef ExecutableFile()
+{
+    FolderItemRef folder = ApplicationFolder();
+    const std::string executable = executablePath();
+    if (!folder || executable.empty())
+        return nullptr;
+    return folder->Child(executable.substr(executable.rfind('/') + 1));
 }
 
 } // namespace SpecialFolder

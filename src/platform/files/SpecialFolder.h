@@ -24,6 +24,9 @@ FolderItemRef Desktop();
 FolderItemRef Applications();
 // The folder that holds the running executable.
 FolderItemRef ApplicationFolder();
+// The running executable: its file in ApplicationFolder() (so the test seam's application
+// folder moves it too).
+FolderItemRef ExecutableFile();
 
 } // namespace SpecialFolder
 

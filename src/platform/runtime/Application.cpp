@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QThread>
 
+#include <optional>
 #include <stdexcept>
 
 #ifndef MELODRIFT_SHORT_VERSION
@@ -18,6 +19,9 @@ namespace platform {
 
 namespace {
 Application* s_instance = nullptr;
+// Test seam: version texts in place of the build's.
+std::optional<std::string> s_shortVersion;
+std::optional<std::string> s_longVersion;
 }
 
 struct Application::Impl {
@@ -55,12 +59,19 @@ Application* Application::instance()
 
 std::string Application::ShortVersion() const
 {
-    return MELODRIFT_SHORT_VERSION;
+    return s_shortVersion.value_or(MELODRIFT_SHORT_VERSION);
 }
 
 std::string Application::LongVersion() const
 {
-    return MELODRIFT_LONG_VERSION;
+    return s_longVersion.value_or(MELODRIFT_LONG_VERSION);
+}
+
+void Application::setVersionTextsForTesting(std::optional<std::string> shortVersion,
+                                            std::optional<std::string> longVersion)
+{
+    s_shortVersion = std::move(shortVersion);
+    s_longVersion = std::move(longVersion);
 }
 
 int Application::Run()

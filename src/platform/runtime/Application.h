@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -26,6 +27,9 @@ public:
     // The version texts of this build (build settings, compiled in).
     std::string ShortVersion() const;
     std::string LongVersion() const;
+    // Test seam: these texts in place of the build's (nullopt: the build's again).
+    static void setVersionTextsForTesting(std::optional<std::string> shortVersion,
+                                          std::optional<std::string> longVersion);
 
     // Runs the event loop until Quit and returns the exit code given to Quit. When Quit was
     // called before Run (for example from a window's Open event during start-up), Run returns

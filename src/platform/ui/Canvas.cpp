@@ -34,7 +34,11 @@ protected:
         if (m_owner->MouseDown)
             m_pressTaken = ui::raiseBool([&] { return m_owner->MouseDown(at.x(), at.y()); }, m_owner->Name(),
                                          "MouseDown");
-        event->accept();
+        // A press the canvas does not take goes on to its window.
+        if (m_pressTaken)
+            event->accept();
+        else
+            event->ignore();
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override

@@ -15,7 +15,8 @@ class Graphics;
 // Mouse: MouseDown(x, y) runs on a press; when it answers True the canvas takes the press, and
 // MouseUp(x, y) runs on the release, wherever the pointer then is (coordinates are the canvas's,
 // so a release outside has x or y below 0 or beyond the size). When MouseDown answers False (or
-// none is bound) the release is not reported.
+// none is bound) the release is not reported, and the press goes on to the window (its
+// Event_MouseDown).
 class Canvas : public Control {
 public:
     Canvas();

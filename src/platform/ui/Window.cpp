@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QResizeEvent>
@@ -117,6 +118,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     Window* m_owner;
@@ -491,6 +493,22 @@ void WindowWidget::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+void WindowWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_owner || event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint() - QPoint(0, m_owner->impl()->menuBarHeight());
+    bool handled = false;
+    Window* owner = m_owner;
+    invokeGuarded([&] { handled = owner->Event_MouseDown(at.x(), at.y()); }, (owner->className() + ".MouseDown").c_str());
+    if (handled)
+        event->accept();
+    else
+        QWidget::mousePressEvent(event);
 }
 
 bool AttachmentFollower::eventFilter(QObject* watched, QEvent* event)

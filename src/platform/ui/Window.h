@@ -114,6 +114,9 @@ public:
     // Chr(3) Enter, Chr(9) Tab, Chr(8) Backspace, Chr(127) forward delete, Chr(27) Escape,
     // Chr(1) Home, Chr(4) End, Chr(11) Page Up, Chr(12) Page Down. True marks it handled.
     virtual bool Event_KeyDown(const std::string& key) { (void)key; return false; }
+    // A press of the mouse button in the window's content that no control took, at (x, y) in
+    // content coordinates. True marks it handled.
+    virtual bool Event_MouseDown(int x, int y) { (void)x; (void)y; return false; }
 
     // Adopts `control` (a member of the window class) under `name`: puts its widget into the
     // window's content and names it. The control's current bounds are its design bounds; its

@@ -1,0 +1,115 @@
+#include "help/TroubleshootingWindow.h"
+
+#include "help/ControlPlacement.h"
+#include "help/rtf/RtfParser.h"
+#include "platform/files/BinaryStream.h"
+#include "platform/files/FolderItem.h"
+#include "platform/ui/Launch.h"
+#include "platform/ui/MouseCursor.h"
+#include "shell/App.h"
+
+TroubleshootingWindow::TroubleshootingWindow()
+{
+    Title = "Troubleshooting";
+    setKind(platform::WindowKind::Sheet);
+    setPlacement(platform::WindowPlacement::ParentCentre);
+    Width = 540;
+    Height = 472;
+    Resizable = false;
+    CloseButton = false;
+    MinimizeButton = false;
+    MaximizeButton = false;
+
+    help::place(GroupBox1, 20, 4, 500, 82);
+    help::place(StaticText1, 30, 10, 480, 32);
+    StaticText1.Text = "IMPORTANT";
+    StaticText1.TextSize = 24;
+    StaticText1.Bold = true;
+    StaticText1.TextAlign = platform::StaticText::AlignCenter;
+    help::place(StaticText2, 40, 44, 460, 38);
+    StaticText2.Text = "To avoid data loss on your iPod make sure your iPod is in Manual Update mode";
+    StaticText2.TextSize = 12;
+    StaticText2.Bold = true;
+    StaticText2.Multiline = true;
+    StaticText2.TextAlign = platform::StaticText::AlignCenter;
+
+    help::place(outfield, 30, 90, 480, 303);
+    outfield.Multiline = true;
+    outfield.Styled = true;
+    outfield.ReadOnly = true;
+    outfield.Border = true;
+    outfield.ScrollbarVertical = true;
+    outfield.ScrollbarHorizontal = false;
+    outfield.Text = "Loading ReadMe.rtf...";
+
+    help::place(StaticText3, 20, 394, 500, 50);
+    StaticText3.Text = "This information can be displayed again by selecting the Instructions & Troubleshooting item "
+                       "under the Help Menu above or by opeing the ReadMe.rtf file that came with the application.";
+    StaticText3.TextSize = 10;
+    StaticText3.Multiline = true;
+    StaticText3.TextAlign = platform::StaticText::AlignCenter;
+
+    help::place(OpenReadmeButton, 330, 446, 100, 22);
+    OpenReadmeButton.Caption = "Open ReadMe";
+    OpenReadmeButton.Action = [this] { OpenReadmeButton_Action(); };
+    help::place(OkButton, 440, 446, 80, 22);
+    OkButton.Caption = "OK";
+    OkButton.Default = true;
+    OkButton.Action = [this] { OkButton_Action(); };
+
+    addControl("GroupBox1", GroupBox1);
+    addControl("StaticText1", StaticText1);
+    addControl("StaticText2", StaticText2);
+    addControl("outfield", outfield);
+    addControl("StaticText3", StaticText3);
+    addControl("OpenReadmeButton", OpenReadmeButton);
+    addControl("OkButton", OkButton);
+}
+
+TroubleshootingWindow::~TroubleshootingWindow() = default;
+
+void TroubleshootingWindow::Event_Open()
+{
+    readMeF = platform::GetFolderItem("ReadMe.rtf");
+    if (!readMeF.isNil() && !readMeF->Exists()) {
+        // In an application bundle the executable lies in a folder beside Resources.
+        readMeF = nullptr;
+        platform::FolderItemRef executable = App::ExecutableFile();
+        platform::FolderItemRef folder = executable.isNil() ? nullptr : executable->Parent();
+        platform::FolderItemRef bundle = folder.isNil() ? nullptr : folder->Parent();
+        platform::FolderItemRef resources = bundle.isNil() ? nullptr : bundle->Child("Resources");
+        if (!resources.isNil())
+            readMeF = resources->Child("ReadMe.rtf");
+    }
+    if (!readMeF.isNil() && readMeF->Exists())
+        parseRTF(readMeF);
+}
+
+void TroubleshootingWindow::parseRTF(const platform::FolderItemRef& file)
+{
+    platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(/*write=*/false);
+    if (stream.isNil())
+        return;
+    platform::setApplicationMouseCursor(platform::WatchCursor);
+    RtfParser parser;
+    parser.Parse(stream, outfield);
+    stream->Close();
+    platform::setApplicationMouseCursor(platform::ArrowCursor);
+    // The insertion point goes to the start too: the field would otherwise scroll back to it,
+    // at the end of the document, when the window is laid out.
+    outfield.SelStart = 0;
+    outfield.ScrollPosition = 0;
+}
+
+void TroubleshootingWindow::OkButton_Action()
+{
+    Close();
+}
+
+void TroubleshootingWindow::OpenReadmeButton_Action()
+{
+    if (readMeF.isNil() || !readMeF->Exists())
+        return;
+    platform::openWithDefaultApplication(readMeF->POSIXPath(), /*activate=*/true);
+    Close();
+}

@@ -1,0 +1,148 @@
+// The troubleshooting window: where it finds the read-me, what it shows of it, and "Open ReadMe".
+
+#include "HelpTestSupport.h"
+#include "support/ScratchFolder.h"
+
+#include "help/TroubleshootingWindow.h"
+#include "platform/core/Text.h"
+#include "platform/ui/MouseCursor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The read-me that ships with the program.
+const fs::path kShippedReadMe = MELODRIFT_SHIPPED_README;
+
+class TroubleshootingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::testing::SystemSeams::reset();
+        // An application bundle: the program in Bundle/MacOS, its resources in Bundle/Resources.
+        m_bundle = m_root / "Bundle";
+        fs::create_directories(m_bundle / "MacOS");
+        fs::create_directories(m_bundle / "Resources");
+        platform::testing::SystemSeams::setApplicationFolder((m_bundle / "MacOS").string());
+        platform::setLaunchHandlerForTesting([this](const std::string& what) {
+            launched.push_back(what);
+            return true;
+        });
+    }
+
+    void TearDown() override
+    {
+        if (TroubleshootingWindow::exists())
+            TroubleshootingWindow::instance().Close();
+        platform::testing::processEventsFor(5);
+        platform::setLaunchHandlerForTesting({});
+        platform::testing::SystemSeams::reset();
+    }
+
+    static void write(const fs::path& path, const std::string& rtf) { std::ofstream(path) << rtf; }
+    fs::path besideProgram() const { return m_bundle / "MacOS" / "ReadMe.rtf"; }
+    fs::path inResources() const { return m_bundle / "Resources" / "ReadMe.rtf"; }
+
+    static TroubleshootingWindow& open()
+    {
+        TroubleshootingWindow& w = TroubleshootingWindow::instance();
+        w.Show();
+        platform::testing::processEventsFor(20);
+        return w;
+    }
+
+    std::vector<std::string> launched;
+
+private:
+    testsupport::ScratchFolder m_root{"readme"};
+    fs::path m_bundle;
+};
+
+TEST_F(TroubleshootingWindowTest, TheReadMeBesideTheProgramComesFirst)
+{
+    write(besideProgram(), "{\\rtf1 beside}");
+    write(inResources(), "{\\rtf1 resources}");
+    TroubleshootingWindow& w = open();
+    EXPECT_EQ(w.outfield.Text.get(), "beside");
+    w.OpenReadmeButton.Push();
+    EXPECT_EQ(launched, std::vector<std::string>{besideProgram().lexically_normal().string()});
+    EXPECT_TRUE(w.isClosed());
+}
+
+TEST_F(TroubleshootingWindowTest, ABundlesResourcesAreTheSecondPlace)
+{
+    write(inResources(), "{\\rtf1 resources}");
+    TroubleshootingWindow& w = open();
+    EXPECT_EQ(w.outfield.Text.get(), "resources");
+    w.OpenReadmeButton.Push();
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(fs::path(launched[0]), fs::canonical(inResources()));
+}
+
+TEST_F(TroubleshootingWindowTest, WithoutAReadMeTheFieldKeepsItsTextAndOpenDoesNothing)
+{
+    TroubleshootingWindow& w = open();
+    EXPECT_EQ(w.outfield.Text.get(), "Loading ReadMe.rtf...");
+    w.OpenReadmeButton.Push();
+    EXPECT_TRUE(launched.empty());
+    EXPECT_FALSE(w.isClosed());
+    w.OkButton.Push();
+    EXPECT_TRUE(w.isClosed());
+}
+
+TEST_F(TroubleshootingWindowTest, ALongDocumentShowsItsBeginningAndIsReadAgainEachTime)
+{
+    std::string rtf = "{\\rtf1 First line\\par ";
+    for (int i = 0; i < 300; ++i)
+        rtf += "Line " + std::to_string(i) + "\\par ";
+    write(besideProgram(), rtf + "}");
+    TroubleshootingWindow& w = open();
+    EXPECT_EQ(w.outfield.ScrollPosition.get(), 0);
+    EXPECT_EQ(platform::Left(w.outfield.Text.get(), 10), "First line");
+    EXPECT_EQ(platform::applicationMouseCursor(), platform::ArrowCursor);
+    w.OkButton.Push();
+    platform::testing::processEventsFor(5);
+
+    write(besideProgram(), "{\\rtf1 edited}");
+    EXPECT_EQ(open().outfield.Text.get(), "edited");
+}
+
+TEST_F(TroubleshootingWindowTest, ShowsTheShippedReadMeWithItsStyles)
+{
+    ASSERT_TRUE(fs::exists(kShippedReadMe));
+    fs::copy_file(kShippedReadMe, besideProgram());
+    TroubleshootingWindow& w = open();
+    const std::string text = w.outfield.Text.get();
+    EXPECT_EQ(platform::Left(text, 9), "Melodrift");
+    for (const char* part : {"What Melodrift does", "Mounting your iPod", "manual mode", "database is damaged",
+                             "Melodrift v4 Prefs", "displayiphonebuffer", "iPod\xE2\x80\x99s"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    // Nothing of the markup shows, and the headings are bold.
+    EXPECT_EQ(text.find('\\'), std::string::npos);
+    EXPECT_EQ(text.find('{'), std::string::npos);
+    const int heading = platform::InStr(text, "What Melodrift does") - 1;
+    w.outfield.SelStart = heading;
+    w.outfield.SelLength = 4;
+    EXPECT_TRUE(w.outfield.SelBold.get());
+    EXPECT_GT(w.outfield.SelTextSize.get(), 12);
+}
+
+using FirstStart = helptest::MainWindowFixture;
+
+TEST_F(FirstStart, ShowsTheReadMeOverTheMainWindowAndWaitsForIt)
+{
+    // The main window must already be on screen while the read-me is up, and the start-up goes
+    // on only once it has closed (the fixture closes it as soon as it shows).
+    MainWindow::instance().Hide();
+    openMainWindow();
+    EXPECT_EQ(troubleshootingShown(), 1);
+    EXPECT_TRUE(mainWindowVisibleWhenTroubleshootingShown());
+    EXPECT_TRUE(MainWindow::instance().Visible.get());
+}
+
+} // namespace
