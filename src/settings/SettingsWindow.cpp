@@ -106,12 +106,12 @@ void SettingsWindow::_CreateControls0()
 
 void SettingsWindow::createColumnBoxes()
 {
-    place(GroupBox1, 14, 10, 236, 282);
+    place(GroupBox1, 14, 10, 228, 282);
     GroupBox1.Caption = "ID3 Tag Display";
     addControl("GroupBox1", GroupBox1);
     for (int i = 0; i < kColumnBoxes; ++i) {
         platform::CheckBox& box = m_columnBoxes[static_cast<size_t>(i)];
-        place(box, i < 10 ? 26 : 138, 36 + (i % 10) * 25, 108, 20);
+        place(box, i < 10 ? 24 : 132, 36 + (i % 10) * 25, 106, 20);
         box.TextSize = 10;
         box.Value = false;
         if (i >= 2)
@@ -124,51 +124,51 @@ void SettingsWindow::createColumnBoxes()
 
 void SettingsWindow::createCopyGroup()
 {
-    place(GroupBox2, 260, 10, 241, 282);
+    place(GroupBox2, 250, 10, 251, 282);
     GroupBox2.Caption = "Copy/Backup";
     addControl("GroupBox2", GroupBox2);
 
-    place(StaticText2, 272, 34, 215, 18);
+    place(StaticText2, 260, 34, 236, 18);
     StaticText2.Text = "Folder Structure:";
     StaticText2.TextSize = 12;
     addControl("StaticText2", StaticText2);
 
-    place(DestPopup, 272, 54, 215, 22);
+    place(DestPopup, 260, 54, 236, 22);
     for (const char* row : {"None", "Artist", "Artist / Album", "Composer / Album", "Album"})
         DestPopup.AddRow(row);
     DestPopup.HelpTag = "This specifies what folders will be created when using the Copy or Backup function.";
     addControl("DestPopup", DestPopup);
 
-    place(CopyOrigCheckbox, 272, 86, 220, 20);
+    place(CopyOrigCheckbox, 260, 86, 236, 20);
     setUpCheckBox(CopyOrigCheckbox, "Copy Over Originals",
                   "This option will force a file to be copied into a folder  even if it already exists. This "
                   "option should be unchecked for fast Backups.");
     addControl("CopyOrigCheckbox", CopyOrigCheckbox);
     CopyOrigCheckbox.Action = [this] { CopyOrigCheckbox_Action(); };
 
-    place(NewModCheckbox, 292, 108, 200, 20);
+    place(NewModCheckbox, 280, 108, 216, 20);
     setUpCheckBox(NewModCheckbox, "Only If Newer",
                   "This option will only copy over original files if the modification dates are newer.");
     NewModCheckbox.Enabled = false;
     addControl("NewModCheckbox", NewModCheckbox);
 
-    place(ChangeCharsForPCCheckbox, 272, 134, 220, 20);
+    place(ChangeCharsForPCCheckbox, 260, 134, 236, 20);
     setUpCheckBox(ChangeCharsForPCCheckbox, "Remove Special Characters",
                   "This option will remove characters that can not be used on MS Windows formatted harddrives "
                   "and replace them with a underscore. ");
     addControl("ChangeCharsForPCCheckbox", ChangeCharsForPCCheckbox);
 
-    place(FreeSpaceCheckbox, 272, 158, 220, 20);
+    place(FreeSpaceCheckbox, 260, 158, 236, 20);
     setUpCheckBox(FreeSpaceCheckbox, "Disable 'Free Space' Check",
                   "This option will disable the check for enough free space on the selected volume.");
     addControl("FreeSpaceCheckbox", FreeSpaceCheckbox);
 
-    place(StaticText1, 272, 192, 215, 18);
+    place(StaticText1, 260, 192, 236, 18);
     StaticText1.Text = "File Naming:";
     StaticText1.TextSize = 12;
     addControl("StaticText1", StaticText1);
 
-    place(RenameSongsPopup, 272, 212, 215, 22);
+    place(RenameSongsPopup, 260, 212, 236, 22);
     for (const char* row : {"Do Not Change", "Song Name", "Track_Song Name", "Artist - Song Name",
                             "ID Number - Song Name", "Song Name - Artist - ID Number", "Track_Song Name_Artist"})
         RenameSongsPopup.AddRow(row);
@@ -180,75 +180,75 @@ void SettingsWindow::createCopyGroup()
 
 void SettingsWindow::createOtherGroups()
 {
-    place(GroupBox4, 14, 302, 236, 64);
+    place(GroupBox4, 14, 302, 228, 64);
     GroupBox4.Caption = "Filtering";
     addControl("GroupBox4", GroupBox4);
-    place(FilterPopup, 26, 328, 212, 22);
+    place(FilterPopup, 24, 328, 206, 22);
     FilterPopup.AddRow("Artist/Album");
     FilterPopup.AddRow("Composer/Album");
     FilterPopup.TextSize = 12;
     addControl("FilterPopup", FilterPopup);
 
-    place(GroupBox3, 14, 376, 236, 60);
+    place(GroupBox3, 14, 376, 228, 60);
     GroupBox3.Caption = "Internet";
     addControl("GroupBox3", GroupBox3);
-    place(AutoCheckVersionCheckbox, 26, 402, 212, 20);
+    place(AutoCheckVersionCheckbox, 24, 402, 206, 20);
     setUpCheckBox(AutoCheckVersionCheckbox, "Auto-Check for Updates",
                   "Allows Melodrift to check the Internet for program updates.");
     addControl("AutoCheckVersionCheckbox", AutoCheckVersionCheckbox);
 
-    place(GroupBox5, 14, 446, 236, 84);
+    place(GroupBox5, 14, 446, 228, 84);
     GroupBox5.Caption = "Appearance";
     addControl("GroupBox5", GroupBox5);
-    place(PlaylistLeftCheckbox, 26, 472, 212, 20);
+    place(PlaylistLeftCheckbox, 24, 472, 206, 20);
     setUpCheckBox(PlaylistLeftCheckbox, "Playlist Window on left",
                   "Attaches the playlist window to the left of the main window.");
     addControl("PlaylistLeftCheckbox", PlaylistLeftCheckbox);
-    place(DisableRowShadingCheckbox, 26, 496, 212, 20);
+    place(DisableRowShadingCheckbox, 24, 496, 206, 20);
     setUpCheckBox(DisableRowShadingCheckbox, "Disable Row Shading", "Disables Row shading in the main song list.");
     addControl("DisableRowShadingCheckbox", DisableRowShadingCheckbox);
 
-    place(GroupBox6, 260, 302, 241, 158);
+    place(GroupBox6, 250, 302, 251, 158);
     GroupBox6.Caption = "iTunes Integration";
     addControl("GroupBox6", GroupBox6);
-    place(PreserveRatingsCheckbox, 272, 328, 220, 20);
+    place(PreserveRatingsCheckbox, 260, 328, 236, 20);
     setUpCheckBox(PreserveRatingsCheckbox, "Preserve MetaData",
                   "This option will transfer song ratings, play count and last played date from your iPod into "
                   "iTunes.");
     addControl("PreserveRatingsCheckbox", PreserveRatingsCheckbox);
     PreserveRatingsCheckbox.Action = [this] { PreserveRatingsCheckbox_Action(); };
-    place(OverwriteTagsCheckbox, 292, 350, 200, 20);
+    place(OverwriteTagsCheckbox, 280, 350, 216, 20);
     setUpCheckBox(OverwriteTagsCheckbox, "Overwrite Tags",
                   "This option will overwrite the Song name, Artist name and Album name fields with what is "
                   "displayed in Melodrift when adding to iTunes. This is usefull for video files, WAV files, iFM "
                   "files and any file that does not contain ID3 tags. Preserve MetaData must be turned on.");
     addControl("OverwriteTagsCheckbox", OverwriteTagsCheckbox);
     // The three long captions use a smaller size, so that they fit the group at any desktop font.
-    place(DontShowAddCheckbox, 272, 376, 224, 20);
+    place(DontShowAddCheckbox, 260, 376, 236, 20);
     setUpCheckBox(DontShowAddCheckbox, "Don't Show Add to iTunes Warning Dialog",
                   "This option will dismiss the standard warning dialog when using the Add To iTunes feature.");
     DontShowAddCheckbox.TextSize = 10;
     DontShowAddCheckbox.Enabled = false;
     addControl("DontShowAddCheckbox", DontShowAddCheckbox);
-    place(DontShowCloneCheckbox, 272, 400, 224, 20);
+    place(DontShowCloneCheckbox, 260, 400, 236, 20);
     setUpCheckBox(DontShowCloneCheckbox, "Don't Show Clone iTunes Warning Dialog",
                   "This option will dismiss the standard warning dialog when using the Clone Playlist feature.");
     DontShowCloneCheckbox.TextSize = 10;
     DontShowCloneCheckbox.Enabled = false;
     addControl("DontShowCloneCheckbox", DontShowCloneCheckbox);
-    place(DontShowiPhoneCheckbox, 272, 424, 224, 20);
+    place(DontShowiPhoneCheckbox, 260, 424, 236, 20);
     setUpCheckBox(DontShowiPhoneCheckbox, "Don't Show iPhone Warning",
                   "This option will dismiss the standard warning dialog  and leave iTunes running when "
                   "connecting an iPhone.");
     addControl("DontShowiPhoneCheckbox", DontShowiPhoneCheckbox);
 
-    place(GroupBox7, 260, 470, 241, 60);
+    place(GroupBox7, 250, 470, 251, 60);
     GroupBox7.Caption = "Finding iPods";
     addControl("GroupBox7", GroupBox7);
-    place(EnableiPhoneSupportCheckbox, 272, 496, 224, 20);
+    place(EnableiPhoneSupportCheckbox, 260, 496, 236, 20);
     setUpCheckBox(EnableiPhoneSupportCheckbox, "Enable iPhone and iPod touch Support",
                   "This option will enable support for the iPhone and iPod touch.");
-    EnableiPhoneSupportCheckbox.TextSize = 10;
+    EnableiPhoneSupportCheckbox.TextSize = 11;
     addControl("EnableiPhoneSupportCheckbox", EnableiPhoneSupportCheckbox);
 }
 
