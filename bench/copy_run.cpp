@@ -3,19 +3,24 @@
 // Measures the copy engine against cp on two file sets that it makes in the scratch folder, laid
 // out as an iPod's music folders: 200 files of 4 MB and 5,000 files of 100 KB. Each set is copied
 // by the engine's copy loop (in a cooperative thread, with the progress window shown and the
-// program's default folder layout and file names) and by one `cp -r` of the music folder, five
-// times each, alternating which goes first; the medians are compared. A 5 ms timer runs throughout the engine's
-// copies; the longest it was kept waiting beyond its period is how long the user interface could
-// not answer.
+// program's default folder layout and file names, ending with its flush of the destination to
+// the disk) and by one `cp -r` of the music folder followed by `sync`, five times each,
+// alternating which goes first; the medians are compared. A 5 ms timer runs throughout the
+// engine's copies; the longest it was kept waiting beyond its period is how long the user
+// interface could not answer. A last run copies 10 files of 2 MB from a device that takes
+// 200 ms per MiB (the copy seam's slow source) and measures the same wait.
 //
-// Prints one line: large_ratio=R1 small_ratio=R2 max_event_wait_ms=W
-// (ratios are engine time / cp time; below 1 the engine was faster). Details go to stderr.
+// Prints one line: large_ratio=R1 small_ratio=R2 max_event_wait_ms=W large_flush_s=F1
+// small_flush_s=F2 slow_max_event_wait_ms=S (ratios are engine time / (cp + sync) time; below 1
+// the engine was faster; the flush figures are the medians of the engine's own final flush,
+// already inside its time). Details go to stderr.
 
 #include "copy/NewCopyThread.h"
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
 
 #include "platform/files/FolderItem.h"
+#include "platform/files/Seams.h"
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/Ticks.h"
@@ -120,6 +125,8 @@ double runCp(const fs::path& source, const fs::path& destination)
     }
     int status = 0;
     waitpid(child, &status, 0);
+    // The engine's run ends only once its copies are on the disk; so does this.
+    syncDisk();
     const double seconds = secondsSince(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "cp failed\n");
@@ -129,6 +136,7 @@ double runCp(const fs::path& source, const fs::path& destination)
 }
 
 double g_maxLatenessMs = 0;
+double g_lastFlushSeconds = 0;
 constexpr int kRepetitions = 5;
 
 double runEngine(const FileSet& set, const fs::path& destination)
@@ -176,6 +184,7 @@ double runEngine(const FileSet& set, const fs::path& destination)
     probe.Mode = 0;
     ProgressWindow::instance().Close();
 
+    g_lastFlushSeconds = run->flushSeconds();
     if (!run->notCopied().empty()) {
         std::fprintf(stderr, "%zu songs were not copied\n", run->notCopied().size());
         std::exit(1);
@@ -211,14 +220,21 @@ int main(int argc, char** argv)
 
     const FileSet sets[] = {{"large", 200, 4 * 1000 * 1000}, {"small", 5000, 100 * 1000}};
     double ratios[2] = {0, 0};
+    double flushes[2] = {0, 0};
+    // COPY_RUN_ONLY=large or =small measures that set alone (while tuning); the line then shows
+    // 0 for the other.
+    const char* only = std::getenv("COPY_RUN_ONLY");
     for (int s = 0; s < 2; ++s) {
         const FileSet& set = sets[s];
+        if (only && std::string(only) != set.name)
+            continue;
         const fs::path device = makeDevice(scratch, set);
         platform::testing::SimulatedVolumes::mount(device.string(), set.name);
         Module1::currentiPod = platform::VolumeCount() - 1;
         syncDisk();
 
         std::vector<double> engine;
+        std::vector<double> flush;
         std::vector<double> cp;
         const fs::path engineDest = scratch / (std::string(set.name) + "-engine");
         const fs::path cpDest = scratch / (std::string(set.name) + "-cp");
@@ -233,19 +249,40 @@ int main(int argc, char** argv)
             const bool engineFirst = rep % 2 == 0;
             for (int side = 0; side < 2; ++side) {
                 fresh();
-                if ((side == 0) == engineFirst)
+                if ((side == 0) == engineFirst) {
                     engine.push_back(runEngine(set, engineDest));
-                else
+                    flush.push_back(g_lastFlushSeconds);
+                } else
                     cp.push_back(runCp(device / "iPod_Control" / "Music", cpDest));
             }
-            std::fprintf(stderr, "%s run %d: engine %.3f s, cp %.3f s\n", set.name, rep + 1, engine.back(), cp.back());
+            std::fprintf(stderr, "%s run %d: engine %.3f s (flush %.3f s), cp + sync %.3f s\n", set.name, rep + 1,
+                         engine.back(), flush.back(), cp.back());
         }
         ratios[s] = median(engine) / median(cp);
+        flushes[s] = median(flush);
         platform::testing::SimulatedVolumes::unmount(device.string());
         fs::remove_all(device);
         fs::remove_all(scratch / (std::string(set.name) + "-engine"));
         fs::remove_all(scratch / (std::string(set.name) + "-cp"));
     }
-    std::printf("large_ratio=%.2f small_ratio=%.2f max_event_wait_ms=%.1f\n", ratios[0], ratios[1], g_maxLatenessMs);
+    const double fastWaitMs = g_maxLatenessMs;
+
+    // A slow device: every MiB takes 200 ms to read.
+    const FileSet slow{"slow", 10, 2 * 1000 * 1000};
+    const fs::path slowDevice = makeDevice(scratch, slow);
+    platform::testing::SimulatedVolumes::mount(slowDevice.string(), slow.name);
+    Module1::currentiPod = platform::VolumeCount() - 1;
+    platform::seams::copySeam().sourceMsPerMiB = 200;
+    g_maxLatenessMs = 0;
+    const double slowSeconds = runEngine(slow, scratch / "slow-engine");
+    platform::seams::copySeam() = {};
+    std::fprintf(stderr, "slow device: %.3f s for %d files\n", slowSeconds, slow.files);
+    platform::testing::SimulatedVolumes::unmount(slowDevice.string());
+    fs::remove_all(slowDevice);
+    fs::remove_all(scratch / "slow-engine");
+
+    std::printf("large_ratio=%.2f small_ratio=%.2f max_event_wait_ms=%.1f large_flush_s=%.3f small_flush_s=%.3f "
+                "slow_max_event_wait_ms=%.1f\n",
+                ratios[0], ratios[1], fastWaitMs, flushes[0], flushes[1], g_maxLatenessMs);
     return 0;
 }

@@ -1,7 +1,9 @@
-// load_db <ipod-tree-folder>
+// load_db <ipod-tree-folder> [runs]
 //
-// The tree of the reported runs is written by the tests' fixture tool (about a minute):
-//   build/tests/bin/make_ipod_tree /tmp/pod60k --tracks 60000 && build/bench/load_db /tmp/pod60k
+// The trees of the reported runs are written by the tests' fixture tool (about a minute each):
+//   build/tests/bin/make_ipod_tree /tmp/pod60k --tracks 60000 && build/bench/load_db /tmp/pod60k 5
+//   build/tests/bin/make_ipod_tree /tmp/pod60kd --tracks 60000 --albums distinct   (a large
+//   collection: tens of thousands of long album names outside ASCII, large playlists)
 //
 // Times the database load of MainWindow::BuildNewList on the tree's iTunesDB in a headless main
 // window, the list controller's first tick that fills ListBox1 with every song, and libgpod's
@@ -11,6 +13,9 @@
 //
 // poll_tick_us is the device poll's tick (MainWindow::FindiPodTimer_Action) while no iPod is
 // mounted, averaged over 200 ticks, with the root volume and four empty drives listed.
+//
+// With `runs` (default 1) the two measurements alternate that many times and the line holds the
+// medians, followed by load_over_itdb and peak_over_itdb, the ratios of the medians.
 //
 // Each measurement runs in a child process of its own (this program run again), so that neither
 // inherits the other's heap. The peak is the rise of the process's peak resident size (VmHWM,
@@ -29,6 +34,7 @@
 
 #include <gpod/itdb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,10 +254,11 @@ int main(int argc, char** argv)
         setenv("HOME", home.c_str(), 1);
         return childLoad(argc, argv, fs::absolute(argv[2]).string());
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: load_db <ipod-tree-folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: load_db <ipod-tree-folder> [runs]\n");
         return 1;
     }
+    const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 1;
     const std::string folder = fs::absolute(argv[1]).string();
     const std::string self = fs::canonical("/proc/self/exe").string();
     // One scratch folder for the children's home and drives, gone when this program ends.
@@ -262,10 +270,26 @@ int main(int argc, char** argv)
     g_scratch = scratch;
     std::atexit(removeScratch);
     setenv("LOAD_DB_SCRATCH", scratch.c_str(), 1);
-    auto itdb = runChild(self.c_str(), "--itdb", folder);
-    auto load = runChild(self.c_str(), "--load", folder);
-    std::printf("songs=%s load_ms=%s list_ms=%s itdb_parse_ms=%s load_peak_mb=%s itdb_parse_peak_mb=%s poll_tick_us=%s\n",
-                load["songs"].c_str(), load["load_ms"].c_str(), load["list_ms"].c_str(), itdb["itdb_parse_ms"].c_str(),
-                load["load_peak_mb"].c_str(), itdb["itdb_parse_peak_mb"].c_str(), load["poll_tick_us"].c_str());
+    std::map<std::string, std::vector<double>> samples;
+    std::string songs;
+    for (int run = 0; run < runs; ++run) {
+        auto itdb = runChild(self.c_str(), "--itdb", folder);
+        auto load = runChild(self.c_str(), "--load", folder);
+        songs = load["songs"];
+        for (const char* key : {"itdb_parse_ms", "itdb_parse_peak_mb"})
+            samples[key].push_back(std::atof(itdb[key].c_str()));
+        for (const char* key : {"load_ms", "list_ms", "load_peak_mb", "poll_tick_us"})
+            samples[key].push_back(std::atof(load[key].c_str()));
+    }
+    auto median = [&](const char* key) {
+        std::vector<double> v = samples[key];
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("songs=%s load_ms=%.1f list_ms=%.1f itdb_parse_ms=%.1f load_peak_mb=%.1f itdb_parse_peak_mb=%.1f "
+                "poll_tick_us=%.1f load_over_itdb=%.2f peak_over_itdb=%.2f\n",
+                songs.c_str(), median("load_ms"), median("list_ms"), median("itdb_parse_ms"), median("load_peak_mb"),
+                median("itdb_parse_peak_mb"), median("poll_tick_us"), median("load_ms") / median("itdb_parse_ms"),
+                median("load_peak_mb") / median("itdb_parse_peak_mb"));
     return 0;
 }

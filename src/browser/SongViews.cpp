@@ -16,15 +16,11 @@ namespace browser {
 
 namespace {
 
-// Appends song-table row `row` to `list` as a whole row: cells 0 to the list's last column,
-// copied once into one finished row block.
-void addSongRow(platform::Listbox& list, int row, std::vector<std::string_view>& cells)
+// Appends song-table row `row` to `list` as a whole row: the list shows the table's cells 0 to
+// its last column, read from the table when drawn, so that filling it copies nothing.
+void addSongRow(platform::Listbox& list, int row)
 {
-    const int columns = list.ColumnCount;
-    cells.resize(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c)
-        cells[static_cast<size_t>(c)] = Module1::aSongs(row, c);
-    list.AddRow(platform::RowCells::fromCells(columns, cells));
+    list.AddRowFrom(Module1::aSongs, row);
 }
 
 } // namespace
@@ -76,12 +72,11 @@ void buildFilteredView(MainWindow& window, int filterColumn)
     if (byArtist)
         artists = selectedNames(window, /*albumList=*/false);
 
-    std::vector<std::string_view> cells;
     for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
         const bool passes = (!byAlbum || albums.contains(Module1::aSongs(row, Module1::albCol))) &&
                             (!byArtist || artists.contains(Module1::aSongs(row, filterColumn)));
         if (passes)
-            addSongRow(window.ListBox1b, row, cells);
+            addSongRow(window.ListBox1b, row);
         platform::Yield();
     }
 }
@@ -96,9 +91,8 @@ void buildAllSongsView(MainWindow& window)
     if (Module1::needToBuildList) {
         window.ListBox1.DeleteAllRows();
         window.ListBox1.Visible = false;
-        std::vector<std::string_view> cells;
         for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
-            addSongRow(window.ListBox1, row, cells);
+            addSongRow(window.ListBox1, row);
             platform::Yield();
         }
         Module1::needToBuildList = false;

@@ -1,6 +1,8 @@
 #include "copy/CopyMessages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace CopyMessages {
 
@@ -15,6 +17,28 @@ std::string notCopiedReport(const std::vector<SongLine>& songs, size_t maxLines)
     if (songs.size() > shown)
         text += "... and " + std::to_string(songs.size() - shown) + " more." + cr;
     return text;
+}
+
+std::string readFailure(int error)
+{
+    return "its file on the iPod could not be read (" + std::string(std::strerror(error)) + ")";
+}
+
+std::string writeFailure(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "the destination drive is full";
+    case EROFS: return "the destination drive is read-only";
+    case EACCES:
+    case EPERM: return "the destination folder may not be written to";
+    default: return "it could not be written to the destination (" + std::string(std::strerror(error)) + ")";
+    }
+}
+
+std::string internalFailure(const char* what)
+{
+    return std::string("an internal failure stopped its copy (") + what + ")";
 }
 
 } // namespace CopyMessages

@@ -19,9 +19,22 @@ inline constexpr const char* kNotCopiedTitle = "Songs Not Copied";
 // Why one song was not copied.
 inline constexpr const char* kReasonSourceNotValid = "its path on the iPod is not valid";
 inline constexpr const char* kReasonSourceMissing = "its file is missing on the iPod";
+inline constexpr const char* kReasonSourceOutside = "its path on the iPod is a link that leads off the iPod";
+inline constexpr const char* kReasonSourceNotAFile = "what stands at its path on the iPod is not a song file";
+inline constexpr const char* kReasonSourceShort = "its file on the iPod ended before its full length was read";
 inline constexpr const char* kReasonNoFolder = "its folder could not be created";
-inline constexpr const char* kReasonOutside = "its name would have put it outside the chosen folder";
+inline constexpr const char* kReasonLinkedFolder =
+    "a link stands where its folder should be, and links are not followed";
+inline constexpr const char* kReasonNameTooLong = "the destination drive refused its name, even cut short";
+inline constexpr const char* kReasonNoFreeName = "no free numbered name was left for it";
+inline constexpr const char* kReasonNotFlushed = "it could not be written to the destination drive to the end";
 inline constexpr const char* kReasonCopyFailed = "the copy failed (the file could not be read, or the disk is full)";
+
+// Why a read of the device or a write to the destination failed, for an errno value.
+std::string readFailure(int error);
+std::string writeFailure(int error);
+// A run-time failure inside one song's copy.
+std::string internalFailure(const char* what);
 
 struct SongLine {
     std::string artist;

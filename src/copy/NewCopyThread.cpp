@@ -14,12 +14,16 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
-#include "platform/files/Volumes.h"
+#include "platform/files/SafeCopy.h"
 #include "platform/files/Shell.h"
+#include "platform/files/Volumes.h"
 #include "platform/runtime/Ticks.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MsgBox.h"
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -27,8 +31,6 @@ namespace {
 // cannot keep the engine busy; `finished` covers a run object someone still holds after its end.
 std::weak_ptr<NewCopyThread> g_activeRun;
 bool g_activeRunFinished = true;
-
-constexpr int kWholeFileLimitMiB = 10;
 
 } // namespace
 
@@ -44,16 +46,29 @@ bool NewCopyThread::isRunActive()
     return !g_activeRunFinished && !g_activeRun.expired();
 }
 
-bool NewCopyThread::startRun()
+bool NewCopyThread::startRun(int32_t wholeFileLimitMiB)
 {
     if (isRunActive())
         return false;
     auto run = std::make_shared<NewCopyThread>(Module1::needToAddToLibrary);
+    run->wholeFileLimitMiB = wholeFileLimitMiB;
     g_activeRun = run;
     g_activeRunFinished = false;
     run->Run();
     return true;
 }
+
+namespace {
+
+// Frees the engine for the next command.
+void endRun(const NewCopyThread* run)
+{
+    Module1::needToAddToLibrary = false;
+    if (g_activeRun.lock().get() == run)
+        g_activeRunFinished = true;
+}
+
+} // namespace
 
 void NewCopyThread::Event_Run()
 {
@@ -62,22 +77,23 @@ void NewCopyThread::Event_Run()
     // outlives the run it was made for.
     struct EndOfRun {
         NewCopyThread* run;
-        ~EndOfRun()
-        {
-            Module1::needToAddToLibrary = false;
-            if (g_activeRun.lock().get() == run)
-                g_activeRunFinished = true;
-        }
+        ~EndOfRun() { endRun(run); }
     } endOfRun{this};
 
+    auto failed = [](const char* what) {
+        platform::MsgBox(CopyMessages::kManualModePrefix + std::string(what) + " in CopyThread)");
+        // No progress sheet stays behind with stale text, and no cancel outlives the run.
+        if (ProgressWindow::exists())
+            ProgressWindow::instance().Close();
+        Module1::CancelList = false;
+        Module1::needToAddToLibrary = false;
+    };
     try {
         runSteps();
     } catch (const platform::NilObjectException&) {
-        platform::MsgBox(CopyMessages::kManualModePrefix + std::string("NilObjectException in CopyThread)"));
-        Module1::needToAddToLibrary = false;
+        failed("NilObjectException");
     } catch (const platform::OutOfBoundsException&) {
-        platform::MsgBox(CopyMessages::kManualModePrefix + std::string("OutOfBoundsException in CopyThread)"));
-        Module1::needToAddToLibrary = false;
+        failed("OutOfBoundsException");
     }
 }
 
@@ -142,22 +158,83 @@ void NewCopyThread::runSteps()
     reportNotCopied();
 
     Module1::CancelList = false;
-    Module1::needToAddToLibrary = false;
+    // The engine is free before the pause, so a command given right after a run is not refused.
+    endRun(this);
     Sleep(500);
 }
 
 void NewCopyThread::copySongs(const FolderItemRef& destination)
 {
     m_notCopied.clear();
-    m_writtenPaths.clear();
-    m_foldersInside.clear();
+    m_folderNames.clear();
+    m_copiedRows.clear();
+    m_flushSeconds = 0;
     // The device's volume is looked up once: the volume list is read from the system on every
     // look-up, and a volume that went away mid-run must not be replaced by whichever volume then
     // takes its number.
     m_deviceRoot = MobileDevice::connected ? nullptr : platform::Volume(Module1::currentiPod);
+    // Every song's folder is opened from the chosen folder's handle, level by level, so nothing
+    // that changes under a path during the run can lead a write elsewhere.
+    m_destination = destination.isNil() ? nullptr : platform::openFolder(destination->POSIXPath()).folder;
+    // Copies that nobody will wait for (the thread killed in the middle) stop at once.
+    struct StopCopiesLeft {
+        std::deque<CopyUnderWay>& underWay;
+        ~StopCopiesLeft()
+        {
+            for (const CopyUnderWay& copy : underWay)
+                copy.job->cancel();
+            underWay.clear();
+        }
+    } stopCopiesLeft{m_underWay};
+    m_bytesUnderWay = 0;
     for (int32_t row = 0; row <= copyListPointer - 1; ++row) {
-        copyOneSong(destination, row);
+        // A failure inside one song is that song's failure: the others are still copied.
+        try {
+            copyOneSong(row);
+        } catch (const platform::NilObjectException&) {
+            addNotCopied(row, CopyMessages::internalFailure("NilObjectException"));
+        } catch (const platform::OutOfBoundsException&) {
+            addNotCopied(row, CopyMessages::internalFailure("OutOfBoundsException"));
+        }
         platform::Yield();
+    }
+    collectCopies(0, 0);
+
+    // The copies are on the disk, not only in the page cache, before the run says it is done: a
+    // drive unplugged right after keeps them whole.
+    if (m_destination && !m_copiedRows.empty()) {
+        const double start = platform::Microseconds();
+        const int error = platform::flushFileSystem(m_destination);
+        m_flushSeconds = (platform::Microseconds() - start) / 1e6;
+        if (error != 0)
+            for (int32_t row : m_copiedRows)
+                addNotCopied(row, CopyMessages::kReasonNotFlushed);
+    }
+    m_destination = nullptr;
+    // Reasons come as the copies end; the report lists the songs in the copy list's order.
+    std::stable_sort(m_notCopied.begin(), m_notCopied.end(),
+                     [](const NotCopied& a, const NotCopied& b) { return a.row < b.row; });
+}
+
+void NewCopyThread::collectCopies(size_t files, int64_t bytes)
+{
+    while (!m_underWay.empty() &&
+           (m_underWay.front().job->finished() || m_underWay.size() > files || m_bytesUnderWay > bytes)) {
+        const CopyUnderWay copy = m_underWay.front();
+        m_underWay.pop_front();
+        m_bytesUnderWay -= copy.bytes;
+        // A Cancel pressed while the copies go stops every one of them within a chunk.
+        const platform::CopyResult result = copy.job->wait([this](int64_t) {
+            if (!Module1::CancelList)
+                return true;
+            for (const CopyUnderWay& other : m_underWay)
+                other.job->cancel();
+            return false;
+        });
+        if (Module1::CancelList)
+            for (const CopyUnderWay& other : m_underWay)
+                other.job->cancel();
+        takeResult(copy.row, result);
     }
 }
 
@@ -165,143 +242,255 @@ namespace {
 
 enum class Overwrite { Keep, Replace };
 
-Overwrite overwriteRule(const platform::FolderItemRef& target, const platform::FolderItemRef& source, bool phone)
+Overwrite overwriteRule(int64_t targetSeconds, const platform::SourceFileRef& source, bool phone)
 {
     if (!Module1::copyOverOrig)
         return Overwrite::Keep;
-    if (Module1::OnlyIfNewerModDate && !phone) {
-        const double targetSeconds = target->ModificationDate()->TotalSeconds();
-        const double sourceSeconds = source->ModificationDate()->TotalSeconds();
-        return targetSeconds < sourceSeconds ? Overwrite::Replace : Overwrite::Keep;
-    }
+    if (Module1::OnlyIfNewerModDate && !phone)
+        return targetSeconds < source->modificationSeconds() ? Overwrite::Replace : Overwrite::Keep;
     return Overwrite::Replace;
 }
 
+// The song's path on the device below its root: the location's fields after the first, empty
+// one. Empty when a field is empty, "." or "..", or holds "/" or NUL: no such path is valid.
+std::string pathOnDevice(const std::string& location)
+{
+    if (location.empty() || location[0] != ':')
+        return std::string();
+    std::string path;
+    size_t from = 1;
+    for (;;) {
+        const size_t next = location.find(':', from);
+        const std::string field = location.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        if (field.empty() || field == "." || field == ".." || field.find('/') != std::string::npos ||
+            field.find('\0') != std::string::npos)
+            return std::string();
+        path += (path.empty() ? "" : "/") + field;
+        if (next == std::string::npos)
+            return path;
+        from = next + 1;
+    }
+}
+
+// More songs than this sharing one name in one folder is no music library.
+constexpr int kMaxNumberedNames = 9999;
+
+// How far the preparing of songs may run ahead of their copies.
+constexpr size_t kSongsAhead = 16;
+constexpr int64_t kBytesAhead = 4 * 1048576;
+
 } // namespace
 
-void NewCopyThread::copyOneSong(const FolderItemRef& destination, int32_t row)
+void NewCopyThread::addNotCopied(int32_t row, const std::string& reason)
+{
+    m_notCopied.push_back(NotCopied{row, reason});
+}
+
+platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::string& location)
+{
+    const std::string path = pathOnDevice(location);
+    if (m_deviceRoot.isNil() || path.empty()) {
+        addNotCopied(row, CopyMessages::kReasonSourceNotValid);
+        askAboutMissingSource(row, /*notValid=*/true);
+        return nullptr;
+    }
+    const platform::SourceResult opened = platform::openSourceBeneath(m_deviceRoot->POSIXPath(), path);
+    switch (opened.outcome) {
+    case platform::SourceOutcome::Opened: return opened.file;
+    case platform::SourceOutcome::Missing:
+        addNotCopied(row, CopyMessages::kReasonSourceMissing);
+        askAboutMissingSource(row, /*notValid=*/false);
+        return nullptr;
+    case platform::SourceOutcome::Outside:
+        addNotCopied(row, CopyMessages::kReasonSourceOutside);
+        askAboutMissingSource(row, /*notValid=*/true);
+        return nullptr;
+    case platform::SourceOutcome::NotAFile:
+        addNotCopied(row, CopyMessages::kReasonSourceNotAFile);
+        askAboutMissingSource(row, /*notValid=*/true);
+        return nullptr;
+    case platform::SourceOutcome::Unreadable: break;
+    }
+    addNotCopied(row, CopyMessages::readFailure(opened.error));
+    askAboutMissingSource(row, /*notValid=*/false);
+    return nullptr;
+}
+
+platform::FolderResult NewCopyThread::openSongFolder(const platform::OpenFolderRef& root, int32_t row,
+                                                     std::string& failedLevel)
+{
+    std::vector<int> levels;
+    switch (Module1::CopyDestFolderType) {
+    case 1: levels = {kArtistColumn}; break;
+    case 2: levels = {kArtistColumn, kAlbumColumn}; break;
+    case 3: levels = {kComposerColumn, kAlbumColumn}; break;
+    case 4: levels = {kAlbumColumn}; break;
+    default: break;
+    }
+    platform::FolderResult level{root, platform::FolderOutcome::Opened, 0};
+    for (int column : levels) {
+        // Tags can hold anything; each level is made one harmless name.
+        const std::string name = SafeName::safeComponent(std::string(aCopyList(row, column)));
+        platform::FolderResult next = platform::openSubfolder(level.folder, name, /*create=*/true);
+        if (next.outcome != platform::FolderOutcome::Opened) {
+            failedLevel = level.folder->path() + "/" + name;
+            if (next.outcome == platform::FolderOutcome::NotAFolder &&
+                platform::itemStatus(level.folder, name).kind == platform::ItemKind::Link)
+                next.error = ELOOP;
+            return next;
+        }
+        level = std::move(next);
+    }
+    return level;
+}
+
+NewCopyThread::FolderNames& NewCopyThread::namesIn(const platform::OpenFolderRef& folder)
+{
+    const auto key = std::make_pair(folder->device(), folder->inode());
+    auto found = m_folderNames.find(key);
+    if (found == m_folderNames.end()) {
+        // Found out once per folder: a FAT or exFAT drive, or a folder of a case-insensitive
+        // file system, takes "Song" and "song" for one file.
+        found = m_folderNames.emplace(key, FolderNames{platform::probeNameComparison(folder), {}}).first;
+    }
+    return found->second;
+}
+
+void NewCopyThread::copyOneSong(int32_t row)
 {
     if (Module1::CancelList)
         return;
 
-    const std::string location = aCopyList(row, kLocationColumn);
-    auto notCopied = [&](const std::string& reason) { m_notCopied.push_back(NotCopied{row, reason}); };
+    const std::string location(aCopyList(row, kLocationColumn));
+    const bool phone = MobileDevice::connected;
 
-    FolderItemRef source;
-    int64_t sourceLength = 0;
-    if (!MobileDevice::connected) {
-        source = sourceOnDevice(location);
-        if (source.isNil()) {
-            notCopied(CopyMessages::kReasonSourceNotValid);
-            askAboutMissingSource(row, /*notValid=*/true);
+    platform::SourceFileRef source;
+    if (!phone) {
+        source = openSongSource(row, location);
+        if (!source)
             return;
-        }
-        // A length above 0 already says the file is there, which spares a look-up per song.
-        sourceLength = source->Length();
-        if (sourceLength == 0 && !source->Exists()) {
-            notCopied(CopyMessages::kReasonSourceMissing);
-            askAboutMissingSource(row, /*notValid=*/false);
-            return;
-        }
     }
 
-    FolderItemRef target;
-    FolderItemRef folder = CreateEnclosingFolderStructure(destination, row);
-    const FolderCheck check = folder.isNil() ? FolderCheck::NotAFolder : checkFolder(destination, folder);
-    if (check == FolderCheck::NotAFolder) {
-        notCopied(CopyMessages::kReasonNoFolder);
-    } else if (check == FolderCheck::Outside) {
-        notCopied(CopyMessages::kReasonOutside);
+    // The folder, and a name in it that no earlier song of this run has been given. The k-th
+    // song of a group that would share a name is always numbered k, so running the same copy
+    // again meets the same names and replaces (or keeps) what the last run wrote, and numbering
+    // comes before any cut, so a numbered name fits as well as the plain one.
+    platform::OpenFolderRef folder;
+    std::string name;
+    platform::ItemStatus target;
+    if (!m_destination) {
+        addNotCopied(row, CopyMessages::kReasonNoFolder);
     } else {
-        const std::string name = Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row)
-                                                                     : CopyNames::deviceFileName(location);
-        // A child's name is one component (Child refuses "/", "." and ".."), so the file lies
-        // directly in the folder just checked; the copy replaces a link there, never its target.
-        target = folder->Child(SafeName::safeComponent(name));
-        if (target.isNil())
-            notCopied(CopyMessages::kReasonOutside);
+        std::string failedLevel;
+        const platform::FolderResult opened = openSongFolder(m_destination, row, failedLevel);
+        if (opened.outcome != platform::FolderOutcome::Opened) {
+            if (opened.error == ELOOP)
+                addNotCopied(row, CopyMessages::kReasonLinkedFolder);
+            else if (opened.outcome == platform::FolderOutcome::Failed && opened.error != 0 && opened.error != ENOENT)
+                addNotCopied(
+                    row, std::string(CopyMessages::kReasonNoFolder) + ": " + CopyMessages::writeFailure(opened.error));
+            else
+                addNotCopied(row, CopyMessages::kReasonNoFolder);
+        } else {
+            folder = opened.folder;
+            const std::string wanted =
+                Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row) : CopyNames::deviceFileName(location);
+            FolderNames& names = namesIn(folder);
+            for (int k = 0; k <= kMaxNumberedNames; ++k) {
+                const std::string candidate =
+                    SafeName::safeComponent(k == 0 ? wanted : platform::Str(k) + "_" + wanted);
+                if (names.given.count(platform::nameKey(candidate, names.comparison)) > 0)
+                    continue;
+                target = platform::itemStatus(folder, candidate);
+                // A folder in the file's place is nobody's song file.
+                if (target.kind == platform::ItemKind::Folder)
+                    continue;
+                name = candidate;
+                break;
+            }
+            if (name.empty())
+                addNotCopied(row, CopyMessages::kReasonNoFreeName);
+            else
+                names.given.insert(platform::nameKey(name, names.comparison));
+        }
     }
 
-    // A path this run has already written belongs to an earlier song, and a folder in the file's
-    // place is nobody's song file: either way this song takes the first free numbered name.
-    bool targetExists = !target.isNil() && target->Exists();
-    if (!target.isNil() && (m_writtenPaths.count(target->POSIXPath()) > 0 || (targetExists && target->Directory()))) {
-        // The numbered name is one that nothing bears yet.
-        target = Module1::prefixFileName(target);
-        targetExists = false;
-        if (target.isNil())
-            notCopied(CopyMessages::kReasonCopyFailed);
-    }
-
-    bool copyIt = !target.isNil();
+    // What stands under the name (a file, or a link, dangling or not) is judged by itself: no
+    // link is followed, written through or replaced unless the rules say replace.
+    const bool targetExists = !name.empty() && target.kind != platform::ItemKind::Missing;
+    bool copyIt = !name.empty();
     if (copyIt && targetExists)
-        copyIt = overwriteRule(target, source, MobileDevice::connected) == Overwrite::Replace;
+        copyIt = phone ? Module1::copyOverOrig
+                       : overwriteRule(target.modificationSeconds, source, phone) == Overwrite::Replace;
 
     showProgress(row);
 
     if (!copyIt)
         return;
 
+    if (phone) {
+        copyFromPhone(row, location, folder, name);
+        return;
+    }
+
+    // Where the rules keep an existing file, the move into place never replaces anything, not even
+    // a file that appeared since the look-up above.
+    const platform::MoveRule rule = targetExists ? platform::MoveRule::Replace : platform::MoveRule::KeepExisting;
+    const int64_t length = source->length();
+    if (length <= static_cast<int64_t>(wholeFileLimitMiB) * 1048576) {
+        // Small songs are copied while the next ones are made ready, a few ahead at most, so the
+        // status line never runs far ahead of the copies.
+        m_underWay.push_back(
+            {row, length, cvFileModule::startWholeFileCopy(source, folder, name, rule, targetExists, true)});
+        m_bytesUnderWay += length;
+        collectCopies(kSongsAhead, kBytesAhead);
+        return;
+    }
+    // A large song has the per-file bar to itself.
+    collectCopies(0, 0);
+    takeResult(row,
+               cvFileModule::copyOpenedFile(source, folder, name, rule, /*flushBeforeMove=*/targetExists, true,
+                                            wholeFileLimitMiB));
+}
+
+void NewCopyThread::takeResult(int32_t row, const platform::CopyResult& result)
+{
+    switch (result.status) {
+    case platform::CopyStatus::Copied: m_copiedRows.push_back(row); break;
+    case platform::CopyStatus::Cancelled:
+    case platform::CopyStatus::TargetTaken: break;
+    case platform::CopyStatus::SourceShort: addNotCopied(row, CopyMessages::kReasonSourceShort); break;
+    case platform::CopyStatus::ReadFailed: addNotCopied(row, CopyMessages::readFailure(result.error)); break;
+    case platform::CopyStatus::NameRefused: addNotCopied(row, CopyMessages::kReasonNameTooLong); break;
+    case platform::CopyStatus::WriteFailed: addNotCopied(row, CopyMessages::writeFailure(result.error)); break;
+    }
+}
+
+void NewCopyThread::copyFromPhone(int32_t row, const std::string& location, const platform::OpenFolderRef& folder,
+                                  const std::string& name)
+{
+    const FolderItemRef target = platform::FolderItem::fromPath(folder->path() + "/" + name);
     bool copied = false;
     bool cancelled = false;
-    if (!MobileDevice::connected) {
-        const cvFileModule::CopyOutcome outcome =
-            cvFileModule::copyCheckedFile(source, sourceLength, target, true, kWholeFileLimitMiB);
-        copied = outcome == cvFileModule::CopyOutcome::Copied;
-        cancelled = outcome == cvFileModule::CopyOutcome::Cancelled;
-    } else {
-        // The device layer writes straight into the file it is given, so it gets a fresh file
-        // beside the target, which replaces the target only once the fetch has finished.
-        FolderItemRef fetched = FileMoves::freeSibling(target->Parent(), "NeedToRename_" + platform::Str(row));
-        if (!fetched.isNil()) {
-            MobileDevice::getFile(platform::ReplaceAllB(location, ":", "/"), fetched, true);
-            if (Module1::CancelList) {
-                cancelled = true;
-            } else if (fetched->Exists()) {
-                copied = FileMoves::moveOver(fetched, target);
-            }
-            if (!copied && fetched->Exists())
-                fetched->Delete();
+    // The fetch goes to a fresh file beside the target, which replaces the target only once the
+    // whole song has arrived. A Location that names no place on the phone is not asked for.
+    const std::string devicePath = MobileDevice::devicePathFromLocation(location);
+    FolderItemRef fetched =
+        target.isNil() ? nullptr : FileMoves::freeSibling(target->Parent(), "NeedToRename_" + platform::Str(row));
+    if (!fetched.isNil() && !devicePath.empty()) {
+        const bool whole = MobileDevice::getFile(devicePath, fetched, true);
+        if (Module1::CancelList) {
+            cancelled = true;
+        } else if (whole && fetched->Exists()) {
+            copied = FileMoves::moveOver(fetched, target);
         }
+        if (!copied && fetched->Exists())
+            fetched->Delete();
     }
-
     if (copied)
-        m_writtenPaths.insert(target->POSIXPath());
+        m_copiedRows.push_back(row);
     else if (!cancelled)
-        notCopied(CopyMessages::kReasonCopyFailed);
-}
-
-NewCopyThread::FolderItemRef NewCopyThread::sourceOnDevice(const std::string& location) const
-{
-    // The location's fields after the first, empty one name the path from the volume's root.
-    // Child gives nil for a field that is empty, "." or "..", or holds "/", so no location can
-    // lead off the device.
-    FolderItemRef item = m_deviceRoot;
-    size_t from = location.find(':');
-    while (from != std::string::npos) {
-        if (item.isNil())
-            return nullptr;
-        const size_t next = location.find(':', from + 1);
-        item = item->Child(location.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1));
-        from = next;
-    }
-    return item;
-}
-
-NewCopyThread::FolderCheck NewCopyThread::checkFolder(const FolderItemRef& destination, const FolderItemRef& folder)
-{
-    // Songs share their folders, and resolving links costs a system call per path component, so
-    // each folder of a run is checked once. One that goes away later fails its copies, which are
-    // then reported.
-    const std::string path = folder->POSIXPath();
-    if (m_foldersInside.count(path) > 0)
-        return FolderCheck::Inside;
-    if (!folder->Directory())
-        return FolderCheck::NotAFolder;
-    if (path != destination->POSIXPath() && !SafeName::isInsideFolder(destination->POSIXPath(), path))
-        return FolderCheck::Outside;
-    m_foldersInside.insert(path);
-    return FolderCheck::Inside;
+        addNotCopied(row, CopyMessages::kReasonCopyFailed);
 }
 
 void NewCopyThread::showProgress(int32_t row)
@@ -320,6 +509,9 @@ void NewCopyThread::showProgress(int32_t row)
 
 bool NewCopyThread::askAboutMissingSource(int32_t row, bool notValid)
 {
+    // The songs before this one are copied before anyone is asked: a Cancel here stops only the
+    // songs after it.
+    collectCopies(0, 0);
     const std::string cr = platform::Chr(13);
     const std::string title = notValid ? "Source not valid." : "Source does not exist.";
     const std::string sentence =
@@ -340,8 +532,12 @@ void NewCopyThread::reportNotCopied() const
         return;
     std::vector<CopyMessages::SongLine> lines;
     lines.reserve(m_notCopied.size());
-    for (const NotCopied& song : m_notCopied)
-        lines.push_back({aCopyList(song.row, kArtistColumn), aCopyList(song.row, kSongColumn), song.reason});
+    for (const NotCopied& song : m_notCopied) {
+        // A row that failed because it lies outside the copy list has no names to show.
+        const bool known = song.row >= 0 && song.row <= aCopyList.Ubound(1);
+        lines.push_back({known ? std::string(aCopyList(song.row, kArtistColumn)) : std::string(),
+                         known ? std::string(aCopyList(song.row, kSongColumn)) : std::string(), song.reason});
+    }
     platform::MsgBox(CopyMessages::notCopiedReport(lines), 48, CopyMessages::kNotCopiedTitle);
 }
 

@@ -11,9 +11,12 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Table.h"
 #include "platform/files/FolderItemRef.h"
+#include "platform/files/SafeCopy.h"
 #include "platform/runtime/Thread.h"
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -43,8 +46,9 @@ public:
     ~NewCopyThread() override;
 
     // Creates a run in the mode Module1::needToAddToLibrary asks for and starts it, unless a run
-    // is already under way; returns whether it started one.
-    static bool startRun();
+    // is already under way; returns whether it started one. `wholeFileLimitMiB` is the run's
+    // wholeFileLimitMiB.
+    static bool startRun(int32_t wholeFileLimitMiB = 10);
     // True from startRun() until the run has ended, whichever way it ends.
     static bool isRunActive();
 
@@ -63,6 +67,10 @@ public:
     void CopyFileShell(const FolderItemRef& source, const FolderItemRef& destination);
 
     bool addsToLibrary() const { return m_addToLibrary; }
+
+    // Songs up to this many MiB are copied with the per-file bar hidden, while the next ones are
+    // made ready; larger ones, one at a time, move the bar.
+    int32_t wholeFileLimitMiB = 10;
 
     // The gathered songs: rows 0 to copyListPointer - 1 of aCopyList, ten columns as above.
     // Readers take the count from copyListPointer, never from the table's size.
@@ -83,30 +91,59 @@ public:
     // benchmark, which measures the loop without the dialogs around it.
     void copySongs(const FolderItemRef& destination);
 
+    // How long the last copy loop spent flushing the destination to its disk at its end.
+    double flushSeconds() const { return m_flushSeconds; }
+
 protected:
     bool isSongAlreadyIniTunes(int32_t row);
     FolderItemRef CreateiTunesFolders(const FolderItemRef& folder, int32_t unused);
 
 private:
     void runSteps();
-    void copyOneSong(const FolderItemRef& destination, int32_t row);
-    FolderItemRef sourceOnDevice(const std::string& location) const;
-    enum class FolderCheck { Inside, NotAFolder, Outside };
-    // Whether `folder` is an existing folder inside (or equal to) `destination`, resolving links.
-    FolderCheck checkFolder(const FolderItemRef& destination, const FolderItemRef& folder);
+    void copyOneSong(int32_t row);
+    // The song's source on the mounted device; on failure the song is reported and asked about.
+    platform::SourceFileRef openSongSource(int32_t row, const std::string& location);
+    // Opens (making them when missing) the levels of the folder layout for `row` under `root`.
+    // On failure `failedLevel` names the level that could not be opened.
+    platform::FolderResult openSongFolder(const platform::OpenFolderRef& root, int32_t row, std::string& failedLevel);
+    void copyFromPhone(int32_t row, const std::string& location, const platform::OpenFolderRef& folder,
+                       const std::string& name);
     bool askAboutMissingSource(int32_t row, bool notValid);
     void showProgress(int32_t row);
     void reportNotCopied() const;
+    void addNotCopied(int32_t row, const std::string& reason);
+    void takeResult(int32_t row, const platform::CopyResult& result);
+    // Takes the results of the copies still under way, waiting until no more than `files` of
+    // them, holding no more than `bytes`, are left.
+    void collectCopies(size_t files, int64_t bytes);
     void ensureCopyListRow(int32_t row);
+
+    // The names already given to songs of this run in one folder, compared as that folder's
+    // file system compares them.
+    struct FolderNames {
+        platform::NameComparison comparison;
+        std::set<std::string> given;
+    };
+    FolderNames& namesIn(const platform::OpenFolderRef& folder);
 
     bool m_addToLibrary = false;
     std::vector<NotCopied> m_notCopied;
-    // Paths written by this run, so that a second song with the same path gets a name of its own.
-    std::set<std::string> m_writtenPaths;
-    // Folders of this run already found to be folders inside the destination.
-    std::set<std::string> m_foldersInside;
+    std::map<std::pair<uint64_t, uint64_t>, FolderNames> m_folderNames;
+    // The chosen folder, opened once per copy loop; every song's folder is opened from it.
+    platform::OpenFolderRef m_destination;
+    // Small songs are copied while the next ones are prepared: the copies under way, oldest first.
+    struct CopyUnderWay {
+        int32_t row;
+        int64_t bytes;
+        platform::CopyJobRef job;
+    };
+    std::deque<CopyUnderWay> m_underWay;
+    int64_t m_bytesUnderWay = 0;
+    // The rows copied by this loop, for the report should the final flush fail.
+    std::vector<int32_t> m_copiedRows;
     // The root of the mounted device the songs come from, found once per copy loop.
     FolderItemRef m_deviceRoot;
     // When the overall bar last moved (platform::Microseconds).
     double m_barUpdatedAt = 0;
+    double m_flushSeconds = 0;
 };

@@ -1,11 +1,6 @@
 #include "copy/SafeName.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace SafeName {
-
-namespace fs = std::filesystem;
 
 size_t utf8CutPoint(std::string_view text, size_t maxBytes)
 {
@@ -58,57 +53,6 @@ std::string safeComponent(std::string_view name, size_t maxBytes)
         }
     }
     return result;
-}
-
-namespace {
-
-bool lexicallyInside(const fs::path& root, const fs::path& candidate)
-{
-    const fs::path r = root.lexically_normal();
-    const fs::path c = candidate.lexically_normal();
-    auto ri = r.begin();
-    auto ci = c.begin();
-    for (; ri != r.end(); ++ri, ++ci) {
-        // A trailing separator normalises to an empty last element; it names the folder itself.
-        if (ri->empty() && std::next(ri) == r.end())
-            break;
-        if (ci == c.end() || *ri != *ci)
-            return false;
-    }
-    // Something must follow the root, and none of it may climb back up.
-    bool any = false;
-    for (; ci != c.end(); ++ci) {
-        if (ci->empty())
-            continue;
-        if (*ci == "..")
-            return false;
-        if (*ci != ".")
-            any = true;
-    }
-    return any;
-}
-
-} // namespace
-
-bool isInsideFolder(const std::string& root, const std::string& candidate)
-{
-    if (root.empty() || candidate.empty())
-        return false;
-    const fs::path rootPath(root);
-    const fs::path candidatePath(candidate);
-    if (!rootPath.is_absolute() || !candidatePath.is_absolute())
-        return false;
-    if (!lexicallyInside(rootPath, candidatePath))
-        return false;
-
-    std::error_code error;
-    const fs::path realRoot = fs::weakly_canonical(rootPath, error);
-    if (error)
-        return false;
-    const fs::path realCandidate = fs::weakly_canonical(candidatePath, error);
-    if (error)
-        return false;
-    return lexicallyInside(realRoot, realCandidate);
 }
 
 } // namespace SafeName

@@ -1,8 +1,8 @@
 #pragma once
 
 // The one rule by which every folder and file name that the copy engine makes from tags or
-// device names becomes a single, harmless path component, and the test that a path built from
-// such components still lies inside the folder the user chose.
+// device names becomes a single, harmless path component. (That no link on the way leads a copy
+// elsewhere is the copy's own business: it opens every folder through its parent's handle.)
 //
 // Tags come from a device the user may never be able to read again, and they can hold anything:
 // a slash would open a sub-folder, ".." would climb out of the destination, an empty name would
@@ -25,12 +25,6 @@ constexpr size_t kMaxComponentBytes = 255;
 //   as the file naming finds it) the extension is kept and the part before it is cut.
 // Names that need none of this come back unchanged.
 std::string safeComponent(std::string_view name, size_t maxBytes = kMaxComponentBytes);
-
-// True when `candidate` names an item strictly inside the folder `root` (both absolute paths).
-// The test is made on the lexically normalised paths and again on the paths with every symbolic
-// link of their existing part resolved, so neither a ".." nor a link planted in the destination
-// can lead a copy elsewhere.
-bool isInsideFolder(const std::string& root, const std::string& candidate);
 
 // The index at which a cut of `text` to at most `maxBytes` bytes must stop so that no UTF-8
 // character is split.

@@ -8,14 +8,18 @@
 // iTunes run gathers its songs (without the name clean-up) and then adds nothing.
 void NewCopyThread::AddToItunesLibraryNew() {}
 
+// The add-to-iTunes run's helpers, of the shape that run will call them in. Nothing calls them
+// before it is built; should anything, it finds iTunes answering, no song in the library, and
+// no folder made.
+void NewCopyThread::iTunesFrozen() {}
+
+bool NewCopyThread::isSongAlreadyIniTunes(int32_t) { return false; }
+
+NewCopyThread::FolderItemRef NewCopyThread::CreateiTunesFolders(const FolderItemRef& folder, int32_t) { return folder; }
+
 // Without the iTunes library integration there is no iTunes Music folder to find, so Add to
 // iTunes answers "iTunes Music folder not found".
 bool SongModule::findiTunesMusicFolder()
 {
     return false;
 }
-
-// Without the device layer no phone is ever connected (MobileDevice::connected stays False), so
-// nothing asks for a phone's file; were it asked, nothing would be fetched and the song would be
-// reported as not copied.
-void MobileDevice::getFile(const std::string&, const platform::FolderItemRef&, bool) {}

@@ -1,12 +1,9 @@
 #include "copy/cvFileModule.h"
 
-#include "copy/FileMoves.h"
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
 
-#include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
-#include "platform/runtime/Yield.h"
 
 #include <cmath>
 
@@ -14,94 +11,82 @@ namespace cvFileModule {
 
 namespace {
 
-constexpr int64_t kReadBytes = 1048576;
-constexpr int kReadsPerBatch = 10;
+// The per-file bar moves once per ten MiB, as often as it is worth repainting.
+constexpr int64_t kBarStepBytes = 10 * 1048576;
 
 void hideFileBar()
 {
+    // Already hidden (a run of small songs): nothing to repaint.
+    if (!ProgressWindow::instance().ProgressBar2.Visible.get())
+        return;
     ProgressWindow::instance().ProgressBar2.Visible = false;
     ProgressWindow::instance().ProgressBar2.Refresh(true);
 }
 
-// Streams `source` into a fresh hidden file beside `destination` and moves it into place only
-// once every byte has been written and flushed, so that neither a failure nor a cancel can leave
-// a partial file under the destination's name, or spoil a file that was there before.
-CopyOutcome streamCopy(const FolderItemRef& source, const FolderItemRef& destination, bool showProgress)
+void showFileBar()
 {
-    FolderItemRef folder = destination->Parent();
-    if (folder.isNil())
-        return CopyOutcome::Failed;
-    FolderItemRef partial = FileMoves::freeSibling(folder, FileMoves::kPartialName);
-    if (partial.isNil())
-        return CopyOutcome::Failed;
+    ProgressWindow::instance().ProgressBar2.Maximum = ProgressWindow::instance().ProgressBar2.Width.get();
+    ProgressWindow::instance().ProgressBar2.Value = 0;
+    ProgressWindow::instance().ProgressBar2.Visible = true;
+}
 
-    platform::Ref<platform::BinaryStream> input = source->OpenAsBinaryFile(false);
-    if (input.isNil())
-        return CopyOutcome::Failed;
-    platform::Ref<platform::BinaryStream> output = partial->CreateBinaryFile("");
-    if (output.isNil()) {
-        input->Close();
-        return CopyOutcome::Failed;
-    }
-
-    if (showProgress) {
-        ProgressWindow::instance().ProgressBar2.Maximum = ProgressWindow::instance().ProgressBar2.Width.get();
-        ProgressWindow::instance().ProgressBar2.Value = 0;
-        ProgressWindow::instance().ProgressBar2.Visible = true;
-    }
-
-    const int64_t sourceLength = input->Length();
-    int64_t written = 0;
-    bool failed = false;
-    while (!input->EOF() && !Module1::CancelList && !failed) {
-        for (int read = 0; read < kReadsPerBatch; ++read) {
-            if (input->EOF())
-                break;
-            const std::string bytes = input->Read(kReadBytes);
-            if (input->ReadError() || (bytes.empty() && !input->EOF())) {
-                failed = true;
-                break;
-            }
-            output->Write(bytes);
-            if (output->WriteError()) {
-                failed = true;
-                break;
-            }
-            written += static_cast<int64_t>(bytes.size());
-            platform::Yield();
-        }
-        if (showProgress && sourceLength > 0) {
-            const int maximum = ProgressWindow::instance().ProgressBar2.Maximum;
-            const double share = static_cast<double>(written) / static_cast<double>(sourceLength);
-            ProgressWindow::instance().ProgressBar2.Value = static_cast<int>(std::floor(share * maximum));
-            ProgressWindow::instance().ProgressBar2.Refresh(true);
-        }
-        platform::Yield();
-    }
-    if (showProgress)
-        ProgressWindow::instance().ProgressBar2.Value = ProgressWindow::instance().ProgressBar2.Maximum.get();
-
-    input->Close();
-    output->Close();
-    failed = failed || input->ReadError() || output->WriteError();
-
-    if (failed) {
-        partial->Delete();
-        return CopyOutcome::Failed;
-    }
-    if (Module1::CancelList) {
-        partial->Delete();
-        return CopyOutcome::Cancelled;
-    }
-    // A source that ends early without reporting an error must not pass for a complete copy.
-    if (written != sourceLength || partial->Length() != sourceLength || !FileMoves::moveOver(partial, destination)) {
-        partial->Delete();
-        return CopyOutcome::Failed;
-    }
-    return CopyOutcome::Copied;
+void moveFileBar(int64_t copied, int64_t length)
+{
+    const int maximum = ProgressWindow::instance().ProgressBar2.Maximum;
+    const double share = static_cast<double>(copied) / static_cast<double>(length);
+    ProgressWindow::instance().ProgressBar2.Value = static_cast<int>(std::floor(share * maximum));
+    ProgressWindow::instance().ProgressBar2.Refresh(true);
 }
 
 } // namespace
+
+platform::CopyResult copyOpenedFile(const platform::SourceFileRef& source, const platform::OpenFolderRef& folder,
+                                    const std::string& name, platform::MoveRule rule, bool flushBeforeMove,
+                                    bool showProgress, int32_t wholeFileLimitMiB)
+{
+    const int64_t length = source->length();
+    const bool aboveLimit = length > static_cast<int64_t>(wholeFileLimitMiB) * 1048576;
+    // A cancel that was already set stops only a copy above the limit; one pressed while any copy
+    // runs stops it within a MiB.
+    if (aboveLimit && Module1::CancelList) {
+        if (showProgress) {
+            showFileBar();
+            ProgressWindow::instance().ProgressBar2.Value = ProgressWindow::instance().ProgressBar2.Maximum.get();
+        }
+        return {platform::CopyStatus::Cancelled, 0, 0};
+    }
+    const bool cancelAtStart = Module1::CancelList;
+    if (showProgress) {
+        if (aboveLimit)
+            showFileBar();
+        else
+            hideFileBar();
+    }
+
+    int64_t barAt = 0;
+    platform::CopyRequest request{source, folder, name, rule, flushBeforeMove};
+    const platform::CopyResult result = platform::copyFile(request, [&](int64_t copied) {
+        if (Module1::CancelList && !cancelAtStart)
+            return false;
+        if (showProgress && aboveLimit && copied - barAt >= kBarStepBytes) {
+            barAt = copied;
+            moveFileBar(copied, length);
+        }
+        return true;
+    });
+    if (showProgress && aboveLimit)
+        ProgressWindow::instance().ProgressBar2.Value = ProgressWindow::instance().ProgressBar2.Maximum.get();
+    return result;
+}
+
+platform::CopyJobRef startWholeFileCopy(const platform::SourceFileRef& source, const platform::OpenFolderRef& folder,
+                                        const std::string& name, platform::MoveRule rule, bool flushBeforeMove,
+                                        bool showProgress)
+{
+    if (showProgress)
+        hideFileBar();
+    return platform::CopyJob::start({source, folder, name, rule, flushBeforeMove});
+}
 
 CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destination, bool showProgress,
                             int32_t wholeFileLimitMiB)
@@ -116,21 +101,26 @@ CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destinati
         if (destination.isNil() || destination->Directory())
             return CopyOutcome::Failed;
     }
+    FolderItemRef parent = destination->Parent();
+    if (parent.isNil())
+        return CopyOutcome::Failed;
 
-    return copyCheckedFile(source, source->Length(), destination, showProgress, wholeFileLimitMiB);
-}
+    const platform::SourceResult opened = platform::openSource(source->POSIXPath());
+    if (opened.outcome != platform::SourceOutcome::Opened)
+        return CopyOutcome::Failed;
+    const platform::FolderResult folder = platform::openFolder(parent->POSIXPath());
+    if (folder.outcome != platform::FolderOutcome::Opened)
+        return CopyOutcome::Failed;
+    const std::string name = destination->Name();
+    const bool replacing = platform::itemStatus(folder.folder, name).kind != platform::ItemKind::Missing;
 
-CopyOutcome copyCheckedFile(const FolderItemRef& source, int64_t sourceLength, const FolderItemRef& destination,
-                            bool showProgress, int32_t wholeFileLimitMiB)
-{
-    const int64_t limit = static_cast<int64_t>(wholeFileLimitMiB) * 1048576;
-    if (sourceLength <= limit) {
-        if (showProgress)
-            hideFileBar();
-        source->CopyFileTo(destination);
-        return source->LastErrorCode() == platform::NoError ? CopyOutcome::Copied : CopyOutcome::Failed;
+    const platform::CopyResult result = copyOpenedFile(opened.file, folder.folder, name, platform::MoveRule::Replace,
+                                                       replacing, showProgress, wholeFileLimitMiB);
+    switch (result.status) {
+    case platform::CopyStatus::Copied: return CopyOutcome::Copied;
+    case platform::CopyStatus::Cancelled: return CopyOutcome::Cancelled;
+    default: return CopyOutcome::Failed;
     }
-    return streamCopy(source, destination, showProgress);
 }
 
 bool CopyFile(const FolderItemRef& source, FolderItemRef destination, bool showProgress, int32_t wholeFileLimitMiB)

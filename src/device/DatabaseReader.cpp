@@ -18,6 +18,7 @@
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
 #include "platform/runtime/Ticks.h"
+#include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
 
 #include <string>
@@ -25,10 +26,68 @@
 
 namespace {
 
-void refreshProgress()
-{
-    ProgressWindow::instance().Refresh(false);
-}
+// The progress sheet of a load. It appears once the load has run for kShowAfterMicroseconds:
+// a small database is read before a sheet could be seen, and building, showing and painting one
+// costs several times what reading such a database does. Until then the sheet's settings are
+// kept and given to it when it appears.
+class LoadProgress {
+public:
+    static constexpr double kShowAfterMicroseconds = 150000;
+
+    explicit LoadProgress(MainWindow& window) : m_window(window), m_start(platform::Microseconds()) {}
+
+    bool shown() const { return m_shown; }
+
+    // Redraws the sheet, showing it first once its time has come.
+    void refresh()
+    {
+        if (!m_shown && platform::Microseconds() - m_start >= kShowAfterMicroseconds)
+            show();
+        if (m_shown && ProgressWindow::exists())
+            ProgressWindow::instance().Refresh(false);
+    }
+
+    void setBar(int maximum, int value)
+    {
+        m_maximum = maximum;
+        m_value = value;
+        if (!m_shown && platform::Microseconds() - m_start >= kShowAfterMicroseconds)
+            show();
+        if (m_shown && ProgressWindow::exists()) {
+            ProgressWindow& p = ProgressWindow::instance();
+            p.ProgressBar1.Maximum = m_maximum;
+            p.ProgressBar1.Value = m_value;
+            p.ProgressBar1.Refresh(false);
+        }
+    }
+
+    void close()
+    {
+        if (m_shown && ProgressWindow::exists())
+            ProgressWindow::instance().Close();
+        m_shown = false;
+    }
+
+private:
+    void show()
+    {
+        ProgressWindow& progress = ProgressWindow::instance();
+        progress.ShowWithin(m_window);
+        m_shown = true;
+        progress.ProgressBar1.Maximum = m_maximum;
+        progress.ProgressBar1.Value = m_value;
+        progress.CopyStatic.Text = "Reading iPod. Please be patient...";
+        // The read cannot be stopped halfway without leaving the tables half-filled, so it
+        // offers no Cancel: a Cancel that did nothing would leave the flag set for the next job.
+        progress.CancelButton.Visible = false;
+    }
+
+    MainWindow& m_window;
+    double m_start;
+    bool m_shown = false;
+    int m_maximum = 0;
+    int m_value = 0;
+};
 
 // Clears Module1::listThreadActive however the load ends, so that the device poll is never
 // held back by a load that failed in a way nobody caught.
@@ -44,7 +103,7 @@ struct LoadMark {
 void MainWindow::BuildNewList()
 {
     LoadMark loading;
-    bool progressShown = false;
+    LoadProgress progress(*this);
     try {
         // The database file of the chosen device.
         platform::FolderItemRef file;
@@ -79,13 +138,8 @@ void MainWindow::BuildNewList()
 
         ForceManualMode();
 
-        ProgressWindow& progress = ProgressWindow::instance();
-        progress.ShowWithin(*this);
-        progressShown = true;
-        progress.ProgressBar1.Maximum = 0;
-        progress.ProgressBar1.Value = 0;
-        progress.CopyStatic.Text = "Reading iPod. Please be patient...";
-        refreshProgress();
+        // The sheet (indeterminate until the bar has a maximum) appears if the load lasts.
+        progress.refresh();
 
         if (Module1::playlistWindowIsOpen)
             PlaylistWindow::instance().Close();
@@ -104,7 +158,7 @@ void MainWindow::BuildNewList()
 
         ListBox1.DeleteAllRows();
         ListBox2.DeleteAllRows();
-        refreshProgress();
+        progress.refresh();
 
         // The file is read forward once, through a window, rather than whole into memory. A file
         // that cannot be opened gives a nil stream, which raises NilObjectException.
@@ -121,25 +175,24 @@ void MainWindow::BuildNewList()
         device::TrackReadOptions options;
         options.columns = device::SongColumns::fromModules();
         options.composerFiltered = Module1::IsComposerFiltered;
+        // Timers, the cooperative threads and user events run during the load.
+        options.yield = &platform::Yield;
         // The bar shows how far into the file the reader is. It moves every 100 tracks, but at
         // most every 50 ms: drawing it costs more than reading a hundred tracks.
         double lastDrawn = -1e9;
-        options.progress = [&lastDrawn](size_t position, size_t size) {
+        options.progress = [&lastDrawn, &progress](size_t position, size_t size) {
             const double now = platform::Microseconds();
             if (now - lastDrawn < 50000)
                 return;
             lastDrawn = now;
-            ProgressWindow& p = ProgressWindow::instance();
-            p.ProgressBar1.Maximum = static_cast<int>(size / 1024 + 1);
-            p.ProgressBar1.Value = static_cast<int>(position / 1024);
-            p.ProgressBar1.Refresh(false);
+            progress.setBar(static_cast<int>(size / 1024 + 1), static_cast<int>(position / 1024));
         };
         const device::TrackReadResult result = device::readTracks(image, tables, options);
         const size_t secondPlaylist = result.secondPlaylist;
         // A device that fails in the middle of the file leaves the reader with the bytes before
         // the failure: what they held is loaded, and the user is told that it is not all.
-        bool incomplete = image.readError();
-        size_t readUpTo = image.readError() ? image.readErrorAt() : image.size();
+        const bool incomplete = image.readError();
+        const size_t readUpTo = image.readError() ? image.readErrorAt() : image.size();
 
         // The device's own name in the pop-up, when the database carries one.
         if (result.firstPlaylist != device::ByteView::npos) {
@@ -159,7 +212,11 @@ void MainWindow::BuildNewList()
                 }
             }
         }
-        refreshProgress();
+        progress.refresh();
+
+        // The device's play counts, ratings and last-played times go into the table before any
+        // list is built from it, so no list ever shows the values from before the merge.
+        ReadPlayCounts();
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
@@ -178,22 +235,19 @@ void MainWindow::BuildNewList()
         Module1::needToBuildList = true;
         LoadTimeStatic.Text =
             "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
-        refreshProgress();
+        progress.refresh();
 
-        // The playlist reader gets the image from its second playlist record to the end.
-        std::string playlists;
-        if (secondPlaylist != device::ByteView::npos) {
-            stream->Position = static_cast<int64_t>(secondPlaylist);
-            playlists = stream->Read(static_cast<int64_t>(image.size() - secondPlaylist));
-            if (stream->ReadError() && !incomplete) {
-                incomplete = true;
-                readUpTo = secondPlaylist + playlists.size();
-            }
-        }
-        stream->Close();
+        // The playlist reader gets the image from its second playlist record to the end: a range
+        // of the open file, read by it as it goes, not a copy (on a large collection the
+        // playlists are more than half of the file).
+        platform::FileRange playlists;
+        if (secondPlaylist != device::ByteView::npos)
+            playlists = platform::FileRange{stream, static_cast<int64_t>(secondPlaylist),
+                                            static_cast<int64_t>(image.size() - secondPlaylist)};
+        else
+            stream->Close();
         ReadPlayLists(playlists);
-        ReadPlayCounts();
-        ProgressWindow::instance().Close();
+        progress.close();
         if (incomplete)
             platform::MsgBox("The iPod's database could not be read whole: the device stopped answering after " +
                              std::to_string(readUpTo / 1024) + " KB of " + std::to_string(image.size() / 1024) +
@@ -201,24 +255,48 @@ void MainWindow::BuildNewList()
                              " songs read before that are loaded; songs and playlists after it are missing. " +
                              "Reconnect the iPod and choose it again to reload.");
     } catch (const platform::NilObjectException&) {
-        if (progressShown && ProgressWindow::exists())
-            ProgressWindow::instance().Close();
+        progress.close();
         platform::MsgBox("NilObject in Build New List");
     } catch (const platform::OutOfBoundsException&) {
-        if (progressShown && ProgressWindow::exists())
-            ProgressWindow::instance().Close();
+        progress.close();
         platform::MsgBox("OutOfBounds in Build New List");
     }
 }
 
+device::SongColumns device::SongColumns::fromModules()
+{
+    device::SongColumns c;
+    c.num = Module1::numCol;
+    c.song = Module1::songCol;
+    c.artist = Module1::artCol;
+    c.album = Module1::albCol;
+    c.genre = Module1::genCol;
+    c.type = Module1::typeCol;
+    c.location = Module1::fldCol;
+    c.composer = Module1::compCol;
+    c.comments = Module1::commCol;
+    c.size = Module1::sizCol;
+    c.time = Module1::timCol;
+    c.bitRate = Module1::brateCol;
+    c.track = Module1::trackNumCol;
+    c.year = Module1::yearCol;
+    c.rating = Module1::ratingsCol;
+    c.added = SongModule::addedCol;
+    c.modified = SongModule::modCol;
+    c.lastPlayed = SongModule::lastPlayedCol;
+    c.playCount = SongModule::playCountCol;
+    c.songID = Module1::songIDcol;
+    return c;
+}
+
 void MainWindow::AddToAlbumList(const std::string& name)
 {
-    device::addDistinctName(Module1::aAlbum, name);
+    device::addDistinctName(Module1::aAlbum, name, &platform::Yield);
 }
 
 void MainWindow::AddToArtistList(const std::string& name)
 {
-    device::addDistinctName(Module1::aArtist, name);
+    device::addDistinctName(Module1::aArtist, name, &platform::Yield);
 }
 
 std::string MainWindow::ReadiPodName(const std::string& image)

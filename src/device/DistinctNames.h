@@ -71,10 +71,12 @@ private:
     FlatSet m_spellings; // spelling met -> list entry
     std::vector<uint32_t> m_keyOfEntry; // list entry -> its key's number in m_keys
     std::string m_key;   // reused while folding
+    std::string m_last;  // the name added last (present in the list by now)
+    bool m_hasLast = false;
 };
 
 // The same rule without an index: compares `name` with the entries of `list` from entry 0 on,
-// yielding after each entry that differs, and appends it when none is equal.
-void addDistinctName(platform::Array<std::string>& list, const std::string& name);
+// calling `yield` (when given) after each entry that differs, and appends it when none is equal.
+void addDistinctName(platform::Array<std::string>& list, const std::string& name, void (*yield)() = nullptr);
 
 } // namespace device

@@ -12,6 +12,7 @@
 #include "device/ByteView.h"
 
 #include "platform/core/Ref.h"
+#include "platform/files/FileRange.h"
 
 #include <cstddef>
 #include <string>
@@ -37,6 +38,8 @@ public:
     // An open file from its start to its current length. The stream stays open, is moved as the
     // readers need, and must outlive the source.
     explicit ImageSource(const platform::Ref<platform::BinaryStream>& stream, size_t windowBytes = kDefaultWindowBytes);
+    // A stretch of a stream (the playlist records of an image): offsets count from its start.
+    explicit ImageSource(const platform::FileRange& range, size_t windowBytes = kDefaultWindowBytes);
 
     size_t size() const { return m_size; }
     // The largest stretch that bytes() hands out whole.
@@ -66,6 +69,7 @@ private:
     std::string m_window;     // the reused buffer; m_held bytes of it hold the file's bytes
     size_t m_held = 0;
     size_t m_windowStart = 0;
+    int64_t m_base = 0;       // where offset 0 lies in the stream
     bool m_readError = false;
     size_t m_readErrorAt = 0;
 };

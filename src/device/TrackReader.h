@@ -12,8 +12,12 @@
 // holds no song. Whatever the bytes, the reader reads only inside the image, and the table
 // has one row per "mhit" tag (at most kMaxTrackRecords). A file is read forward once, through a
 // window, so the reader needs memory for the tables but not for the file. It yields (platform::Yield) after
-// every string record and every track, so a long load lets the event loop and the cooperative
-// threads run.
+// every string record and every track (TrackReadOptions::yield), so a long load lets the event
+// loop and the cooperative threads run.
+//
+// The reader and its helpers (ByteView, ImageSource, CellText, Utf16Text, DistinctNames) build
+// as a library of their own (src/device/parser) on the platform's core and file layers only,
+// so the fuzz target and the parser's tests link it without the program's modules or windows.
 
 #include "device/ByteView.h"
 #include "device/ImageSource.h"
@@ -41,7 +45,8 @@ struct SongColumns {
         comments = 8, size = 9, time = 10, bitRate = 11, track = 12, year = 13, rating = 14,
         added = 15, modified = 16, lastPlayed = 17, playCount = 18, songID = 19;
 
-    // The column indices as start-up assigned them in Module1 and SongModule.
+    // The column indices as start-up assigned them in Module1 and SongModule (defined with the
+    // program's loader, outside the parser library).
     static SongColumns fromModules();
     // The highest index, the table's upper column bound.
     int last() const;
@@ -68,6 +73,9 @@ struct TrackReadOptions {
     // Called at every 100th track record with how far into the image it lies and the image's
     // size, in bytes.
     std::function<void(size_t position, size_t size)> progress;
+    // Called after every string record and every track record, so that a long load lets other
+    // work run (the program passes platform::Yield); none by default.
+    void (*yield)() = nullptr;
 };
 
 // The bytes of the image from its first playlist record on that the device-name reader takes.
@@ -98,9 +106,14 @@ TagIndex indexTags(ByteView image);
 
 // The device's name: the title of the first playlist record in `bytes` (which the callers take
 // as the 1,024 bytes of the image that begin at its first "mhyp" tag). The title is the first
-// string record after that tag, whatever its type, and must end within the record's first 512
-// bytes; a longer one (a length above 472 bytes, or a negative one) raises
-// OutOfBoundsException. No playlist record or no string record in it gives "".
+// string record after that tag, whatever its type. No playlist record or no string record in it
+// gives "".
 std::string readDeviceName(ByteView bytes);
+
+// The title of a playlist from its first string record (`fromStringRecord` starts at that
+// record's "mhod" tag): the UTF-16 text at offset 40 whose byte length stands at offset 28, read
+// within the record's first 512 bytes. A length that passes that window (more than 472 bytes, or
+// negative) gives the text that fits, cut at a character boundary.
+std::string playlistTitle(ByteView fromStringRecord);
 
 } // namespace device

@@ -25,7 +25,7 @@ bool isMusicFolderName(const std::string& name)
 // A real folder: not a symbolic link, whatever it points to.
 bool isPlainFolder(const platform::FolderItemRef& item)
 {
-    return !item.isNil() && item->Exists() && !item->Alias() && item->Directory();
+    return !item.isNil() && item->Exists() && !item->isSymbolicLink() && item->Directory();
 }
 
 // The items of `folder` that the run lists: every entry but symbolic links.
@@ -35,7 +35,7 @@ int countListable(const platform::FolderItemRef& folder)
     const int n = folder->Count();
     for (int j = 1; j <= n; ++j) {
         platform::FolderItemRef item = folder->Item(j);
-        if (!item.isNil() && item->Exists() && !item->Alias())
+        if (!item.isNil() && item->Exists() && !item->isSymbolicLink())
             ++count;
     }
     return count;
@@ -152,7 +152,7 @@ void RecoverThread::runSteps()
         const int count = folder->Count();
         for (int j = 1; j <= count; ++j) {
             platform::FolderItemRef item = folder->Item(j);
-            if (!item.isNil() && item->Exists() && !item->Alias()) {
+            if (!item.isNil() && item->Exists() && !item->isSymbolicLink()) {
                 if (Module1::CancelList)
                     break;
                 ++row;

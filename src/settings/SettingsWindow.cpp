@@ -6,7 +6,6 @@
 #include "platform/core/Text.h"
 #include "platform/files/System.h"
 #include "platform/ui/MsgBox.h"
-#include "settings/DeviceLog.h"
 #include "shell/Language.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
@@ -460,13 +459,13 @@ void SettingsWindow::applyDeviceSupport()
         Module1::EnableiPhoneSupport = true;
         if (!MobileDevice::connected) {
             const bool registered = MobileDevice::Register_Callback();
-            settings::writeDeviceLog(registered ? "Waiting for MobileDevice... " : "Problem registering main callback. ");
+            MobileDevice::writeLog(registered ? "Waiting for MobileDevice... " : "Problem registering main callback. ");
         } else {
-            settings::writeDeviceLog("Callback already registered... ");
+            MobileDevice::writeLog("Callback already registered... ");
         }
         return;
     }
-    settings::writeDeviceLog("The Mobile Device Framework could not be loaded. Please re-install the latest version of "
+    MobileDevice::writeLog("The Mobile Device Framework could not be loaded. Please re-install the latest version of "
                              "iTunes and restart Melodrift.");
     platform::MsgBox("iTunesMobileDevice.dll can not be found. Please install iTunes v7.3 or higher then re-install "
                      "Melodrift for the ability to use an iPhone or iPod touch with this computer.");

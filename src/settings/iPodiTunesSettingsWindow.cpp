@@ -1,7 +1,5 @@
 #include "settings/iPodiTunesSettingsWindow.h"
 
-#include "copy/FileMoves.h"
-#include "settings/NeighbourCalls.h"
 #include "mobiledevice/MobileDevice.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
@@ -17,8 +15,6 @@ namespace {
 
 const char* const kPhonePrefsPath = "/iTunes_Control/iTunes/iTunesPrefs";
 const char* const kPrefsName = "iTunesPrefs";
-// The name under which a new settings file is written beside the old one before it replaces it.
-const char* const kNewPrefsName = ".iTunesPrefs.melodrift-new";
 
 constexpr size_t kManualOffset = 10;
 constexpr size_t kDiskOffset = 31;
@@ -43,34 +39,13 @@ bool readWhole(const platform::FolderItemRef& file, std::string& bytes)
     return ok;
 }
 
-// Writes `record` to `file` under its final name only once it is complete: into a new file beside
-// it, then renamed over it, so a failed write leaves the old file as it was.
+// Writes `record` as the file's whole content, beside it and renamed over it, so a failed write
+// leaves the old file as it was.
 void replaceWith(const platform::FolderItemRef& file, const std::string& record)
 {
-    platform::FolderItemRef folder = file->Parent();
-    platform::FolderItemRef fresh = folder.isNil() ? nullptr : folder->Child(kNewPrefsName);
-    if (fresh.isNil()) {
-        platform::MsgBox("Error writting file : " + std::to_string(platform::InvalidName));
-        return;
-    }
-    if (fresh->Exists())
-        fresh->Delete();
-    platform::Ref<platform::BinaryStream> out = fresh->CreateBinaryFile("text");
-    if (out.isNil()) {
-        platform::MsgBox("Error writting file : " + std::to_string(fresh->LastErrorCode()));
-        return;
-    }
-    out->Write(record);
-    out->Close();
-    if (out->WriteError() || out->LastErrorCode() != 0) {
-        platform::MsgBox("Error writting file : " + std::to_string(out->LastErrorCode()));
-        fresh->Delete();
-        return;
-    }
-    if (!FileMoves::moveOver(fresh, file)) {
-        platform::MsgBox("Error saving file : " + std::to_string(platform::AccessDenied));
-        fresh->Delete();
-    }
+    file->replaceContents(record);
+    if (file->LastErrorCode() != 0)
+        platform::MsgBox("Error writting file : " + std::to_string(file->LastErrorCode()));
 }
 
 } // namespace
@@ -321,5 +296,6 @@ void iPodiTunesSettingsWindow::WriteiPodPrefMD()
         copy->Delete();
         return;
     }
-    MobileDevice::putfile(copy, kPhonePrefsPath);
+    if (!MobileDevice::putfile(copy, kPhonePrefsPath))
+        platform::MsgBox("The new settings could not be written to the device, so its settings are unchanged.");
 }

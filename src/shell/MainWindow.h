@@ -9,6 +9,7 @@
 // Others may append declarations at the end of the class, inside the marked blocks.
 
 #include "platform/core/Ref.h"
+#include "platform/files/FileRange.h"
 #include "platform/files/FolderItemRef.h"
 #include "platform/net/HTTPSocket.h"
 #include "platform/plugins/ESToolbarButton.h"
@@ -204,7 +205,10 @@ public:
     void WritePrefs();                                            // shell, preferences
     void KeepColSizeCorrect();                                    // browser
     void RestoreDefaults();                                       // shell, preferences
-    void ReadPlayLists(const std::string& data);                  // device
+    // `data`: the image's bytes from its second playlist record to its end, as a range of the
+    // open file (device::ImageSource reads it through a window). The range keeps the file open:
+    // a reader lets go of it when done, since an open file keeps the device from being ejected.
+    void ReadPlayLists(const platform::FileRange& data);          // device
     void BuildPlaylists();                                        // browser
     bool PaintRowBack(platform::Graphics& g, int row, int width, int height);   // browser
     void AddToiTunesLibrary();                                    // copy

@@ -52,7 +52,7 @@ platform::Array<std::string> aArtist;
 platform::Array<std::string> aAlbum;
 platform::Table<std::string> aPlaylists;
 int32_t numOfLists = 0;
-std::string playListStringData;
+platform::FileRange playListStringData;
 platform::Array<bool> columnIsSizeable;
 
 int32_t numCol = 0;
@@ -100,7 +100,7 @@ void releaseModuleState()
     aArtist = {};
     aAlbum = {};
     aPlaylists = {};
-    playListStringData.clear();
+    playListStringData = {};
     columnIsSizeable = {};
     QuicktimeLocation = nullptr;
 }

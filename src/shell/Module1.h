@@ -9,6 +9,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Table.h"
 #include "platform/core/TextTable.h"
+#include "platform/files/FileRange.h"
 
 #include <cstdint>
 #include <string>
@@ -72,7 +73,9 @@ extern platform::Array<std::string> aArtist;
 extern platform::Array<std::string> aAlbum;
 extern platform::Table<std::string> aPlaylists;
 extern int32_t numOfLists;
-extern std::string playListStringData;
+// The playlist records of the loaded image: the bytes from its second playlist record to its end,
+// as a range of the open database file (not copied into memory).
+extern platform::FileRange playListStringData;
 extern platform::Array<bool> columnIsSizeable;
 
 // Column indices, assigned once at start-up.

@@ -7,15 +7,25 @@
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
 
+#include "platform/files/SafeCopy.h"
+#include "platform/files/Seams.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
 #include "platform/testing/SteppedClock.h"
 
+#include "CaseFoldingDrive.h"
 #include "CopyTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace copytest;
 namespace seam = platform::testing;
@@ -305,7 +315,7 @@ TEST_F(CopyRunTest, MakesNothingThroughALinkThatLeadsOutOfTheChosenFolder)
     EXPECT_TRUE(namesIn(scratch / "elsewhere").empty());
     EXPECT_EQ(filesUnder(scratch / "dest" / "Plain"), std::vector<std::string>{"Album/2_Song.mp3"});
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].text.find(std::string("Linked - Song: ") + CopyMessages::kReasonOutside), std::string::npos)
+    EXPECT_NE(boxes()[0].text.find(std::string("Linked - Song: ") + CopyMessages::kReasonLinkedFolder), std::string::npos)
         << boxes()[0].text;
 }
 
@@ -484,4 +494,392 @@ TEST_F(CopyRunTest, StopsBeforeCopyingWhenThereIsNothingToDo)
         expectRunLeftNothingBehind();
         Module1::DisableFreeSpaceCheck = true;
     }
+}
+
+namespace {
+
+// Leaves the source seam of the copies empty again.
+struct CopySeamScope {
+    ~CopySeamScope() { platform::seams::copySeam() = {}; }
+};
+
+// A tmpfs of `bytes` mounted on `folder` for as long as it lives (`readOnly` mounts it so).
+// Mounting takes privileges that not every machine grants; mounted() says whether it worked.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const fs::path& folder, const char* options) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallFileSystem()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    void makeReadOnly() { m_mounted = m_mounted && ::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+private:
+    fs::path m_folder;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+TEST_F(CopyRunTest, JudgesALinkAtTheTargetByItselfAndNeverWritesThroughIt)
+{
+    showSongs({{"A", "X", "Dangling", "1", "AAAA.mp3"}, {"A", "X", "Pointing", "2", "BBBB.mp3"}});
+    const auto songTime = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(deviceFile({"", "", "", "", "AAAA.mp3"}), songTime);
+    fs::last_write_time(deviceFile({"", "", "", "", "BBBB.mp3"}), songTime);
+    const fs::path folder = scratch / "dest" / "A" / "X";
+    fs::create_directories(folder);
+    writeFile(scratch / "outside.mp3", "the user's own file");
+
+    struct Case {
+        const char* caseName;
+        bool onlyNewer;
+        bool replaced;
+    };
+    // The links are younger than the songs: "only if newer" keeps them, copying over replaces them.
+    for (const Case& c : {Case{"only if newer", true, false}, Case{"copy over", false, true}}) {
+        SCOPED_TRACE(c.caseName);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::create_symlink(scratch / "nowhere.mp3", folder / "1_Dangling.mp3");
+        fs::create_symlink(scratch / "outside.mp3", folder / "2_Pointing.mp3");
+        Module1::copyOverOrig = true;
+        Module1::OnlyIfNewerModDate = c.onlyNewer;
+        copyInto(scratch / "dest");
+        EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        expectRunLeftNothingBehind();
+        for (const char* name : {"1_Dangling.mp3", "2_Pointing.mp3"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(fs::is_symlink(folder / name), !c.replaced);
+            if (c.replaced) {
+                EXPECT_EQ(fs::file_size(folder / name), 2000u);
+            }
+        }
+        EXPECT_FALSE(fs::exists(scratch / "nowhere.mp3"));
+        EXPECT_EQ(readFile(scratch / "outside.mp3"), "the user's own file");
+        seam::resetScript();
+    }
+}
+
+TEST_F(CopyRunTest, AFailureInsideOneSongIsThatSongsAndTheLoopGoesOn)
+{
+    auto run = std::make_shared<NewCopyThread>();
+    run->aCopyList.Redim(1, NewCopyThread::kCopyListColumns - 1);
+    for (int row = 0; row < 2; ++row) {
+        const std::string file = row == 0 ? "AAAA.mp3" : "BBBB.mp3";
+        writeFile(scratch / "ipod" / "iPod_Control" / "Music" / "F00" / file, patternBytes(1000, row + 1));
+        run->aCopyList(row, NewCopyThread::kLocationColumn) = ":iPod_Control:Music:F00:" + file;
+        run->aCopyList(row, NewCopyThread::kArtistColumn) = "A";
+        run->aCopyList(row, NewCopyThread::kAlbumColumn) = "X";
+        run->aCopyList(row, NewCopyThread::kSongColumn) = "Song " + std::to_string(row);
+        run->aCopyList(row, NewCopyThread::kTrackColumn) = std::to_string(row + 1);
+    }
+    // A count beyond the list's rows: reading the third row fails out of bounds.
+    run->copyListPointer = 3;
+    ProgressWindow::instance().Show();
+    auto thread = runInThread([&] { run->copySongs(item(scratch / "dest")); });
+    ASSERT_TRUE(seam::processUntil([&] { return thread->done(); }, 60000));
+    ProgressWindow::instance().Close();
+    EXPECT_EQ(filesUnder(scratch / "dest"), (std::vector<std::string>{"A/X/1_Song 0.mp3", "A/X/2_Song 1.mp3"}));
+    ASSERT_EQ(run->notCopied().size(), 1u);
+    EXPECT_EQ(run->notCopied()[0].row, 2);
+    EXPECT_NE(run->notCopied()[0].reason.find("OutOfBoundsException"), std::string::npos);
+}
+
+TEST_F(CopyRunTest, RunningTheSameBackupAgainReplacesWhatTheLastRunWrote)
+{
+    // Three recordings with the same tags, and two titles too long for a name, which differ only
+    // after the cut.
+    const std::string longTitle(300, 't');
+    showSongs({{"Band", "Hits", "Song", "1", "AAAA.mp3", 1000},
+               {"Band", "Hits", "Song", "1", "BBBB.mp3", 2000},
+               {"Band", "Hits", "Song", "1", "CCCC.mp3", 3000},
+               {"Band", "Long", longTitle + "a", "1", "DDDD.mp3", 4000},
+               {"Band", "Long", longTitle + "b", "1", "EEEE.mp3", 5000}});
+    Module1::copyOverOrig = true;
+    const fs::path hits = scratch / "dest" / "Band" / "Hits";
+    const fs::path longFolder = scratch / "dest" / "Band" / "Long";
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        copyInto(scratch / "dest");
+        EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        EXPECT_EQ(namesIn(hits), (std::vector<std::string>{"1_1_Song.mp3", "1_Song.mp3", "2_1_Song.mp3"}));
+        EXPECT_EQ(fs::file_size(hits / "1_Song.mp3"), 1000u);
+        EXPECT_EQ(fs::file_size(hits / "1_1_Song.mp3"), 2000u);
+        EXPECT_EQ(fs::file_size(hits / "2_1_Song.mp3"), 3000u);
+        const std::vector<std::string> longNames = namesIn(longFolder);
+        ASSERT_EQ(longNames.size(), 2u);
+        for (const std::string& name : longNames) {
+            EXPECT_LE(name.size(), 255u) << name;
+            EXPECT_EQ(name.substr(name.size() - 4), ".mp3");
+        }
+        EXPECT_EQ(longNames[0].rfind("1_1_", 0), 0u) << "the numbered name is cut after numbering";
+        seam::resetScript();
+    }
+}
+
+TEST_F(CopyRunTest, RefusesSourcesThatLeaveTheDeviceOrAreNoSongFiles)
+{
+    const fs::path music = scratch / "ipod" / "iPod_Control" / "Music" / "F00";
+    writeFile(scratch / "private.txt", "the user's own file");
+    showSongs({{"A", "X", "Inside", "1", "AAAA.mp3"},
+               {"A", "X", "Outside", "2", "LINK.mp3", 0, false},
+               {"A", "X", "Fifo", "3", "FIFO.mp3", 0, false},
+               {"A", "X", "Linked inside", "4", "INSD.mp3", 0, false}});
+    fs::create_symlink(scratch / "private.txt", music / "LINK.mp3");
+    ASSERT_EQ(mkfifo((music / "FIFO.mp3").c_str(), 0600), 0);
+    fs::create_symlink("AAAA.mp3", music / "INSD.mp3");
+
+    seam::expectMessageBox("Source not valid.", 1);
+    seam::expectMessageBox("Source not valid.", 1);
+    seam::expectMessageBox("2 songs were not copied:", 1);
+    copyInto(scratch / "dest");
+    EXPECT_EQ(filesUnder(scratch / "dest"), (std::vector<std::string>{"A/X/1_Inside.mp3", "A/X/4_Linked inside.mp3"}));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_NE(shown[2].text.find(std::string("A - Outside: ") + CopyMessages::kReasonSourceOutside), std::string::npos)
+        << shown[2].text;
+    EXPECT_NE(shown[2].text.find(std::string("A - Fifo: ") + CopyMessages::kReasonSourceNotAFile), std::string::npos)
+        << shown[2].text;
+    expectRunLeftNothingBehind();
+}
+
+TEST_F(CopyRunTest, WritesNothingThroughAFolderSwappedForALinkDuringTheRun)
+{
+    CopySeamScope seamScope;
+    fs::create_directories(scratch / "elsewhere");
+    showSongs({{"A", "X", "First", "1", "AAAA.mp3"}, {"A", "X", "Second", "2", "BBBB.mp3"}});
+    const fs::path album = scratch / "dest" / "A" / "X";
+    // While the first song is copied, its album folder is moved away and a link to a folder
+    // outside put in its place.
+    platform::seams::copySeam().afterRead = [&](int64_t) {
+        if (fs::is_symlink(album))
+            return;
+        fs::rename(album, scratch / "dest" / "A" / "moved");
+        fs::create_symlink(scratch / "elsewhere", album);
+    };
+    seam::expectMessageBox("1 song was not copied:", 1);
+    // Every song streamed, so the second one's folder is opened after the swap.
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun(/*wholeFileLimitMiB=*/0));
+    waitForRunEnd();
+    EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find(std::string("A - Second: ") + CopyMessages::kReasonLinkedFolder), std::string::npos)
+        << boxes()[0].text;
+}
+
+TEST_F(CopyRunTest, ReportsWhatBecameOfSongsWhoseSourceFailsOrGoesAway)
+{
+    CopySeamScope seamScope;
+    // Songs on both sides of a small whole-file limit, so both ways of copying meet the faults.
+    const int64_t mib = 1048576;
+    showSongs({{"A", "X", "Shrinks", "1", "AAAA.mp3", 3 * mib},
+               {"A", "X", "Breaks", "2", "BBBB.mp3", 3 * mib},
+               {"A", "X", "Small", "3", "CCCC.mp3", 2000}});
+    const fs::path folder = scratch / "dest" / "A" / "X";
+    writeFile(folder / "1_Shrinks.mp3", "the old copy");
+    Module1::copyOverOrig = true;
+    const fs::path music = scratch / "ipod" / "iPod_Control" / "Music" / "F00";
+    int64_t readSoFar = 0;
+    platform::seams::copySeam().afterRead = [&](int64_t bytes) {
+        readSoFar += bytes;
+        if (fs::file_size(music / "AAAA.mp3") == static_cast<uintmax_t>(3 * mib))
+            fs::resize_file(music / "AAAA.mp3", mib);
+    };
+    platform::seams::copySeam().failReadAfter = 2 * mib;
+    seam::expectMessageBox("2 songs were not copied:", 1);
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun(/*wholeFileLimitMiB=*/1));
+    waitForRunEnd();
+    EXPECT_EQ(readFile(folder / "1_Shrinks.mp3"), "the old copy");
+    EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"1_Shrinks.mp3", "3_Small.mp3"}));
+    ASSERT_EQ(boxes().size(), 1u);
+    const std::string report = boxes()[0].text;
+    EXPECT_NE(report.find(std::string("A - Shrinks: ") + CopyMessages::kReasonSourceShort), std::string::npos) << report;
+    EXPECT_NE(report.find("A - Breaks: " + CopyMessages::readFailure(EIO)), std::string::npos) << report;
+    expectRunLeftNothingBehind();
+
+    // The device goes away after the first song: each later one is asked about and reported.
+    seam::resetScript();
+    platform::seams::copySeam() = {};
+    fs::remove_all(scratch / "dest");
+    fs::create_directories(scratch / "dest");
+    platform::seams::copySeam().afterRead = [&](int64_t) {
+        if (fs::exists(scratch / "ipod"))
+            fs::rename(scratch / "ipod", scratch / "unplugged");
+    };
+    seam::expectMessageBox("Source does not exist.", 1);
+    seam::expectMessageBox("Source does not exist.", 1);
+    seam::expectMessageBox("2 songs were not copied:", 1);
+    // Every song streamed: the next one is not made ready before this one is copied.
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun(/*wholeFileLimitMiB=*/0));
+    waitForRunEnd();
+    EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_Shrinks.mp3"});
+    const std::string unplugged = boxes().back().text;
+    EXPECT_NE(unplugged.find(std::string("A - Breaks: ") + CopyMessages::kReasonSourceMissing), std::string::npos)
+        << unplugged;
+    EXPECT_NE(unplugged.find(std::string("A - Small: ") + CopyMessages::kReasonSourceMissing), std::string::npos)
+        << unplugged;
+    expectRunLeftNothingBehind();
+}
+
+TEST_F(CopyRunTest, ReportsAFullOrReadOnlyDestinationForEachSong)
+{
+    struct Case {
+        const char* caseName;
+        bool readOnly;
+        std::string reason;
+    };
+    const Case cases[] = {{"full", false, CopyMessages::writeFailure(ENOSPC)},
+                          {"read-only", true, std::string(CopyMessages::kReasonNoFolder) + ": " +
+                                                  CopyMessages::writeFailure(EROFS)}};
+    showSongs({{"A", "X", "Fits", "1", "AAAA.mp3", 100000}, {"A", "X", "Too big", "2", "BBBB.mp3", 3 * 1048576}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        seam::resetScript();
+        const fs::path drive = scratch / (std::string("drive-") + c.caseName);
+        SmallFileSystem small(drive, "size=1m");
+        if (!small.mounted())
+            GTEST_SKIP() << "this machine does not let the tests mount a small file system";
+        if (c.readOnly)
+            small.makeReadOnly();
+        seam::expectMessageBox(c.readOnly ? "2 songs were not copied:" : "1 song was not copied:", 1);
+        copyInto(drive);
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_NE(boxes()[0].text.find(c.readOnly ? "A - Fits: " + c.reason : "A - Too big: " + c.reason),
+                  std::string::npos)
+            << boxes()[0].text;
+        if (!c.readOnly) {
+            EXPECT_EQ(filesUnder(drive), std::vector<std::string>{"A/X/1_Fits.mp3"});
+        }
+        expectRunLeftNothingBehind();
+    }
+}
+
+TEST_F(CopyRunTest, TheWindowAnswersAndCancelActsDuringACopyFromASlowDevice)
+{
+    CopySeamScope seamScope;
+    // A device that gives 1 MiB every 200 ms, and songs the run copies whole.
+    platform::seams::copySeam().sourceMsPerMiB = 200;
+    // Chunks read so far; counted on the copy worker's thread.
+    std::atomic<int> chunksRead{0};
+    platform::seams::copySeam().afterRead = [&](int64_t) { chunksRead += 1; };
+    const int64_t songBytes = 6 * 1048576;
+    showSongs({{"A", "X", "Slow", "1", "AAAA.mp3", songBytes}, {"A", "X", "Never", "2", "BBBB.mp3", songBytes}});
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun());
+
+    // The Cancel button is pressed by the event loop while the first chunk is still in hand.
+    ASSERT_TRUE(seam::processUntil([&] { return chunksRead >= 1; }, 60000));
+    ASSERT_TRUE(ProgressWindow::exists());
+    ProgressWindow::instance().CancelButton_Action();
+    waitForRunEnd();
+    EXPECT_LE(chunksRead, 2) << "the copy stopped within a chunk of the cancel";
+    EXPECT_TRUE(filesUnder(scratch / "dest").empty());
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CopyRunTest, TheEngineIsFreeAsSoonAsTheRunHasClosedItsWindow)
+{
+    showSongs({{"A", "X", "Song", "1", "AAAA.mp3"}});
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun());
+    ASSERT_TRUE(seam::processUntil(
+        [&] { return fs::exists(scratch / "dest" / "A" / "X" / "1_Song.mp3") && !ProgressWindow::exists(); }, 60000));
+    EXPECT_FALSE(NewCopyThread::isRunActive()) << "a command right after the run would be refused";
+}
+
+namespace {
+
+// Whether this kernel can mount `type` at all.
+bool kernelHasFileSystem(const std::string& type)
+{
+    std::ifstream list("/proc/filesystems");
+    std::string line;
+    while (std::getline(list, line))
+        if (line.size() >= type.size() && line.compare(line.size() - type.size(), type.size(), type) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Two songs whose names differ only in letter case, and two only in Unicode normal form, copied
+// to a drive on which each pair is one name: all four survive, with and without copying over.
+void copyToCaseFoldingDrive(CopyRunTest& test, const fs::path& drive, const fs::path& backing)
+{
+    const std::string composed = "Caf\xC3\xA9";
+    const std::string decomposed = "Cafe\xCC\x81";
+    test.showSongs({{"Band", "Hits", "Song", "1", "AAAA.mp3", 1000},
+                    {"BAND", "HITS", "SONG", "1", "BBBB.mp3", 2000},
+                    {"Band", "Hits", composed, "2", "CCCC.mp3", 3000},
+                    {"Band", "Hits", decomposed, "2", "DDDD.mp3", 4000}});
+    for (bool copyOver : {false, true}) {
+        SCOPED_TRACE(copyOver ? "copy over" : "keep existing");
+        Module1::copyOverOrig = copyOver;
+        test.copyInto(drive);
+        EXPECT_TRUE(test.boxes().empty()) << test.boxes()[0].text;
+        std::vector<uintmax_t> sizes;
+        for (const auto& entry : fs::recursive_directory_iterator(backing))
+            if (entry.is_regular_file())
+                sizes.push_back(entry.file_size());
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, (std::vector<uintmax_t>{1000, 2000, 3000, 4000}));
+        seam::resetScript();
+    }
+}
+
+TEST_F(CopyRunTest, KeepsSongsApartOnADriveThatFoldsLetterCaseAndNormalForm)
+{
+    CaseFoldingDrive drive(scratch / "folding", scratch / "folding-backing");
+    if (!drive.mounted())
+        GTEST_SKIP() << drive.unavailableReason();
+    const platform::FolderResult root = platform::openFolder((scratch / "folding").string());
+    const platform::NameComparison how = platform::probeNameComparison(root.folder);
+    EXPECT_TRUE(how.ignoresCase);
+    EXPECT_TRUE(how.normalises);
+    copyToCaseFoldingDrive(*this, scratch / "folding", scratch / "folding-backing");
+}
+
+TEST_F(CopyRunTest, KeepsSongsApartOnAFatDrive)
+{
+    if (!kernelHasFileSystem("vfat"))
+        GTEST_SKIP() << "this kernel cannot mount a FAT drive (no vfat)";
+    if (std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+    const fs::path image = scratch / "fat.img";
+    const fs::path drive = scratch / "fat";
+    fs::create_directories(drive);
+    const std::string make = "truncate -s 16M '" + image.string() + "' && mkfs.vfat -q '" + image.string() +
+                             "' && mount -o loop,utf8 '" + image.string() + "' '" + drive.string() + "'";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "this machine does not let the tests mount a FAT image";
+    struct Unmount {
+        fs::path drive;
+        ~Unmount() { ::umount2(drive.c_str(), MNT_DETACH); }
+    } unmount{drive};
+    copyToCaseFoldingDrive(*this, drive, drive);
+}
+
+TEST_F(CopyRunTest, ReportsANameTheDriveRefusesEvenCutShort)
+{
+    // A drive that takes names of at most 143 bytes, as some encrypted folders do.
+    CaseFoldingDrive drive(scratch / "short-names", scratch / "short-names-backing", 143);
+    if (!drive.mounted())
+        GTEST_SKIP() << drive.unavailableReason();
+    showSongs({{"A", "X", std::string(200, 'n'), "1", "AAAA.mp3"}, {"A", "X", "Short", "2", "BBBB.mp3"}});
+    seam::expectMessageBox("1 song was not copied:", 1);
+    copyInto(scratch / "short-names");
+    EXPECT_EQ(filesUnder(scratch / "short-names-backing"), std::vector<std::string>{"A/X/2_Short.mp3"});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].text.find(CopyMessages::kReasonNameTooLong), std::string::npos) << boxes()[0].text;
+    expectRunLeftNothingBehind();
 }

@@ -1,16 +1,8 @@
 #include "copy/SafeName.h"
 
-#include "support/ScratchFolder.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -84,47 +76,4 @@ TEST(SafeName, FindsACutPointOnCharacterBoundaries)
     EXPECT_EQ(SafeName::utf8CutPoint("abc", 2), 2u);
     EXPECT_EQ(SafeName::utf8CutPoint("a\xC3\xBC", 2), 1u);
     EXPECT_EQ(SafeName::utf8CutPoint("\xE2\x80\x94", 2), 0u);
-}
-
-TEST(SafeName, AcceptsOnlyPathsStrictlyInsideTheFolder)
-{
-    struct Case {
-        const char* caseName;
-        const char* root;
-        const char* candidate;
-        bool inside;
-    };
-    const Case cases[] = {
-        {"child", "/dest", "/dest/a", true},
-        {"grandchild", "/dest", "/dest/a/b.mp3", true},
-        {"root with slash", "/dest/", "/dest/a", true},
-        {"the root itself", "/dest", "/dest", false},
-        {"root itself with dot", "/dest", "/dest/.", false},
-        {"sibling sharing a prefix", "/dest", "/destination/a", false},
-        {"climbing out", "/dest", "/dest/a/../../etc", false},
-        {"climbing and back", "/dest", "/dest/../dest/a", true},
-        {"parent", "/dest", "/", false},
-        {"relative", "/dest", "dest/a", false},
-        {"empty", "/dest", "", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.caseName);
-        EXPECT_EQ(SafeName::isInsideFolder(c.root, c.candidate), c.inside);
-    }
-}
-
-TEST(SafeName, RefusesAPathThatALinkInTheDestinationLeadsOutside)
-{
-    const testsupport::ScratchFolder scratch("safename");
-    const fs::path& base = scratch.path();
-    fs::create_directories(base / "dest" / "Real");
-    fs::create_directories(base / "elsewhere");
-    fs::create_symlink(base / "elsewhere", base / "dest" / "Artist");
-    fs::create_symlink(base / "dest" / "Real", base / "dest" / "Inner");
-
-    const std::string dest = (base / "dest").string();
-    EXPECT_FALSE(SafeName::isInsideFolder(dest, (base / "dest" / "Artist" / "song.mp3").string()));
-    EXPECT_TRUE(SafeName::isInsideFolder(dest, (base / "dest" / "Inner" / "song.mp3").string()));
-    EXPECT_TRUE(SafeName::isInsideFolder(dest, (base / "dest" / "Real" / "new" / "song.mp3").string()));
-
 }

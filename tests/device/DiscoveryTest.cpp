@@ -21,6 +21,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 using namespace devicetest;
 namespace seam = platform::testing;
 
@@ -252,20 +254,31 @@ TEST_F(Discovery, DamagedDatabasesLoadWhatTheyCanWithoutFailing)
 
 TEST_F(Discovery, ReportsAnUnreadableDatabase)
 {
-    // A folder in the database's place exists but cannot be opened as a file.
+    // A folder, or a FIFO that nobody writes to, in the database's place exists but cannot be
+    // opened as a file; the FIFO must not hold the program.
     const fs::path pod = mountTree("Pod", "--tracks 2");
     const std::string good = readFile(databaseOf(pod));
-    fs::remove(databaseOf(pod));
-    fs::create_directory(databaseOf(pod));
-    seam::expectMessageBox("NilObject in Build New List", 1);
-    window->FindiPodTimer_Action();
-    EXPECT_FALSE(Module1::listThreadActive);
-    EXPECT_FALSE(ProgressWindow::exists());
-    // The poll is not held back, and once the file is back a reload works.
-    fs::remove(databaseOf(pod));
-    writeFile(databaseOf(pod), good);
-    window->ListAction();
-    EXPECT_EQ(status(), "2 songs loaded");
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        fs::remove(databaseOf(pod));
+        if (fifo)
+            ASSERT_EQ(mkfifo(databaseOf(pod).c_str(), 0600), 0);
+        else
+            fs::create_directory(databaseOf(pod));
+        seam::expectMessageBox("NilObject in Build New List", 1);
+        // The first time the poll finds the device and loads it; then a reload is asked for.
+        if (fifo)
+            window->ListAction();
+        else
+            window->FindiPodTimer_Action();
+        EXPECT_FALSE(Module1::listThreadActive);
+        EXPECT_FALSE(ProgressWindow::exists());
+        // The poll is not held back, and once the file is back a reload works.
+        fs::remove(databaseOf(pod));
+        writeFile(databaseOf(pod), good);
+        window->ListAction();
+        EXPECT_EQ(status(), "2 songs loaded");
+    }
 }
 
 TEST_F(Discovery, ADeviceThatFailsMidFileIsReportedWithWhatWasLoaded)

@@ -166,6 +166,28 @@ TEST_F(SettingsWindowTest, EveryOptionRoundTripsThroughOK)
 
     EXPECT_FALSE(SettingsWindow::exists());
     EXPECT_TRUE(Options::current() == changed);
+
+    // OK wrote them to the preferences file: read back over the defaults, they are all there.
+    Options().store();
+    ASSERT_TRUE(window->ReadPrefs());
+    EXPECT_TRUE(Options::current() == changed);
+}
+
+TEST_F(SettingsWindowTest, RestoreDefaultsResetsEverythingAndCloses)
+{
+    Options changed;
+    changed.dest = 0;
+    changed.changeChars = true;
+    changed.noShading = true;
+    changed.store();
+    SettingsWindow::instance().DestPopup.ListIndex = 3;
+    SettingsWindow::instance().PushButton2_Action();
+    seam::processEventsFor(20);
+    EXPECT_FALSE(SettingsWindow::exists());
+    EXPECT_EQ(Module1::CopyDestFolderType, 2);
+    EXPECT_FALSE(Module1::changeCharsForPC);
+    EXPECT_FALSE(Module1::DisableRowShading);
+    EXPECT_EQ(window->ListBox1.ColumnWidths.get(), kDesignWidths);
 }
 
 TEST_F(SettingsWindowTest, ControlsChangedInTheWindowAreStoredOnOKOnly)
@@ -286,7 +308,7 @@ TEST_F(SettingsWindowTest, SwitchingDeviceSupportOn)
         bool stored;
         const char* log;
     } cases[] = {
-        {"framework there", true, false, true, "Problem registering main callback. "},
+        {"framework there", true, false, true, "Waiting for MobileDevice... "},
         {"phone already connected", true, true, true, "Callback already registered... "},
         {"framework missing", false, false, false,
          "The Mobile Device Framework could not be loaded. Please re-install the latest version of iTunes and "

@@ -3,14 +3,22 @@
 #include "platform/core/Exceptions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace platform {
 
 namespace {
 
-// Chunks of this size hold a few thousand rows each; a larger row gets a chunk of its own size.
-constexpr size_t kChunkBytes = size_t{1} << 20;
+// The first chunk is small, so that a small table costs little; each further one is as large as
+// all before it, up to kLargeChunkBytes, which the system may back with large pages: a table of
+// 60,000 songs then costs a few dozen page faults instead of thousands. A row larger than a
+// chunk gets a chunk of its own size.
+constexpr size_t kFirstChunkBytes = size_t{64} << 10;
+constexpr size_t kLargeChunkBytes = size_t{2} << 20;
 // Room left in each block for a later setCell that makes the row longer (Play Counts adds a
 // play count, a rating and a last-played date to rows that had none).
 constexpr size_t kRowSlack = 32;
@@ -33,13 +41,27 @@ size_t headerBytes(int columns) { return 4 + 4 * static_cast<size_t>(columns); }
 void TextTable::RowBuilder::reset(int columns)
 {
     m_spans.assign(static_cast<size_t>(std::max(columns, 0)), Span{});
-    m_buffer.clear();
+    m_used = 0;
 }
 
 void TextTable::RowBuilder::clear()
 {
     std::fill(m_spans.begin(), m_spans.end(), Span{});
-    m_buffer.clear();
+    m_used = 0;
+}
+
+char* TextTable::RowBuilder::room(size_t bytes)
+{
+    if (m_buffer.size() - m_used < bytes)
+        m_buffer.resize(std::max(2 * m_buffer.size(), m_used + bytes));
+    return m_buffer.data() + m_used;
+}
+
+void TextTable::RowBuilder::append(std::string_view text)
+{
+    if (!text.empty())
+        std::memcpy(room(text.size()), text.data(), text.size());
+    m_used += text.size();
 }
 
 void TextTable::RowBuilder::setSpan(int column, size_t from, size_t to)
@@ -51,20 +73,20 @@ void TextTable::RowBuilder::setSpan(int column, size_t from, size_t to)
 
 void TextTable::RowBuilder::set(int column, std::string_view text)
 {
-    const size_t from = m_buffer.size();
-    m_buffer.append(text);
-    setSpan(column, from, m_buffer.size());
+    const size_t from = m_used;
+    append(text);
+    setSpan(column, from, m_used);
 }
 
 std::string_view TextTable::RowBuilder::cell(int column) const
 {
-    const Span& s = m_spans.at(static_cast<size_t>(column));
-    return std::string_view(m_buffer).substr(s.from, s.to - s.from);
+    const Span& s = m_spans[static_cast<size_t>(column)];
+    return std::string_view(m_buffer.data() + s.from, s.to - s.from);
 }
 
 bool TextTable::RowBuilder::has(int column) const
 {
-    const Span& s = m_spans.at(static_cast<size_t>(column));
+    const Span& s = m_spans[static_cast<size_t>(column)];
     return s.to > s.from;
 }
 
@@ -131,13 +153,32 @@ void TextTable::checkIndex(int row, int column) const
                                    std::to_string(rowCount() - 1) + ", " + std::to_string(m_columns - 1) + ")");
 }
 
+void TextTable::FreeChunk::operator()(char* p) const
+{
+    std::free(p);
+}
+
 char* TextTable::allocate(size_t bytes)
 {
     bytes = (bytes + 3) & ~size_t{3};
     if (m_chunks.empty() || m_chunks.back().size - m_chunks.back().used < bytes) {
+        size_t held = 0;
+        for (const Chunk& c : m_chunks)
+            held += c.size;
         Chunk chunk;
-        chunk.size = std::max(kChunkBytes, bytes);
-        chunk.bytes.reset(new char[chunk.size]);
+        chunk.size = std::clamp(held, kFirstChunkBytes, kLargeChunkBytes);
+        char* memory = nullptr;
+        if (chunk.size == kLargeChunkBytes && bytes <= kLargeChunkBytes) {
+            memory = static_cast<char*>(std::aligned_alloc(kLargeChunkBytes, kLargeChunkBytes));
+            if (memory)
+                madvise(memory, kLargeChunkBytes, MADV_HUGEPAGE);
+        } else {
+            chunk.size = std::max(chunk.size, bytes);
+            memory = static_cast<char*>(std::malloc(chunk.size));
+        }
+        if (!memory)
+            throw std::bad_alloc();
+        chunk.bytes.reset(memory);
         m_chunks.push_back(std::move(chunk));
     }
     Chunk& chunk = m_chunks.back();

@@ -29,9 +29,16 @@ public:
         void clear();
         int columns() const { return static_cast<int>(m_spans.size()); }
 
-        // The buffer that cells are written into, and how far it is filled.
-        std::string& buffer() { return m_buffer; }
-        size_t mark() const { return m_buffer.size(); }
+        // How far the buffer is filled.
+        size_t mark() const { return m_used; }
+        // Room for `bytes` more bytes at the buffer's end, to be written and then taken with
+        // advance(); the buffer only ever grows, so a reused builder writes without allocating or
+        // clearing anything.
+        char* room(size_t bytes);
+        void advance(size_t bytes) { m_used += bytes; }
+        void append(std::string_view text);
+        // Bytes [from, to) of the buffer.
+        std::string_view text(size_t from, size_t to) const { return std::string_view(m_buffer.data() + from, to - from); }
         // Bytes [from, to) of the buffer are the cell's text.
         void setSpan(int column, size_t from, size_t to);
         // Appends `text` to the buffer as the cell's text.
@@ -46,6 +53,7 @@ public:
             uint32_t to = 0;
         };
         std::string m_buffer;
+        size_t m_used = 0;
         std::vector<Span> m_spans;
     };
 
@@ -79,8 +87,11 @@ public:
     size_t arenaBytes() const;
 
 private:
+    struct FreeChunk {
+        void operator()(char* p) const;
+    };
     struct Chunk {
-        std::unique_ptr<char[]> bytes;
+        std::unique_ptr<char, FreeChunk> bytes;
         size_t size = 0;
         size_t used = 0;
     };

@@ -217,10 +217,52 @@ bool FolderItem::Directory() const
     return stat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FolderItem::Alias() const
+bool FolderItem::isSymbolicLink() const
 {
     struct stat st;
     return lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void FolderItem::replaceContents(const std::string& bytes)
+{
+    const FolderChange change;
+    mode_t mode = 0644;
+    struct stat existing;
+    if (stat(m_path.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            setLastError(AccessDenied);
+            return;
+        }
+        mode = existing.st_mode & 0777;
+    }
+    const std::string part = temporarySibling(m_path);
+    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return;
+    }
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno != EINTR)
+                error = errno;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    // The new content must be on the disk before the rename makes it the file's.
+    if (error == 0 && fsync(out) != 0)
+        error = errno;
+    if (error == 0)
+        fchmod(out, mode);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(part.c_str(), m_path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        unlink(part.c_str());
+    setLastError(fileErrorFromErrno(error));
 }
 
 std::string FolderItem::nameValue() const
@@ -370,7 +412,8 @@ void FolderItem::CopyFileTo(const FolderItemRef& destination)
         setLastError(DestDoesNotExistError);
         return;
     }
-    const int in = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking on a FIFO: only a regular file is copied.
+    const int in = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0) {
         setLastError(fileErrorFromErrno(errno));
         return;
@@ -381,6 +424,9 @@ void FolderItem::CopyFileTo(const FolderItemRef& destination)
         setLastError(AccessDenied);
         return;
     }
+    const int inFlags = fcntl(in, F_GETFL);
+    if (inFlags >= 0)
+        fcntl(in, F_SETFL, inFlags & ~O_NONBLOCK);
     const std::string part = temporarySibling(target);
     const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
@@ -444,17 +490,24 @@ void FolderItem::MoveFileTo(const FolderItemRef& destination)
 
 Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 {
-    const int fd = ::open(m_path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    // Opened without blocking, and for reading only a regular file: a FIFO or a device under the
+    // name (on a damaged or crafted device) would otherwise hold the caller until someone writes.
+    const int fd = ::open(m_path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         setLastError(fileErrorFromErrno(errno));
         return nullptr;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const bool known = fstat(fd, &st) == 0;
+    const bool usable = known && (write ? !S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode) : S_ISREG(st.st_mode));
+    if (!usable) {
         ::close(fd);
         setLastError(AccessDenied);
         return nullptr;
     }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     setLastError(NoError);
     Ref<BinaryStream> stream = makeRef<BinaryStream>(fd, write);
     if (const auto& fault = seams::readFaultSeam(); fault && m_path.substr(m_path.rfind('/') + 1) == fault->fileName)

@@ -20,6 +20,12 @@ SystemSeam& systemSeam()
     return seam;
 }
 
+CopySeam& copySeam()
+{
+    static CopySeam seam;
+    return seam;
+}
+
 std::optional<ReadFaultSeam>& readFaultSeam()
 {
     static std::optional<ReadFaultSeam> seam;

@@ -46,8 +46,18 @@ struct SystemSeam {
     std::map<std::pair<std::string, std::string>, bool> functionAvailable; // (function, library)
     std::optional<std::string> applicationFolder;
     std::optional<std::string> applicationsFolder;
+    // Available sizes (width, height) of the screens, in place of the display's.
+    std::optional<std::vector<std::pair<int, int>>> screens;
 };
 SystemSeam& systemSeam();
+
+// The source side of platform::copyFile. The hooks run on the copy worker's OS thread.
+struct CopySeam {
+    int sourceMsPerMiB = 0;                           // each chunk read takes this long per MiB
+    std::function<void(int64_t bytesRead)> afterRead; // after every chunk read
+    int64_t failReadAfter = -1;                       // reads beyond this many bytes fail (EIO)
+};
+CopySeam& copySeam();
 
 // While set, a file whose name is `fileName` opened with OpenAsBinaryFile reads its first
 // `failFrom` bytes and then fails every read with `error` (a device that stops answering).

@@ -511,4 +511,13 @@ void wakeWaiters()
     detail::Scheduler::instance().wakeWaiters();
 }
 
+void wakeWaitersFromAnyThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app, [] { detail::Scheduler::instance().wakeWaiters(); }, Qt::QueuedConnection);
+}
+
 } // namespace platform

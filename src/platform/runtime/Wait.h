@@ -18,4 +18,8 @@ void waitUntil(const std::function<bool()>& done);
 // that done() is checked again at once instead of at the next poll.
 void wakeWaiters();
 
+// The same, callable from any OS thread (a worker that has finished what a waiter waits for):
+// the check is handed to the GUI thread's event loop.
+void wakeWaitersFromAnyThread();
+
 } // namespace platform

@@ -154,6 +154,32 @@ void ListRows::appendRow(RowCells cells)
     ++generation;
 }
 
+void ListRows::appendSourceRow(const TextTable& table, int sourceRow)
+{
+    if (sourceRow < 0 || sourceRow >= table.rowCount() || table.columnCount() < columnCount())
+        throw OutOfBoundsException("table row " + std::to_string(sourceRow) + " of " + std::to_string(table.rowCount()) +
+                                   " rows and " + std::to_string(table.columnCount()) + " columns for a list of " +
+                                   std::to_string(columnCount()) + " columns");
+    if (source && source != &table)
+        throw OutOfBoundsException("a list shows the rows of one table only");
+    source = &table;
+    if (!rows.empty())
+        rows.back().cells.compact();
+    rows.push_back(Row{RowCells(), false, sourceRow});
+    lastIndex = rowCount() - 1;
+    ++generation;
+}
+
+std::string_view ListRows::cellView(int row, int column) const
+{
+    const Row& r = rows[static_cast<size_t>(row)];
+    if (r.sourceRow < 0)
+        return r.cells.cell(column);
+    if (!source || r.sourceRow >= source->rowCount() || column >= source->columnCount())
+        return {};
+    return (*source)(r.sourceRow, column);
+}
+
 void ListRows::insertRow(int row, RowCells cells)
 {
     if (row < 0 || row > rowCount())
@@ -184,6 +210,7 @@ bool ListRows::clearRows()
 {
     const bool hadSelection = selCount > 0;
     std::vector<Row>().swap(rows);
+    source = nullptr;
     selCount = 0;
     lastIndex = -1;
     anchor = cursor = -1;
@@ -194,24 +221,32 @@ bool ListRows::clearRows()
 std::string ListRows::cellText(int row, int column) const
 {
     checkRow(row);
-    const RowCells& cells = rows[static_cast<size_t>(row)].cells;
     if (column == -1) {
         std::string joined;
         for (int c = 0; c < columnCount(); ++c) {
             if (c > 0)
                 joined += '\t';
-            joined += cells.cell(c);
+            joined += cellView(row, c);
         }
         return joined;
     }
     checkColumn(column);
-    return std::string(cells.cell(column));
+    return std::string(cellView(row, column));
 }
 
 void ListRows::setCellText(int row, int column, std::string_view text)
 {
     checkRow(row);
-    RowCells& cells = rows[static_cast<size_t>(row)].cells;
+    Row& r = rows[static_cast<size_t>(row)];
+    if (r.sourceRow >= 0) {
+        // A written cell makes the row its own: its other cells are copied from the table first.
+        std::vector<std::string_view> texts(static_cast<size_t>(columnCount()));
+        for (int c = 0; c < columnCount(); ++c)
+            texts[static_cast<size_t>(c)] = cellView(row, c);
+        r.cells = RowCells::fromCells(columnCount(), texts);
+        r.sourceRow = -1;
+    }
+    RowCells& cells = r.cells;
     if (column != -1) {
         checkColumn(column);
         cells.setCell(column, text);
@@ -304,8 +339,8 @@ bool ListRows::sortBy(int column, int direction, const RowCompare& compare)
     auto textOrder = [&](int a, int b) {
         if (keys.empty()) {
             keys.reserve(count);
-            for (const Row& r : rows)
-                keys.push_back(textSortKey(r.cells.cell(column)));
+            for (int r = 0; r < rowCount(); ++r)
+                keys.push_back(textSortKey(cellView(r, column)));
         }
         if (static_cast<size_t>(a) >= keys.size() || static_cast<size_t>(b) >= keys.size())
             return 0;

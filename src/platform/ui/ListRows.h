@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/TextTable.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -58,10 +60,17 @@ int parseColumnWidthField(std::string_view field);
 // and leave telling anyone (Change, repainting) to the caller.
 class ListRows {
 public:
+    // A row holds its own cells, or shows a row of a text table (sourceRow, the table being
+    // `source`) until one of its cells is written.
     struct Row {
         RowCells cells;
         bool selected = false;
+        int32_t sourceRow = -1;
     };
+
+    // The table that rows added with appendSourceRow show. It must outlive the list; a row whose
+    // source row is gone shows empty cells.
+    const TextTable* source = nullptr;
 
     std::vector<Row> rows;
     std::vector<ListColumn> columns{ListColumn{}};
@@ -79,6 +88,12 @@ public:
 
     // Rows.
     void appendRow(RowCells cells);
+    // A row that shows row `sourceRow` of `table` without copying it (a list of a large table
+    // fills at once, in no memory of its own). One table per list; raises OutOfBoundsException
+    // for a row outside the table or when the table has fewer columns than the list.
+    void appendSourceRow(const TextTable& table, int sourceRow);
+    // The text of one cell (column 0 ... columnCount() - 1 of a checked row).
+    std::string_view cellView(int row, int column) const;
     void insertRow(int row, RowCells cells);
     // Returns whether the removed row was selected.
     bool removeRow(int row);

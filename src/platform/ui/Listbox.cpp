@@ -93,7 +93,7 @@ public:
     {
         if (!m_d || role != Qt::DisplayRole || index.row() >= static_cast<int>(m_d->rows.size()))
             return {};
-        const std::string_view text = m_d->rows[static_cast<size_t>(index.row())].cells.cell(index.column());
+        const std::string_view text = m_d->cellView(index.row(), index.column());
         return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -150,7 +150,7 @@ public:
         const QPalette::ColorGroup group = (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
         if (selected)
             painter->fillRect(rect, option.palette.brush(group, QPalette::Highlight));
-        const std::string_view text = m_d->rows[static_cast<size_t>(row)].cells.cell(column);
+        const std::string_view text = m_d->cellView(row, column);
         if (text.empty() || rect.width() <= 6)
             return;
         painter->save();
@@ -760,6 +760,13 @@ void Listbox::AddRow(RowCells cells)
 {
     Impl* d = m_impl.get();
     d->appendRow(std::move(cells));
+    d->scheduleFlush();
+}
+
+void Listbox::AddRowFrom(const TextTable& table, int tableRow)
+{
+    Impl* d = m_impl.get();
+    d->appendSourceRow(table, tableRow);
     d->scheduleFlush();
 }
 

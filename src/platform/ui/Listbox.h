@@ -105,6 +105,11 @@ public:
     // A finished row block (RowCells::fromCells): one allocation per row, nothing copied cell
     // by cell. The block's cells beyond ColumnCount are kept but not shown.
     void AddRow(RowCells cells);
+    // A row that shows row `tableRow` of `table` as it is when drawn, without a copy; writing one
+    // of its cells gives the row cells of its own. All such rows of a list show one table, which
+    // must outlive them (DeleteAllRows lets go of it); a row the table no longer has reads empty.
+    // Raises OutOfBoundsException for a row outside the table or a table of fewer columns.
+    void AddRowFrom(const TextTable& table, int tableRow);
     // Inserts before `row` (0 ... ListCount; ListCount appends).
     void InsertRow(int row, const std::string& firstCell);
     void RemoveRow(int row);

@@ -48,7 +48,7 @@ TEST(TextTable, SetCellKeepsTheOtherCellsOfItsRowWhateverTheLength)
     row.set(1, "Song \xC3\xA9");
     row.set(1, "Later title wins");
     const size_t from = row.mark();
-    row.buffer() += "written in place";
+    row.append("written in place");
     row.setSpan(3, from, row.mark());
     t.Redim(-1, 4);
     t.appendRow(row);

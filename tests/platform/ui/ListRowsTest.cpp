@@ -127,3 +127,46 @@ TEST(ListRows, SortTakesTheHandlersAnswersAndTextOrderForTheRest)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ListRows, RowsOfATableShowItsCellsUntilTheirOwnAreWritten)
+{
+    platform::TextTable table(3, 2);
+    for (int r = 0; r <= 3; ++r)
+        table.setCell(r, 0, "title " + std::to_string(3 - r));
+    table.setCell(2, 2, "third column");
+
+    ListRows list;
+    list.resizeColumns(3);
+    for (int r = 1; r <= 3; ++r)
+        list.appendSourceRow(table, r);
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.cellText(1, -1), "title 1\t\tthird column");
+    table.setCell(1, 1, "changed in the table");
+    EXPECT_EQ(list.cellText(0, 1), "changed in the table") << "the row shows the table as it is now";
+
+    list.setCellText(1, 1, "own text");
+    table.setCell(2, 0, "table changed again");
+    EXPECT_EQ(list.cellText(1, -1), "title 1\town text\tthird column") << "a written row keeps its own copy";
+
+    EXPECT_TRUE(list.sortBy(0, 1, nullptr));
+    EXPECT_EQ(list.cellText(0, 0), "title 0");
+    EXPECT_EQ(list.cellText(2, 0), "title 2");
+
+    EXPECT_THROW(list.appendSourceRow(table, 4), OutOfBoundsException);
+    platform::TextTable narrow(1, 1);
+    EXPECT_THROW(list.appendSourceRow(narrow, 0), OutOfBoundsException) << "fewer columns than the list";
+    platform::TextTable other(1, 2);
+    EXPECT_THROW(list.appendSourceRow(other, 0), OutOfBoundsException) << "one table per list";
+
+    table.Redim(1, 2); // table rows 2 and 3 are gone
+    EXPECT_EQ(list.cellText(0, 0), "") << "table row 3 has vanished: it reads empty";
+    EXPECT_EQ(list.cellText(1, 0), "title 1") << "its own copy";
+    EXPECT_EQ(list.cellText(2, 0), "title 2") << "table row 1 is still there";
+    list.clearRows();
+    list.appendSourceRow(other, 1);
+    EXPECT_EQ(list.cellText(0, 0), "") << "after clearing, another table may be shown";
+}
+
+} // namespace

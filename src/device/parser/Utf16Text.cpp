@@ -1,0 +1,106 @@
+#include "device/Utf16Text.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace device {
+
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+uint16_t unitAt(const unsigned char* p, size_t i)
+{
+    return static_cast<uint16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+}
+
+// Calls emit(codePoint) for each character, pairing surrogates and replacing unpaired ones.
+template<class Emit>
+void decode(const unsigned char* p, size_t units, bool oddByte, Emit emit)
+{
+    for (size_t i = 0; i < units; ++i) {
+        const uint16_t u = unitAt(p, i);
+        if (u < 0xD800 || u > 0xDFFF) {
+            emit(u);
+            continue;
+        }
+        if (u <= 0xDBFF && i + 1 < units) {
+            const uint16_t next = unitAt(p, i + 1);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                emit(0x10000u + ((static_cast<uint32_t>(u) - 0xD800u) << 10) + (next - 0xDC00u));
+                ++i;
+                continue;
+            }
+        }
+        emit(kReplacement);
+    }
+    if (oddByte)
+        emit(kReplacement);
+}
+
+// Converts into `out`, which has room for the longest result (three bytes per unit, the
+// replacement for a lone trailing byte included); returns the end of what was written.
+char* convert(const unsigned char* p, size_t units, bool oddByte, char* out)
+{
+    // Plain ASCII, four units at a time, as long as it lasts (most device texts are ASCII
+    // throughout): each unit's high byte is 0 and its low byte below 0x80.
+    static_assert(std::endian::native == std::endian::little, "the four-unit test reads units in host order");
+    size_t i = 0;
+    for (; i + 4 <= units; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, p + 2 * i, 8);
+        if (w & 0xFF80FF80FF80FF80ull)
+            break;
+        out[0] = static_cast<char>(p[2 * i]);
+        out[1] = static_cast<char>(p[2 * i + 2]);
+        out[2] = static_cast<char>(p[2 * i + 4]);
+        out[3] = static_cast<char>(p[2 * i + 6]);
+        out += 4;
+    }
+
+    decode(p + 2 * i, units - i, oddByte, [&](uint32_t c) {
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    });
+    return out;
+}
+
+} // namespace
+
+size_t writeUtf16Text(ByteView utf16, char* out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf16.data());
+    return static_cast<size_t>(convert(p, utf16.size() / 2, utf16.size() % 2 != 0, out) - out);
+}
+
+std::string utf16Text(ByteView utf16)
+{
+    // Written into a buffer with room for the longest result, then copied into a string of its
+    // size, so short texts stay inside the string object. Device texts are at most 3,000 units,
+    // so the buffer is nearly always the one on the stack.
+    constexpr size_t kStackBytes = 3 * 3072 + 3;
+    char stackBuffer[kStackBytes];
+    std::string heapBuffer;
+    char* buffer = stackBuffer;
+    if (maxUtf8Bytes(utf16.size()) > kStackBytes) {
+        heapBuffer.resize(maxUtf8Bytes(utf16.size()));
+        buffer = heapBuffer.data();
+    }
+    return std::string(buffer, writeUtf16Text(utf16, buffer));
+}
+
+} // namespace device

@@ -1,0 +1,669 @@
+#include "platform/files/SafeCopy.h"
+
+#include "platform/files/Seams.h"
+#include "platform/runtime/Ticks.h"
+#include "platform/runtime/Wait.h"
+
+#include <unicode/ucasemap.h>
+#include <unicode/unorm2.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kChunkBytes = 1048576;
+
+int64_t wholeSeconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec); }
+
+// Looks at `done` for up to about 200 microseconds; true as soon as it holds. A small file is
+// copied in less than that, so its caller need not sleep and be woken.
+template<typename Done>
+bool spinUntil(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    do {
+        for (int i = 0; i < 64; ++i) {
+            if (done())
+                return true;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return done();
+}
+
+// --- The worker --------------------------------------------------------------------------------
+
+// One OS thread that does the blocking file work, one job at a time, for every caller. It lives
+// as long as the process (it is never joined, so nothing it uses is ever destroyed under it).
+class Worker {
+public:
+    static Worker& instance()
+    {
+        static Worker* worker = new Worker;
+        return *worker;
+    }
+
+    void post(std::function<void()> job)
+    {
+        bool sleeping = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            m_jobCount.fetch_add(1, std::memory_order_release);
+            sleeping = m_sleeping;
+        }
+        if (sleeping)
+            m_ready.notify_one();
+    }
+
+private:
+    Worker()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                if (m_jobs.empty()) {
+                    // A copy loop posts its next file within microseconds of the last one's end;
+                    // looking again for a moment spares both threads a sleep and a wake per file.
+                    lock.unlock();
+                    spinUntil([this] { return m_jobCount.load(std::memory_order_acquire) > 0; });
+                    lock.lock();
+                }
+                m_sleeping = true;
+                m_ready.wait(lock, [this] { return !m_jobs.empty(); });
+                m_sleeping = false;
+                job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_jobCount.fetch_sub(1, std::memory_order_relaxed);
+            }
+            job();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_jobs;
+    std::atomic<int> m_jobCount{0};
+    bool m_sleeping = false;
+};
+
+} // namespace
+
+// What a waiting caller and the worker share for one job.
+struct CopyJob::State {
+    std::atomic<bool> finished{false};
+    std::atomic<bool> cancel{false};
+    std::atomic<int64_t> copied{0};
+    // Someone waits with a progress callback: each chunk wakes them.
+    std::atomic<bool> wantsProgress{false};
+    CopyResult result; // written by the worker before `finished`
+};
+
+namespace {
+
+using JobState = CopyJob::State;
+
+void post(const std::shared_ptr<JobState>& state, std::function<void(JobState&)> work)
+{
+    Worker::instance().post([state, work = std::move(work)] {
+        work(*state);
+        state->finished.store(true, std::memory_order_release);
+        wakeWaitersFromAnyThread();
+    });
+}
+
+// Waits for a posted job, calling `onProgress` whenever the wait wakes.
+void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool(int64_t)>& onProgress)
+{
+    // However the wait ends (the job done, the application quitting, the waiting thread being
+    // killed and unwound), a job nobody waits for any more stops at its next chunk.
+    struct CancelUnlessFinished {
+        JobState& state;
+        ~CancelUnlessFinished()
+        {
+            if (!state.finished.load(std::memory_order_acquire))
+                state.cancel.store(true);
+        }
+    } guard{*state};
+    if (onProgress)
+        state->wantsProgress.store(true);
+    if (spinUntil([&] { return state->finished.load(std::memory_order_acquire); }))
+        return;
+    // The caller hears of every chunk, and at least every few milliseconds even while a slow
+    // chunk is read, so that a Cancel reaches the copy before its next chunk.
+    constexpr double kProgressEveryUs = 20000;
+    int64_t reported = -1;
+    double calledAt = Microseconds();
+    while (!state->finished.load(std::memory_order_acquire)) {
+        const bool cancelled = state->cancel.load();
+        waitUntil([&] {
+            return state->finished.load(std::memory_order_acquire) ||
+                (!cancelled && onProgress &&
+                 (state->copied.load(std::memory_order_relaxed) != reported ||
+                  Microseconds() - calledAt >= kProgressEveryUs));
+        });
+        if (state->finished.load(std::memory_order_acquire))
+            break;
+        const int64_t copied = state->copied.load(std::memory_order_relaxed);
+        // Woken with nothing new: the application is quitting.
+        if (cancelled || !onProgress || (copied == reported && Microseconds() - calledAt < kProgressEveryUs))
+            break;
+        reported = copied;
+        calledAt = Microseconds();
+        if (!onProgress(reported))
+            state->cancel.store(true);
+    }
+}
+
+// --- The copy on the worker --------------------------------------------------------------------
+
+// A fresh hidden file in `folder`; -1 with errno set when none can be made.
+int createPartial(int folderFd, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = ".melodrift-partial-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        const int fd = openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Reads up to `size` bytes at `offset`, as the source seam allows.
+ssize_t readChunk(int fd, char* buffer, size_t size, int64_t offset)
+{
+    const seams::CopySeam& seam = seams::copySeam();
+    if (seam.failReadAfter >= 0 && offset >= seam.failReadAfter) {
+        errno = EIO;
+        return -1;
+    }
+    const ssize_t got = pread(fd, buffer, size, offset);
+    if (got > 0 && seam.sourceMsPerMiB > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(seam.sourceMsPerMiB) * 1000 * got /
+                                                              static_cast<int64_t>(kChunkBytes)));
+    if (got >= 0 && seam.afterRead)
+        seam.afterRead(offset + got);
+    return got;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t put = write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Moves `from` to `to` in `folderFd` without replacing anything; 0 or the errno.
+int moveWithoutReplacing(int folderFd, const std::string& from, const std::string& to)
+{
+    if (renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without that rename: a hard link cannot replace anything either.
+    if (linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) == 0) {
+        unlinkat(folderFd, from.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    // Nor links (FAT): the narrowest check that there is.
+    struct stat st;
+    if (fstatat(folderFd, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
+}
+
+void copyOnWorker(const CopyRequest& request, JobState& state)
+{
+    CopyResult& result = state.result;
+    const int folderFd = request.folder->fd();
+    std::string partialName;
+    const int out = createPartial(folderFd, partialName);
+    if (out < 0) {
+        result = {CopyStatus::WriteFailed, errno, 0};
+        return;
+    }
+    auto dropPartial = [&] { unlinkat(folderFd, partialName.c_str(), 0); };
+
+    const bool seamActive =
+        seams::copySeam().sourceMsPerMiB > 0 || seams::copySeam().afterRead || seams::copySeam().failReadAfter >= 0;
+    std::vector<char> buffer;
+    int64_t copied = 0;
+    bool useCopyRange = !seamActive;
+    for (;;) {
+        if (state.cancel.load()) {
+            close(out);
+            dropPartial();
+            result = {CopyStatus::Cancelled, 0, copied};
+            return;
+        }
+        ssize_t moved = -1;
+        if (useCopyRange) {
+            // In the kernel, as cp does it: no trip of the bytes through this process.
+            loff_t inOffset = copied;
+            moved = copy_file_range(request.source->fd(), &inOffset, out, nullptr, kChunkBytes, 0);
+            if (moved < 0 &&
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
+                useCopyRange = false;
+                continue;
+            }
+            if (moved < 0 && errno != EINTR) {
+                // Which side failed: a read of the source tells.
+                const int error = errno;
+                char probe;
+                const bool readable = pread(request.source->fd(), &probe, 1, copied) >= 0;
+                close(out);
+                dropPartial();
+                result = {readable ? CopyStatus::WriteFailed : CopyStatus::ReadFailed, error, copied};
+                return;
+            }
+        } else {
+            if (buffer.empty())
+                buffer.resize(kChunkBytes);
+            moved = readChunk(request.source->fd(), buffer.data(), buffer.size(), copied);
+            if (moved < 0 && errno != EINTR) {
+                const int error = errno;
+                close(out);
+                dropPartial();
+                result = {CopyStatus::ReadFailed, error, copied};
+                return;
+            }
+            if (moved > 0 && !writeAll(out, buffer.data(), static_cast<size_t>(moved))) {
+                const int error = errno;
+                close(out);
+                dropPartial();
+                result = {CopyStatus::WriteFailed, error, copied};
+                return;
+            }
+        }
+        if (moved == 0)
+            break;
+        if (moved > 0) {
+            copied += moved;
+            state.copied.store(copied, std::memory_order_relaxed);
+            // The end of the copy wakes the waiter anyway.
+            if (copied < request.source->length() && state.wantsProgress.load(std::memory_order_relaxed))
+                wakeWaitersFromAnyThread();
+        }
+    }
+
+    // The length measured when the source was opened is what a whole copy has.
+    if (copied != request.source->length()) {
+        close(out);
+        dropPartial();
+        result = {CopyStatus::SourceShort, 0, copied};
+        return;
+    }
+    if (request.flushBeforeMove && fsync(out) != 0) {
+        const int error = errno;
+        close(out);
+        dropPartial();
+        result = {CopyStatus::WriteFailed, error, copied};
+        return;
+    }
+    if (close(out) != 0) {
+        const int error = errno;
+        dropPartial();
+        result = {CopyStatus::WriteFailed, error, copied};
+        return;
+    }
+    if (state.cancel.load()) {
+        dropPartial();
+        result = {CopyStatus::Cancelled, 0, copied};
+        return;
+    }
+
+    int error = 0;
+    if (request.rule == MoveRule::KeepExisting) {
+        error = moveWithoutReplacing(folderFd, partialName, request.name);
+    } else if (renameat(folderFd, partialName.c_str(), folderFd, request.name.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        dropPartial();
+        if (error == EEXIST && request.rule == MoveRule::KeepExisting)
+            result = {CopyStatus::TargetTaken, error, copied};
+        else if (error == ENAMETOOLONG || error == EINVAL || error == EILSEQ)
+            result = {CopyStatus::NameRefused, error, copied};
+        else
+            result = {CopyStatus::WriteFailed, error, copied};
+        return;
+    }
+    result = {CopyStatus::Copied, 0, copied};
+}
+
+FolderResult folderFromFd(int fd, std::string path)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return {nullptr, FolderOutcome::Failed, error};
+    }
+    return {std::make_shared<OpenFolder>(fd, std::move(path), static_cast<uint64_t>(st.st_dev),
+                                         static_cast<uint64_t>(st.st_ino)),
+            FolderOutcome::Opened, 0};
+}
+
+SourceResult sourceFromFd(int fd)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return {nullptr, SourceOutcome::Unreadable, error};
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return {nullptr, SourceOutcome::NotAFile, 0};
+    }
+    // Opened without blocking so that a FIFO could not hold us; reads of a file block as usual.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return {std::make_shared<SourceFile>(fd, static_cast<int64_t>(st.st_size), wholeSeconds(st.st_mtim)),
+            SourceOutcome::Opened, 0};
+}
+
+SourceResult sourceOpenFailed(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return {nullptr, SourceOutcome::Missing, error};
+    case EXDEV:
+    case ELOOP: return {nullptr, SourceOutcome::Outside, error};
+    case ENXIO:
+    case ENODEV:
+    case EISDIR: return {nullptr, SourceOutcome::NotAFile, error};
+    default: return {nullptr, SourceOutcome::Unreadable, error};
+    }
+}
+
+constexpr int kSourceFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// The same as openat2 with RESOLVE_BENEATH for kernels without it: no link is followed at all.
+int openBeneathWithoutLinks(int rootFd, const std::string& relativePath)
+{
+    int folder = dup(rootFd);
+    size_t from = 0;
+    for (;;) {
+        const size_t slash = relativePath.find('/', from);
+        const std::string part =
+            relativePath.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        if (part.empty() || part == "." || part == "..") {
+            close(folder);
+            errno = EXDEV;
+            return -1;
+        }
+        const bool last = slash == std::string::npos;
+        const int next = openat(folder, part.c_str(),
+                                last ? kSourceFlags | O_NOFOLLOW : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        close(folder);
+        if (next < 0) {
+            errno = error == ENOTDIR && !last ? ELOOP : error;
+            return -1;
+        }
+        if (last)
+            return next;
+        folder = next;
+        from = slash + 1;
+    }
+}
+
+std::string utf8FromUtf16(const std::u16string& text)
+{
+    std::string out(text.size() * 3 + 1, '\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, reinterpret_cast<const UChar*>(text.data()),
+                static_cast<int32_t>(text.size()), &status);
+    out.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+    return out;
+}
+
+std::u16string utf16FromUtf8(const std::string& text)
+{
+    std::u16string out(text.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length, text.data(),
+                         static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+    out.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+    return out;
+}
+
+} // namespace
+
+OpenFolder::OpenFolder(int fd, std::string path, uint64_t device, uint64_t inode)
+    : m_fd(fd), m_path(std::move(path)), m_device(device), m_inode(inode)
+{
+}
+
+OpenFolder::~OpenFolder() { close(m_fd); }
+
+SourceFile::SourceFile(int fd, int64_t length, int64_t modificationSeconds)
+    : m_fd(fd), m_length(length), m_modificationSeconds(modificationSeconds)
+{
+}
+
+SourceFile::~SourceFile() { close(m_fd); }
+
+FolderResult openFolder(const std::string& absolutePath)
+{
+    const int fd = open(absolutePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {nullptr, errno == ENOTDIR ? FolderOutcome::NotAFolder : FolderOutcome::Failed, errno};
+    return folderFromFd(fd, absolutePath);
+}
+
+FolderResult openSubfolder(const OpenFolderRef& parent, const std::string& name, bool create)
+{
+    if (!parent || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return {nullptr, FolderOutcome::Failed, EINVAL};
+    const std::string path = parent->path() == "/" ? "/" + name : parent->path() + "/" + name;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = openat(parent->fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            return folderFromFd(fd, path);
+        if (errno == ENOTDIR || errno == ELOOP)
+            return {nullptr, FolderOutcome::NotAFolder, errno};
+        if (errno != ENOENT || !create || attempt > 0)
+            return {nullptr, FolderOutcome::Failed, errno};
+        // A folder someone else made in the meantime is as good as ours.
+        if (mkdirat(parent->fd(), name.c_str(), 0777) != 0 && errno != EEXIST)
+            return {nullptr, FolderOutcome::Failed, errno};
+    }
+    return {nullptr, FolderOutcome::Failed, ENOENT};
+}
+
+ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name)
+{
+    ItemStatus status;
+    struct stat st;
+    if (!folder || fstatat(folder->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        status.error = folder && errno != ENOENT ? errno : 0;
+        return status;
+    }
+    status.modificationSeconds = wholeSeconds(st.st_mtim);
+    if (S_ISREG(st.st_mode))
+        status.kind = ItemKind::File;
+    else if (S_ISDIR(st.st_mode))
+        status.kind = ItemKind::Folder;
+    else if (S_ISLNK(st.st_mode))
+        status.kind = ItemKind::Link;
+    else
+        status.kind = ItemKind::Other;
+    return status;
+}
+
+NameComparison probeNameComparison(const OpenFolderRef& folder)
+{
+    NameComparison how;
+    if (!folder)
+        return how;
+    // The drives formatted for other systems say so in their type, and compare names without
+    // letter case (and, to be safe, without the normal form) whether or not a probe could be made.
+    struct statfs fileSystem;
+    if (fstatfs(folder->fd(), &fileSystem) == 0) {
+        switch (static_cast<unsigned long>(fileSystem.f_type)) {
+        case 0x4d44:     // FAT
+        case 0x2011BAB0: // exFAT
+        case 0x5346544e: // NTFS
+        case 0x7366746e: // NTFS (ntfs3)
+        case 0x482b:     // HFS+
+            return {true, true};
+        default: break;
+        }
+    }
+    // Upper-case letters and a composed "é" (U+00E9); looked up in lower case, and decomposed.
+    const std::string probe = ".Melodrift-Probe-\xC3\xA9-" + std::to_string(getpid());
+    const std::string lower = ".melodrift-probe-\xC3\xA9-" + std::to_string(getpid());
+    const std::string decomposed = ".Melodrift-Probe-e\xCC\x81-" + std::to_string(getpid());
+    const int fd = openat(folder->fd(), probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return how;
+    close(fd);
+    struct stat st;
+    how.ignoresCase = fstatat(folder->fd(), lower.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    how.normalises = fstatat(folder->fd(), decomposed.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    unlinkat(folder->fd(), probe.c_str(), 0);
+    return how;
+}
+
+std::string nameKey(const std::string& name, NameComparison how)
+{
+    if (!how.ignoresCase && !how.normalises)
+        return name;
+    std::u16string text = utf16FromUtf8(name);
+    UErrorCode status = U_ZERO_ERROR;
+    if (how.normalises) {
+        const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+        std::u16string composed(text.size() * 3 + 1, u'\0');
+        const int32_t length =
+            unorm2_normalize(nfc, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                             reinterpret_cast<UChar*>(composed.data()), static_cast<int32_t>(composed.size()), &status);
+        if (U_SUCCESS(status)) {
+            composed.resize(static_cast<size_t>(length));
+            text = composed;
+        }
+    }
+    if (how.ignoresCase) {
+        status = U_ZERO_ERROR;
+        std::u16string folded(text.size() * 3 + 1, u'\0');
+        const int32_t length =
+            u_strFoldCase(reinterpret_cast<UChar*>(folded.data()), static_cast<int32_t>(folded.size()),
+                          reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
+                          U_FOLD_CASE_DEFAULT, &status);
+        if (U_SUCCESS(status)) {
+            folded.resize(static_cast<size_t>(length));
+            text = folded;
+        }
+    }
+    return utf8FromUtf16(text);
+}
+
+SourceResult openSourceBeneath(const std::string& rootPath, const std::string& relativePath)
+{
+    const int root = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+        return sourceOpenFailed(errno == ENOTDIR ? ENOENT : errno);
+    open_how how{};
+    how.flags = kSourceFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    long fd = syscall(SYS_openat2, root, relativePath.c_str(), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS)
+        fd = openBeneathWithoutLinks(root, relativePath);
+    const int error = errno;
+    close(root);
+    if (fd < 0)
+        return sourceOpenFailed(error);
+    return sourceFromFd(static_cast<int>(fd));
+}
+
+SourceResult openSource(const std::string& absolutePath)
+{
+    const int fd = open(absolutePath.c_str(), kSourceFlags);
+    if (fd < 0)
+        return sourceOpenFailed(errno);
+    return sourceFromFd(fd);
+}
+
+CopyJob::CopyJob() : m_state(std::make_shared<State>()) {}
+
+CopyJobRef CopyJob::start(const CopyRequest& request)
+{
+    auto job = std::shared_ptr<CopyJob>(new CopyJob);
+    if (!request.source || !request.folder || request.name.empty()) {
+        job->m_state->result = {CopyStatus::WriteFailed, EINVAL, 0};
+        job->m_state->finished.store(true);
+        return job;
+    }
+    post(job->m_state, [request](JobState& state) { copyOnWorker(request, state); });
+    return job;
+}
+
+bool CopyJob::finished() const { return m_state->finished.load(std::memory_order_acquire); }
+
+void CopyJob::cancel() { m_state->cancel.store(true); }
+
+CopyResult CopyJob::wait(const std::function<bool(int64_t copied)>& onProgress)
+{
+    waitForJob(m_state, onProgress);
+    if (!finished())
+        return {CopyStatus::Cancelled, 0, m_state->copied.load()};
+    return m_state->result;
+}
+
+CopyResult copyFile(const CopyRequest& request, const std::function<bool(int64_t copied)>& onProgress)
+{
+    return CopyJob::start(request)->wait(onProgress);
+}
+
+int flushFileSystem(const OpenFolderRef& folder)
+{
+    if (!folder)
+        return EINVAL;
+    auto state = std::make_shared<JobState>();
+    post(state, [folder](JobState& job) { job.result.error = syncfs(folder->fd()) == 0 ? 0 : errno; });
+    waitForJob(state, {});
+    return state->finished.load(std::memory_order_acquire) ? state->result.error : 0;
+}
+
+} // namespace platform
