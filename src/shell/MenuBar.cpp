@@ -11,7 +11,7 @@
 #include "help/AboutBox.h"
 #include "help/TroubleshootingWindow.h"
 #include "itunes/iTunesLibrary.h"
-#include "recovery/NeighbourCalls.h"
+#include "recovery/SongExport.h"
 #include "recovery/RecoverWindow.h"
 #include "settings/SettingsWindow.h"
 #include "settings/iPodiTunesSettingsWindow.h"

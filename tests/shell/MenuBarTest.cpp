@@ -135,9 +135,11 @@ TEST_F(MenuBar, CommandsBoundToTheApplicationWorkFromAnyWindow)
     EXPECT_TRUE(SettingsWindow::instance().Visible);
     // From the settings window, the advanced settings still open; the main window's commands
     // do not reach it.
+    // With no device the sheet says so and closes again.
     seam::activateWindow(SettingsWindow::instance());
+    seam::expectMessageBox("No iPod Attached", 1);
     EXPECT_FALSE(choose("AdvancediPodSettings"));
-    EXPECT_TRUE(iPodiTunesSettingsWindow::exists());
+    EXPECT_TRUE(seam::pendingExpectations().empty());
     MainWindow::instance().ConnectionStatic.Text = std::string("kept");
     choose("FileRefreshiPodList");
     EXPECT_EQ(std::string(MainWindow::instance().ConnectionStatic.Text), "kept");
