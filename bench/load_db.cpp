@@ -11,6 +11,10 @@
 //
 //   songs=N load_ms=X list_ms=Y itdb_parse_ms=Z load_peak_mb=A itdb_parse_peak_mb=B poll_tick_us=P
 //
+// load_playlists_ms and load_playlists_peak_mb run on until the playlist thread that the load
+// starts has put the device's playlists in place: the time from the load's start, and the peak
+// over the load and the playlist read together (itdb_parse reads the playlists too).
+//
 // poll_tick_us is the device poll's tick (MainWindow::FindiPodTimer_Action) while no iPod is
 // mounted, averaged over 200 ticks, with the root volume and four empty drives listed.
 //
@@ -187,6 +191,13 @@ int childLoad(int argc, char** argv, const std::string& folder)
     const double loadMs = msSince(loadStart);
     const double loadPeak = addedPeakMb(baseline);
 
+    // The playlist read runs on its own thread after the load returns (the list controller is
+    // stopped, so it runs alone here). The peak is not reset: load_playlists_peak_mb covers the
+    // load and the playlist read together, as itdb_parse's figure covers both.
+    platform::testing::processUntil([] { return Module1::aPlaylists.Ubound(2) >= 0; }, 60000);
+    const double playlistsMs = msSince(loadStart);
+    const double playlistsPeak = addedPeakMb(baseline);
+
     const int songs = Module1::aSongs.Ubound(1);
     const auto listStart = Clock::now();
     window.ListTimer_Action();
@@ -195,8 +206,10 @@ int childLoad(int argc, char** argv, const std::string& folder)
 
     for (const auto& box : platform::testing::shownMessageBoxes())
         std::fprintf(stderr, "message box during the run: %s\n", box.text.c_str());
-    std::printf("songs=%d load_ms=%.1f list_ms=%.1f load_peak_mb=%.1f poll_tick_us=%.1f listed=%d\n", songs, loadMs, listMs,
-                loadPeak, pollUs, static_cast<int>(window.ListBox1.ListCount));
+    std::printf("songs=%d load_ms=%.1f list_ms=%.1f load_peak_mb=%.1f poll_tick_us=%.1f listed=%d playlists=%d "
+                "load_playlists_ms=%.1f load_playlists_peak_mb=%.1f\n",
+                songs, loadMs, listMs, loadPeak, pollUs, static_cast<int>(window.ListBox1.ListCount),
+                Module1::numOfLists - 1, playlistsMs, playlistsPeak);
     std::fflush(stdout);
     // The measurement is done; leave without the shutdown's preference writing and clean-up.
     std::_Exit(0);
@@ -278,7 +291,8 @@ int main(int argc, char** argv)
         songs = load["songs"];
         for (const char* key : {"itdb_parse_ms", "itdb_parse_peak_mb"})
             samples[key].push_back(std::atof(itdb[key].c_str()));
-        for (const char* key : {"load_ms", "list_ms", "load_peak_mb", "poll_tick_us"})
+        for (const char* key : {"load_ms", "list_ms", "load_peak_mb", "poll_tick_us", "load_playlists_ms",
+                                "load_playlists_peak_mb"})
             samples[key].push_back(std::atof(load[key].c_str()));
     }
     auto median = [&](const char* key) {
@@ -287,9 +301,12 @@ int main(int argc, char** argv)
         return v[v.size() / 2];
     };
     std::printf("songs=%s load_ms=%.1f list_ms=%.1f itdb_parse_ms=%.1f load_peak_mb=%.1f itdb_parse_peak_mb=%.1f "
-                "poll_tick_us=%.1f load_over_itdb=%.2f peak_over_itdb=%.2f\n",
+                "poll_tick_us=%.1f load_over_itdb=%.2f peak_over_itdb=%.2f load_playlists_ms=%.1f "
+                "load_playlists_peak_mb=%.1f with_playlists_over_itdb=%.2f with_playlists_peak_over_itdb=%.2f\n",
                 songs.c_str(), median("load_ms"), median("list_ms"), median("itdb_parse_ms"), median("load_peak_mb"),
                 median("itdb_parse_peak_mb"), median("poll_tick_us"), median("load_ms") / median("itdb_parse_ms"),
-                median("load_peak_mb") / median("itdb_parse_peak_mb"));
+                median("load_peak_mb") / median("itdb_parse_peak_mb"), median("load_playlists_ms"),
+                median("load_playlists_peak_mb"), median("load_playlists_ms") / median("itdb_parse_ms"),
+                median("load_playlists_peak_mb") / median("itdb_parse_peak_mb"));
     return 0;
 }

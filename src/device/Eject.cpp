@@ -1,6 +1,7 @@
 // The toolbar's Eject: unmounts the chosen iPod's volume and resets the main window; a phone
 // cannot be ejected, and the user is told to disconnect it.
 
+#include "device/ReadPlaylistsThread.h"
 #include "device/UnmountVolume.h"
 
 #include "mobiledevice/MobileDevice.h"
@@ -47,6 +48,10 @@ void MainWindow::EjectAction()
         if (Module1::iPodFound) {
             MoviePlayer1.Movie = platform::MovieRef();
             const platform::FolderItemRef volume = platform::Volume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+            // A playlist read still running holds the database open, which would keep the volume
+            // from unmounting: it ends first, its lists unread.
+            if (ReadPlaylistsThread::holdsDatabaseFile())
+                ReadPlaylistsThread::startNewGeneration();
             const int32_t error = UnmountVolume::FSUnmountVolume(volume);
             if (error != 0)
                 platform::MsgBox("Mac OS Error\r\rError number: " + std::to_string(error));

@@ -1,6 +1,10 @@
 #include "device/PlaylistReader.h"
 
+#include "device/TagScanner.h"
 #include "device/TrackReader.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 #include <string>
 
@@ -9,46 +13,86 @@ namespace device {
 namespace {
 
 constexpr size_t kTagSize = 4;
-// A playlist item's song ID, counted from the end of its "mhip" tag.
-constexpr size_t kItemSongIdAt = 24 - kTagSize;
-// The last item of a playlist is read within this many bytes after its tag.
-constexpr size_t kLastItemBytes = 128;
+// A playlist item's song ID, counted from its "mhip" tag, and the bytes of the item read for it.
+constexpr size_t kItemSongIdAt = 24;
+constexpr size_t kItemBytes = kItemSongIdAt + 4;
+// A playlist's title is read within this many bytes of its string record (playlistTitle).
+constexpr size_t kTitleBytes = 512;
 
 constexpr size_t kOnTheGoHeaderBytes = 20;
 
+constexpr TagSet kPlaylistTags{kPlaylistTag, kStringTag, kPlaylistItemTag, kPlaylistListTag};
+
+// `length` bytes of the records from the tag at `at` on, cut where the next tag of `ends` begins:
+// a playlist's bytes end at the next playlist tag, an item's also at the next item. Three bytes
+// more are read, so that a tag that begins inside the stretch is seen whole. None of these tags
+// can overlap the one at the start, so the search begins right after it.
+ByteView bytesUpToNext(ImageSource& records, size_t at, size_t length, std::initializer_list<Tag> ends)
+{
+    const ByteView bytes = records.bytes(at, length + kTagSize - 1);
+    size_t end = std::min(length, bytes.size());
+    for (const Tag& tag : ends)
+        end = std::min(end, bytes.find(tag, kTagSize));
+    return bytes.sub(0, end);
+}
+
 } // namespace
 
-std::vector<PlaylistEntries> readDevicePlaylists(ByteView records, const std::function<void()>& yield)
+std::vector<PlaylistEntries> readDevicePlaylists(ImageSource& records, const std::function<void()>& yield)
 {
     std::vector<PlaylistEntries> lists;
-    const size_t listEnd = records.find(kPlaylistListTag, 0);
-    const ByteView taken = records.sub(0, listEnd);
-    for (size_t at = taken.find(kPlaylistTag, 0); at != ByteView::npos;) {
-        const size_t next = taken.find(kPlaylistTag, at + kTagSize);
-        // The record runs on past the list header to the next playlist tag, as its items may.
-        const size_t recordEnd = next == ByteView::npos ? records.find(kPlaylistTag, at + kTagSize) : next;
-        const ByteView record =
-            records.sub(at + kTagSize, recordEnd == ByteView::npos ? ByteView::npos : recordEnd - at - kTagSize);
-        PlaylistEntries list;
-        const size_t title = record.find(kStringTag, 0);
-        if (title != ByteView::npos)
-            list.name = playlistTitle(record.sub(title));
-        const ByteView text = title == ByteView::npos ? record : record.sub(title);
-        for (size_t item = text.find(kPlaylistItemTag, 0); item != ByteView::npos;) {
-            const size_t from = item + kTagSize;
-            const size_t following = text.find(kPlaylistItemTag, from);
-            const ByteView bytes = text.sub(from, following == ByteView::npos ? kLastItemBytes : following - from);
-            list.songs.push_back(std::to_string(bytes.i32(kItemSongIdAt)));
-            item = following;
+    bool open = false;      // a playlist record has begun and is not ended yet
+    bool titled = false;    // the open one has met its first string record
+    bool pastHeader = false; // the list header has been met: no playlist begins any more
+    PlaylistEntries list;
+
+    const auto close = [&] {
+        lists.push_back(std::move(list));
+        list = PlaylistEntries();
+        open = titled = false;
+        if (yield)
+            yield();
+    };
+
+    TagScanner scanner(records, 0, records.size(), kPlaylistTags);
+    TagScanner::Hit hit;
+    while (scanner.next(hit)) {
+        if (hit.kind == 'y') {
+            if (open)
+                close();
+            if (pastHeader)
+                break;
+            open = true;
+        } else if (hit.kind == 'l') {
+            pastHeader = true;
+            // The open playlist runs on to the next playlist tag; without one nothing follows.
+            if (!open)
+                break;
+        } else if (!open) {
+            continue;
+        } else if (hit.kind == 'o') {
+            if (titled)
+                continue;
+            titled = true;
+            // Items before the title are not the playlist's.
+            list.songs.clear();
+            list.name = playlistTitle(bytesUpToNext(records, hit.at, kTitleBytes, {kPlaylistTag}));
+        } else if (hit.kind == 'i') {
+            const ByteView item = bytesUpToNext(records, hit.at, kItemBytes, {kPlaylistItemTag, kPlaylistTag});
+            list.songs.push_back(std::to_string(item.i32(kItemSongIdAt)));
             if (yield)
                 yield();
         }
-        lists.push_back(std::move(list));
-        if (yield)
-            yield();
-        at = next;
     }
+    if (open)
+        close();
     return lists;
+}
+
+std::vector<PlaylistEntries> readDevicePlaylists(ByteView records, const std::function<void()>& yield)
+{
+    ImageSource source(records);
+    return readDevicePlaylists(source, yield);
 }
 
 std::optional<std::vector<int32_t>> readOnTheGoEntries(ByteView file)

@@ -5,6 +5,7 @@
 // On-The-Go files and puts what they return into Module1::aPlaylists.
 
 #include "device/ByteView.h"
+#include "device/ImageSource.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,14 @@ struct PlaylistEntries {
 // The device's own playlists in `records`: the database image from its second playlist record
 // ("mhyp") on. Every playlist record before the first playlist list header ("mhlp") counts; a
 // playlist's text runs to the next "mhyp" tag. Its name is its first string record's title
-// (playlistTitle), its songs the song IDs at offset 24 of its "mhip" items, read as 0 past the end
-// of the playlist's text. `yield` runs after every item and every playlist.
+// (playlistTitle), its songs the song IDs at offset 24 of its "mhip" items (those after the
+// title, or all of them when it has none), each ID cut at the next item or playlist tag and read
+// as 0 past it. `yield` runs after every item and every playlist.
+//
+// The records are read forward once through the source's window, so a file's playlists cost no
+// copy of their bytes. A source whose reads fail (a device unplugged) ends the read with the
+// lists read up to there.
+std::vector<PlaylistEntries> readDevicePlaylists(ImageSource& records, const std::function<void()>& yield = {});
 std::vector<PlaylistEntries> readDevicePlaylists(ByteView records, const std::function<void()>& yield = {});
 
 // The entries of an On-The-Go file: nothing for a file of 20 bytes or fewer, or whose count is

@@ -1,5 +1,7 @@
 #include "device/ReadPlaylistsThread.h"
 
+#include "device/ImageSource.h"
+
 #include "mobiledevice/MobileDevice.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
@@ -28,16 +30,42 @@ struct StaleRead {};
 // An On-The-Go file is a header and four bytes per song; anything far larger is not one.
 constexpr int64_t kLargestOnTheGoFile = 64 << 20;
 
+// The database file of the current read, while it is open; a new generation closes it.
+platform::Ref<platform::BinaryStream> s_openRecords;
+
 } // namespace
 
 uint64_t ReadPlaylistsThread::currentGeneration() { return s_generation; }
 
-void ReadPlaylistsThread::startNewGeneration() { ++s_generation; }
+void ReadPlaylistsThread::startNewGeneration()
+{
+    ++s_generation;
+    if (!s_openRecords.isNil()) {
+        s_openRecords->Close();
+        s_openRecords = {};
+    }
+}
 
-ReadPlaylistsThread::ReadPlaylistsThread(std::shared_ptr<const std::string> records,
-                                         platform::FolderItemRef iTunesFolder, bool isPhone)
+bool ReadPlaylistsThread::holdsDatabaseFile() { return !s_openRecords.isNil(); }
+
+ReadPlaylistsThread::ReadPlaylistsThread(platform::FileRange records, platform::FolderItemRef iTunesFolder,
+                                         bool isPhone)
     : m_records(std::move(records)), m_folder(std::move(iTunesFolder)), m_isPhone(isPhone), m_generation(s_generation)
 {
+    if (!m_records.stream.isNil())
+        s_openRecords = m_records.stream;
+}
+
+ReadPlaylistsThread::~ReadPlaylistsThread() { closeRecords(); }
+
+void ReadPlaylistsThread::closeRecords()
+{
+    if (m_records.stream.isNil())
+        return;
+    m_records.stream->Close();
+    if (s_openRecords == m_records.stream)
+        s_openRecords = {};
+    m_records = {};
 }
 
 bool ReadPlaylistsThread::isStale() const { return m_generation != s_generation; }
@@ -49,9 +77,19 @@ void ReadPlaylistsThread::Event_Run()
         if (isStale())
             throw StaleRead{};
     };
+    // However the read ends (done, stale, failed, or the thread unwound), the file is closed.
+    struct CloseRecords {
+        ReadPlaylistsThread& thread;
+        ~CloseRecords() { thread.closeRecords(); }
+    } closeAtEnd{*this};
     try {
-        m_lists = device::readDevicePlaylists(
-            device::ByteView(m_records ? std::string_view(*m_records) : std::string_view()), yield);
+        if (isStale())
+            return;
+        {
+            device::ImageSource records(m_records);
+            m_lists = device::readDevicePlaylists(records, yield);
+        }
+        closeRecords();
         for (const device::PlaylistEntries& list : m_lists)
             maxNumEntries = std::max<int32_t>(maxNumEntries, static_cast<int32_t>(list.songs.size()));
 
@@ -134,12 +172,8 @@ bool ReadPlaylistsThread::ReadOTG(const platform::FolderItemRef& file, int& curs
 void MainWindow::ReadPlayLists(const platform::FileRange& data)
 {
     try {
-        // The thread works from the bytes of the playlist records, read here once; the database
-        // file is closed right after, so that nothing holds the device open (an open file would
-        // keep it from being ejected).
-        auto records = std::make_shared<const std::string>(data.readAll());
-        if (!data.stream.isNil())
-            data.stream->Close();
+        // The thread reads the playlist records from the open file as it goes and closes it when
+        // it is done; the read of an older load, stale now, has its file closed here.
         Module1::playListStringData = {};
         ReadPlaylistsThread::startNewGeneration();
         platform::FolderItemRef folder;
@@ -152,10 +186,14 @@ void MainWindow::ReadPlayLists(const platform::FileRange& data)
             folder = platform::TemporaryFolder();
             isPhone = true;
         }
-        std::make_shared<ReadPlaylistsThread>(std::move(records), folder, isPhone)->Run();
+        std::make_shared<ReadPlaylistsThread>(data, folder, isPhone)->Run();
     } catch (const platform::NilObjectException&) {
+        if (!data.stream.isNil())
+            data.stream->Close();
         platform::MsgBox("NilObject in Read Playlists");
     } catch (const platform::OutOfBoundsException&) {
+        if (!data.stream.isNil())
+            data.stream->Close();
         platform::MsgBox("OutOfBounds in Read PlayLists");
     }
 }

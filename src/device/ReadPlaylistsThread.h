@@ -9,9 +9,16 @@
 // either the last load's lists or this one's, never a half-built table. A newer load or a reset
 // of the main window makes a running read stale: it stops at its next yield and puts nothing in
 // place.
+//
+// The records are read from the open database file as the thread goes, never copied whole. The
+// thread owns the file from then on: it closes it when the read ends, and a read that goes stale
+// has its file closed at once, before it next runs, so that nothing of an old load holds the
+// device open (an open file keeps it from being ejected). A device that stops answering ends the
+// read with the lists read up to there.
 
 #include "device/PlaylistReader.h"
 
+#include "platform/files/FileRange.h"
 #include "platform/files/FolderItemRef.h"
 #include "platform/runtime/Thread.h"
 
@@ -22,10 +29,12 @@
 
 class ReadPlaylistsThread : public platform::Thread {
 public:
-    // `records`: the database image from its second playlist record on. `iTunesFolder`: the
-    // device's iPod_Control/iTunes folder, or the temporary folder holding a phone's copies
-    // (`isPhone`); nil when neither was there.
-    ReadPlaylistsThread(std::shared_ptr<const std::string> records, platform::FolderItemRef iTunesFolder, bool isPhone);
+    // `records`: the database image from its second playlist record on, in the open database
+    // file, which the thread closes when it is done with it. `iTunesFolder`: the device's
+    // iPod_Control/iTunes folder, or the temporary folder holding a phone's copies (`isPhone`);
+    // nil when neither was there.
+    ReadPlaylistsThread(platform::FileRange records, platform::FolderItemRef iTunesFolder, bool isPhone);
+    ~ReadPlaylistsThread() override;
 
     void Event_Run() override;
     // Reads one On-The-Go file as list `cursor` - 2 and advances the cursor when it adds one.
@@ -35,14 +44,18 @@ public:
     // The largest song count among the lists read so far.
     int32_t maxNumEntries = 0;
 
-    // Counts loads and resets; a thread whose count is no longer the current one is stale.
+    // Counts loads and resets; a thread whose count is no longer the current one is stale. A new
+    // count closes the database file of the read it makes stale.
     static uint64_t currentGeneration();
     static void startNewGeneration();
+    // True while a read holds the database file open.
+    static bool holdsDatabaseFile();
 
 private:
     bool isStale() const;
+    void closeRecords();
 
-    std::shared_ptr<const std::string> m_records;
+    platform::FileRange m_records;
     platform::FolderItemRef m_folder;
     bool m_isPhone = false;
     uint64_t m_generation = 0;

@@ -38,6 +38,20 @@ public:
 using testsupport::readFile;
 using testsupport::writeFile;
 
+// How many of this process's open files are `file` (a device's file left open keeps it from
+// being ejected).
+inline int openFilesTo(const fs::path& file)
+{
+    int count = 0;
+    const fs::path target = fs::canonical(file);
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path link = fs::read_symlink(fd.path(), error);
+        count += !error && link == target;
+    }
+    return count;
+}
+
 // --- The fixture tool ------------------------------------------------------------------------
 
 inline std::string fixtureTool()

@@ -1,6 +1,7 @@
 // Manual mode before a load, the shuffle notice, eject, and the clean-up of temporary files, on
 // libgpod trees that the volume seam presents as mounted volumes.
 
+#include "device/ReadPlaylistsThread.h"
 #include "device/ShuffleAttachedWindow.h"
 
 #include "mobiledevice/MobileDevice.h"
@@ -210,7 +211,11 @@ TEST_F(DeviceFiles, ARefusedEjectShowsTheCodeAndKeepsTheDevice)
     seam::SimulatedVolumes::setUnmountResult(pod.string(), -47);
     window->FindiPodTimer_Action();
     seam::expectMessageBox("Mac OS Error\r\rError number: -47", 1);
+    // The playlist read that the load started has the database open; the eject ends it first.
+    const fs::path database = pod / "iPod_Control" / "iTunes" / "iTunesDB";
+    ASSERT_EQ(openFilesTo(database), 1);
     window->EjectAction();
+    EXPECT_EQ(openFilesTo(database), 0);
     EXPECT_EQ(status(), "2 songs loaded");
     EXPECT_TRUE(Module1::iPodFound);
 }

@@ -5,13 +5,22 @@
 #include "device/CellText.h"
 #include "device/PlayCounts.h"
 #include "device/PlaylistReader.h"
+#include "device/ReadPlaylistsThread.h"
+#include "device/TrackReader.h"
 #include "device/SongModule.h"
 
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SystemSeams.h"
+
+#include "platform/files/BinaryStream.h"
+#include "platform/files/FileRange.h"
+
+#include <random>
 
 #include "DeviceTestSupport.h"
+#include "ReferencePlaylistReader.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +199,180 @@ TEST(PlaylistReader, RecordsUpToTheListHeader)
     // The last item close to the end: its ID reads 0 for the bytes that are not there.
     const std::string cut = playlistRecord("End") + item(0x01020304).substr(0, 26);
     EXPECT_EQ(device::readDevicePlaylists(device::ByteView(cut))[0].songs, (std::vector<std::string>{"772"}));
+}
+
+namespace {
+
+std::string describe(const std::vector<device::PlaylistEntries>& lists)
+{
+    std::string text;
+    for (const device::PlaylistEntries& l : lists) {
+        text += "[" + l.name + ":";
+        for (const std::string& id : l.songs)
+            text += " " + id;
+        text += "]";
+    }
+    return text;
+}
+
+// The records read through a file window of each size, placed at `begin` in the file as the
+// playlist records of a database are, must give what the in-memory reference gives.
+void expectSameAsReference(const std::string& records, size_t begin = 0)
+{
+    const std::string expected = describe(referencereader::readDevicePlaylists(device::ByteView(records)));
+    EXPECT_EQ(describe(device::readDevicePlaylists(device::ByteView(records))), expected) << "in memory";
+    for (const size_t window : {device::ImageSource::kMinWindowBytes, device::ImageSource::kDefaultWindowBytes}) {
+        auto stream = platform::BinaryStream::fromBytes(std::string(begin, 'm') + records);
+        device::ImageSource source(platform::FileRange{stream, static_cast<int64_t>(begin),
+                                                       static_cast<int64_t>(records.size())},
+                                   window);
+        EXPECT_EQ(describe(device::readDevicePlaylists(source)), expected) << "window " << window;
+    }
+}
+
+std::string playlistItem(int32_t id, size_t bytes = 76)
+{
+    std::string r(bytes, '\0');
+    std::memcpy(r.data(), "mhip", 4);
+    putLE(r, 24, static_cast<uint32_t>(id), 4);
+    return r.substr(0, bytes);
+}
+
+} // namespace
+
+TEST(PlaylistReader, ReadThroughAWindowAsFromMemoryOnHandMadeRecords)
+{
+    // Each is a place where the two readers could part: items before the title, an ID cut by the
+    // next item or the next playlist, a title cut by the next playlist, the list header inside a
+    // playlist, tags at the very end, nothing but noise.
+    const std::string mhlp = std::string("mhlp") + std::string(8, '\0');
+    const struct {
+        const char* what;
+        std::string records;
+    } cases[] = {
+        {"items before the title", std::string("mhyp") + std::string(20, '\0') + playlistItem(5) + playlistItem(6) +
+                                       stringRecord(1, "Late") + playlistItem(7)},
+        {"no title at all", std::string("mhyp") + std::string(10, '\0') + playlistItem(8) + playlistItem(9)},
+        {"an ID cut by the next item", playlistRecord("A") + playlistItem(0x01020304, 26) + playlistItem(3)},
+        {"an ID cut by the next playlist", playlistRecord("A") + playlistItem(0x01020304, 25) + playlistRecord("B")},
+        {"a title cut by the next playlist", playlistRecord("Long title").substr(0, 130) + playlistRecord("B")},
+        {"the header inside the last playlist", playlistRecord("A") + playlistItem(1) + mhlp + playlistItem(2) +
+                                                    playlistRecord("After") + playlistItem(3)},
+        {"the header before any playlist", mhlp + playlistRecord("After")},
+        {"a second header", playlistRecord("A") + mhlp + mhlp + playlistItem(4)},
+        {"items and titles before the first playlist", playlistItem(1) + stringRecord(1, "x") + playlistRecord("A")},
+        {"a tag in the last bytes", playlistRecord("A") + "mhip"},
+        {"a cut tag at the end", playlistRecord("A") + playlistItem(1) + "mhi"},
+        {"nothing", std::string()},
+        {"no tags", std::string(100000, 'm')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectSameAsReference(c.records);
+        expectSameAsReference(c.records, 1000);
+    }
+}
+
+TEST(PlaylistReader, ReadThroughAWindowAsFromMemoryOnRandomRecords)
+{
+    // Records, items, titles, headers and fragments of them laid end to end at random, long
+    // enough to cross the smallest window many times, with a tag often across a window's edge.
+    std::mt19937 random(20240611);
+    const std::vector<std::string> pieces = {
+        playlistRecord("One"), playlistRecord("Zwei \xc3\xa9"), playlistItem(7), playlistItem(-1, 30),
+        playlistItem(123456, 20), stringRecord(1, "A title"), stringRecord(2, std::string(300, 'x')),
+        std::string("mhlp") + std::string(4, '\0'), "mhyp", "mhod", "mhip", "mh", "m", "mhi", "mhy",
+        std::string(1, '\0'), std::string(4000, '\0'), std::string(9000, 'y'),
+    };
+    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+    for (int image = 0; image < 40; ++image) {
+        SCOPED_TRACE(image);
+        std::string records;
+        const size_t target = 1000 + random() % 300000;
+        // Most images keep the list header out, so that their playlists run to the end.
+        const bool headers = image % 4 == 0;
+        while (records.size() < target) {
+            const std::string& piece = pieces[pick(random)];
+            if (!headers && piece.compare(0, 4, "mhlp") == 0)
+                continue;
+            records += piece;
+            if (random() % 8 == 0)
+                records += std::string(random() % 64, static_cast<char>(random()));
+        }
+        expectSameAsReference(records, random() % 5000);
+    }
+}
+
+TEST_F(Playlists, ADatabasesPlaylistRecordsReadThroughAWindowAsFromMemory)
+{
+    const fs::path pod = makePod("--tracks 300 --playlists 12 --seed 4");
+    const std::string image = readFile(itunesOf(pod) / "iTunesDB");
+    const device::TagIndex tags = device::indexTags(device::ByteView(image));
+    ASSERT_NE(tags.secondPlaylist, device::ByteView::npos);
+    const std::string records = image.substr(tags.secondPlaylist);
+    ASSERT_GE(referencereader::readDevicePlaylists(device::ByteView(records)).size(), 12u);
+    expectSameAsReference(records, tags.secondPlaylist);
+}
+
+TEST_F(Playlists, TheReadHoldsTheDatabaseOpenOnlyWhileItRuns)
+{
+    const fs::path pod = makePod("--tracks 300 --playlists 5");
+    const fs::path database = itunesOf(pod) / "iTunesDB";
+    seam::SimulatedVolumes::mount(pod.string(), pod.filename().string());
+    window->FindiPodTimer_Action();
+    // The load has returned; the playlist thread has not run yet and reads from the open file.
+    EXPECT_TRUE(ReadPlaylistsThread::holdsDatabaseFile());
+    EXPECT_EQ(openFilesTo(database), 1);
+    ASSERT_TRUE(seam::processUntil([] { return Module1::aPlaylists.Ubound(2) >= 0; }, 10000));
+    EXPECT_EQ(table().size(), 5u);
+    EXPECT_FALSE(ReadPlaylistsThread::holdsDatabaseFile());
+    EXPECT_EQ(openFilesTo(database), 0);
+
+    // A newer load closes the file of the read it makes stale (the first read may also have run
+    // to its end during the second load, which yields): one file is open, the newer load's.
+    Module1::aPlaylists = {};
+    window->ListAction();
+    window->ListAction();
+    EXPECT_EQ(openFilesTo(database), 1);
+    ASSERT_TRUE(seam::processUntil(
+        [] { return !ReadPlaylistsThread::holdsDatabaseFile() && Module1::aPlaylists.Ubound(2) >= 0; }, 10000));
+    EXPECT_EQ(table().size(), 5u);
+    EXPECT_EQ(openFilesTo(database), 0);
+
+    // A reset does so at once, before the read runs again.
+    window->ListAction();
+    window->EraseInterface();
+    EXPECT_FALSE(ReadPlaylistsThread::holdsDatabaseFile());
+    EXPECT_EQ(openFilesTo(database), 0);
+    seam::processEventsFor(100);
+    EXPECT_LT(Module1::aPlaylists.Ubound(2), 0);
+}
+
+TEST_F(Playlists, ADeviceThatFailsDuringTheReadGivesTheListsReadBeforeIt)
+{
+    const fs::path pod = makePod("--tracks 300 --playlists 12 --seed 5");
+    const fs::path database = itunesOf(pod) / "iTunesDB";
+    const std::string image = readFile(database);
+    const size_t second = device::indexTags(device::ByteView(image)).secondPlaylist;
+    ASSERT_NE(second, device::ByteView::npos);
+    // Halfway through the device's playlists, which end at the next list header.
+    const size_t failFrom = second + device::ByteView(image).sub(second).find(device::kPlaylistListTag) / 2;
+    const std::vector<device::PlaylistEntries> expected =
+        referencereader::readDevicePlaylists(device::ByteView(image).sub(second, failFrom - second));
+    ASSERT_GT(expected.size(), 1u);
+    ASSERT_LT(expected.size(), 12u);
+
+    seam::FailingReads failing("iTunesDB", static_cast<int64_t>(failFrom), EIO);
+    seam::expectMessageBox("could not be read whole", 1);
+    load(pod);
+    const std::vector<List> lists = table();
+    ASSERT_EQ(lists.size(), expected.size());
+    for (size_t i = 0; i < lists.size(); ++i) {
+        EXPECT_EQ(lists[i].name, expected[i].name);
+        EXPECT_EQ(lists[i].ids, expected[i].songs) << expected[i].name;
+    }
+    EXPECT_FALSE(ReadPlaylistsThread::holdsDatabaseFile());
+    EXPECT_EQ(openFilesTo(database), 0);
 }
 
 TEST_F(Playlists, PlayCountsMatchLibgpodForEveryEntryLengthAndCount)

@@ -3,6 +3,7 @@
 #include "device/CellText.h"
 #include "device/ImageSource.h"
 #include "device/DistinctNames.h"
+#include "device/TagScanner.h"
 #include "device/Utf16Text.h"
 
 #include "platform/core/Exceptions.h"
@@ -53,71 +54,8 @@ enum StringType : uint8_t {
     kComposer = 12,
 };
 
-// The third and fourth letters of the tags the readers know ("mhit", "mhod", "mhsd", "mhyp").
-bool isTag(char c2, char c3)
-{
-    return (c2 == 'i' && c3 == 't') || (c2 == 'o' && c3 == 'd') || (c2 == 's' && c3 == 'd') || (c2 == 'y' && c3 == 'p');
-}
-
-// The first tag that starts at or after `at` and no later than `last` in `data`, or last + 1.
-size_t nextTag(const char* data, size_t at, size_t last)
-{
-    while (at <= last) {
-        const void* hit = std::memchr(data + at, 'm', last + 1 - at);
-        if (!hit)
-            return last + 1;
-        at = static_cast<size_t>(static_cast<const char*>(hit) - data);
-        if (data[at + 1] == 'h' && isTag(data[at + 2], data[at + 3]))
-            return at;
-        ++at;
-    }
-    return last + 1;
-}
-
-// The one scan for tags over an image source, shared by every pass: it moves forward through the
-// window, stepping over each tag it finds whole (so tags never overlap; none of the known tags
-// can overlap another), and reports either a tag or, when a window holds none, how far it got.
-// Between two calls the caller may read anywhere in the image: each call looks afresh.
-class TagScanner {
-public:
-    struct Hit {
-        size_t at = 0; // where the tag starts; without a tag, the first byte not looked at yet
-        char kind = 0; // the tag's third letter ('i', 'o', 's', 'y'), 0 for none
-    };
-
-    TagScanner(ImageSource& image, size_t from, size_t to) : m_image(image), m_pos(from), m_to(std::min(to, image.size())) {}
-
-    // False at the end of the stretch.
-    bool next(Hit& hit)
-    {
-        if (m_pos >= m_to || m_to - m_pos < kTagBytes)
-            return false;
-        const ByteView window = m_image.from(m_pos, kScanAhead).sub(0, m_to - m_pos);
-        if (window.size() < kTagBytes)
-            return false;
-        const size_t last = window.size() - kTagBytes; // the last start of a whole tag in the window
-        const size_t at = nextTag(window.data(), 0, last);
-        if (at > last) {
-            // No tag starts before the last three bytes; they are looked at again with the next
-            // window, where a tag may complete.
-            m_pos += last + 1;
-            hit = Hit{m_pos, 0};
-            return true;
-        }
-        hit = Hit{m_pos + at, window.data()[at + 2]};
-        m_pos += at + kTagBytes;
-        return true;
-    }
-
-private:
-    static constexpr size_t kTagBytes = 4;
-    // The least the scan asks the window to hold ahead of it, so that it moves on in long strides.
-    static constexpr size_t kScanAhead = 16384;
-
-    ImageSource& m_image;
-    size_t m_pos;
-    size_t m_to;
-};
+// The tags of the track pass: track, string, dataset and playlist records.
+constexpr TagSet kTrackPassTags{kTrackTag, kStringTag, kDatasetTag, kPlaylistTag};
 
 bool isAsciiBlank(unsigned char c)
 {
@@ -314,7 +252,7 @@ int SongColumns::last() const
 TagIndex indexTags(ImageSource& image)
 {
     TagIndex index;
-    TagScanner scanner(image, 0, image.size());
+    TagScanner scanner(image, 0, image.size(), kTrackPassTags);
     TagScanner::Hit hit;
     while (scanner.next(hit)) {
         if (hit.kind == 'i') {
@@ -414,7 +352,7 @@ TrackReadResult TrackPass::run()
     openTrack(0);
 
     const size_t size = m_image.size();
-    TagScanner scanner(m_image, 0, size);
+    TagScanner scanner(m_image, 0, size, kTrackPassTags);
     TagScanner::Hit hit;
     while (scanner.next(hit)) {
         // A string record's stretch is read once nothing can end it before its longest text
@@ -530,7 +468,7 @@ void TrackPass::readPendingString(size_t end)
 void TrackPass::rescanForStrings(size_t from, size_t to)
 {
     m_dataset = npos;
-    TagScanner scanner(m_image, from, to);
+    TagScanner scanner(m_image, from, to, kTrackPassTags);
     TagScanner::Hit hit;
     while (scanner.next(hit)) {
         if (hit.kind != 'o')
