@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-
 #include <string>
 
 namespace device {
@@ -41,8 +40,8 @@ ByteView bytesUpToNext(ImageSource& records, size_t at, size_t length, std::init
 std::vector<PlaylistEntries> readDevicePlaylists(ImageSource& records, const std::function<void()>& yield)
 {
     std::vector<PlaylistEntries> lists;
-    bool open = false;      // a playlist record has begun and is not ended yet
-    bool titled = false;    // the open one has met its first string record
+    bool open = false;       // a playlist record has begun and is not ended yet
+    bool titled = false;     // the open one has met its first string record
     bool pastHeader = false; // the list header has been met: no playlist begins any more
     PlaylistEntries list;
 

@@ -316,7 +316,9 @@ TEST_F(Playlists, ADatabasesPlaylistRecordsReadThroughAWindowAsFromMemory)
 
 TEST_F(Playlists, TheReadHoldsTheDatabaseOpenOnlyWhileItRuns)
 {
-    const fs::path pod = makePod("--tracks 300 --playlists 5");
+    // Small enough that the load ends before its progress sheet could appear (closing it runs
+    // the event loop, where the thread could start).
+    const fs::path pod = makePod("--tracks 30 --playlists 5");
     const fs::path database = itunesOf(pod) / "iTunesDB";
     seam::SimulatedVolumes::mount(pod.string(), pod.filename().string());
     window->FindiPodTimer_Action();
