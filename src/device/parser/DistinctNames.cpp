@@ -76,6 +76,12 @@ void DistinctNames::FlatSet::insert(std::string_view text, uint64_t hash, uint32
     m_slots[i] = Slot{static_cast<uint32_t>(hash), static_cast<uint32_t>(m_entries.size())};
 }
 
+void DistinctNames::FlatSet::reserve(size_t entries, size_t textBytes)
+{
+    m_entries.reserve(entries);
+    m_arena.reserve(textBytes);
+}
+
 void DistinctNames::FlatSet::remap(const std::vector<uint32_t>& newValue)
 {
     for (Entry& e : m_entries)
@@ -132,6 +138,14 @@ bool DistinctNames::add(std::string_view name)
     m_keys.insert(m_key, keyHash, static_cast<uint32_t>(entry));
     m_spellings.insert(name, spellingHash, static_cast<uint32_t>(entry));
     return true;
+}
+
+void DistinctNames::reserve(size_t names, size_t textBytes)
+{
+    m_list.reserve(static_cast<int>(std::min<size_t>(names, INT32_MAX)));
+    m_keyOfEntry.reserve(names);
+    m_keys.reserve(names, textBytes);
+    m_spellings.reserve(names, textBytes);
 }
 
 void DistinctNames::sortList()
