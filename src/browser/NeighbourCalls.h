@@ -2,7 +2,7 @@
 
 // Operations of other subsystems that the song list views call and whose owners' headers do not
 // declare them yet. Each declaration moves to its owner's header when that subsystem is built;
-// until then src/browser/StandIns.cpp holds a stand-in for it.
+// its owner defines it.
 
 namespace browser {
 // Starts the playlist cloning's thread (CloneMultiThread, created and run with no reference

@@ -4,6 +4,7 @@
 #include "copy/CopyMessages.h"
 #include "copy/NeighbourCalls.h"
 #include "copy/NewCopyThread.h"
+#include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 
@@ -71,6 +72,11 @@ void MainWindow::AddToiTunesLibrary()
     // Refused before the request flag is set: a running copy must not turn into an add run.
     if (NewCopyThread::isRunActive()) {
         platform::MsgBox(CopyMessages::kBusy);
+        return;
+    }
+    // Nor may it start while a clone or a comparison works with the library.
+    if (itunes::libraryJobBusy()) {
+        platform::MsgBox(itunes::kLibraryBusy);
         return;
     }
     if (SongModule::findiTunesMusicFolder()) {

@@ -13,10 +13,3 @@ namespace SongModule {
 // True when it exists.
 bool findiTunesMusicFolder();
 }
-
-namespace MobileDevice {
-// Copies the phone's file at `devicePath` ("/"-separated) into `localFile`, replacing it; stops
-// and deletes the partial file when Module1::CancelList is set. A device file that cannot be
-// opened leaves `localFile` as it was.
-void getFile(const std::string& devicePath, const platform::FolderItemRef& localFile, bool showProgress);
-}

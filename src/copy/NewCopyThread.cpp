@@ -472,15 +472,16 @@ void NewCopyThread::copyFromPhone(int32_t row, const std::string& location, cons
     const FolderItemRef target = platform::FolderItem::fromPath(folder->path() + "/" + name);
     bool copied = false;
     bool cancelled = false;
-    // The device layer writes straight into the file it is given, so it gets a fresh file
-    // beside the target, which replaces the target only once the fetch has finished.
+    // The fetch goes to a fresh file beside the target, which replaces the target only once the
+    // whole song has arrived. A Location that names no place on the phone is not asked for.
+    const std::string devicePath = MobileDevice::devicePathFromLocation(location);
     FolderItemRef fetched =
         target.isNil() ? nullptr : FileMoves::freeSibling(target->Parent(), "NeedToRename_" + platform::Str(row));
-    if (!fetched.isNil()) {
-        MobileDevice::getFile(platform::ReplaceAllB(location, ":", "/"), fetched, true);
+    if (!fetched.isNil() && !devicePath.empty()) {
+        const bool whole = MobileDevice::getFile(devicePath, fetched, true);
         if (Module1::CancelList) {
             cancelled = true;
-        } else if (fetched->Exists()) {
+        } else if (whole && fetched->Exists()) {
             copied = FileMoves::moveOver(fetched, target);
         }
         if (!copied && fetched->Exists())

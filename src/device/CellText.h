@@ -25,6 +25,8 @@ std::string timeText(int32_t milliseconds);
 // Rating column: the stars (rating / 20) as the shortest decimal ("3", "2.5", "0.05"); empty
 // for 0.
 std::string ratingText(uint8_t rating);
+// The same for a rating of any size, as the Play Counts file stores it (negative gives "-").
+std::string ratingText(int32_t rating);
 
 // Date columns: the platform's short date, two blanks, its short time, for seconds since
 // 1904-01-01 taken as local wall-clock time. The platform's texts are asked for once per day

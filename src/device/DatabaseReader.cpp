@@ -77,6 +77,9 @@ private:
         progress.ProgressBar1.Maximum = m_maximum;
         progress.ProgressBar1.Value = m_value;
         progress.CopyStatic.Text = "Reading iPod. Please be patient...";
+        // The read cannot be stopped halfway without leaving the tables half-filled, so it
+        // offers no Cancel: a Cancel that did nothing would leave the flag set for the next job.
+        progress.CancelButton.Visible = false;
     }
 
     MainWindow& m_window;
@@ -211,6 +214,10 @@ void MainWindow::BuildNewList()
         }
         progress.refresh();
 
+        // The device's play counts, ratings and last-played times go into the table before any
+        // list is built from it, so no list ever shows the values from before the merge.
+        ReadPlayCounts();
+
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
         ListBox1.Visible = false;
@@ -240,7 +247,6 @@ void MainWindow::BuildNewList()
         else
             stream->Close();
         ReadPlayLists(playlists);
-        ReadPlayCounts();
         progress.close();
         if (incomplete)
             platform::MsgBox("The iPod's database could not be read whole: the device stopped answering after " +

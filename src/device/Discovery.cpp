@@ -2,7 +2,8 @@
 // starts the load of the chosen one, the pop-up's change handler, the reload and the reset.
 
 #include "device/ImageSource.h"
-#include "device/NeighbourCalls.h"
+#include "mobiledevice/MobileDevice.h"
+#include "device/ReadPlaylistsThread.h"
 #include "device/TrackReader.h"
 
 #include "browser/PlaylistWindow.h"
@@ -24,6 +25,14 @@ namespace {
 
 // The pop-up row of a phone whose database copy carries no name.
 const char* const kUnnamedPhone = "iPhone or iPod touch";
+
+// A phone's search that failed is not pending any more: the device poll would only repeat the
+// failure and its message every half second. The phone's next notification searches again.
+void stopPhoneSearch()
+{
+    if (MobileDevice::connected)
+        Module1::lookingForiPods = false;
+}
 
 } // namespace
 
@@ -99,8 +108,10 @@ void Module1::FindiPod()
         if (iPodFound || MobileDevice::connected)
             window.BuildNewList();
     } catch (const platform::NilObjectException&) {
+        stopPhoneSearch();
         platform::MsgBox("NilObject in FindiPod");
     } catch (const platform::OutOfBoundsException&) {
+        stopPhoneSearch();
         platform::MsgBox("OutOfBounds in FindiPod");
     }
 }
@@ -136,6 +147,8 @@ void MainWindow::EraseInterface()
     OpenMovieButton.Visible = false;
     Module1::aSongs = platform::TextTable();
     Module1::aPlaylists = {};
+    // A playlist read still running belongs to what was just cleared.
+    ReadPlaylistsThread::startNewGeneration();
     Module1::aArtist = {};
     Module1::aAlbum = {};
     ConnectionStatic.Text = "No iPod found";

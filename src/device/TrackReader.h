@@ -106,9 +106,14 @@ TagIndex indexTags(ByteView image);
 
 // The device's name: the title of the first playlist record in `bytes` (which the callers take
 // as the 1,024 bytes of the image that begin at its first "mhyp" tag). The title is the first
-// string record after that tag, whatever its type, and must end within the record's first 512
-// bytes; a longer one (a length above 472 bytes, or a negative one) raises
-// OutOfBoundsException. No playlist record or no string record in it gives "".
+// string record after that tag, whatever its type. No playlist record or no string record in it
+// gives "".
 std::string readDeviceName(ByteView bytes);
+
+// The title of a playlist from its first string record (`fromStringRecord` starts at that
+// record's "mhod" tag): the UTF-16 text at offset 40 whose byte length stands at offset 28, read
+// within the record's first 512 bytes. A length that passes that window (more than 472 bytes, or
+// negative) gives the text that fits, cut at a character boundary.
+std::string playlistTitle(ByteView fromStringRecord);
 
 } // namespace device

@@ -29,9 +29,11 @@ public:
     // The program's executable file; nil when it cannot be found.
     static platform::FolderItemRef ExecutableFile();
 
-    bool _FilePreferences_Action();
-    bool _EditSelectAllnotiniTunes_Action();
-    bool _AdvancediPodSettings_Action();
+    // The commands that work whatever window is active. They use no state of the object, so
+    // they are bound before any window exists.
+    static bool _FilePreferences_Action();
+    static bool _EditSelectAllnotiniTunes_Action();
+    static bool _AdvancediPodSettings_Action();
 
 private:
     platform::MenuBar* m_menuBar = nullptr;

@@ -11,8 +11,10 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/System.h"
 #include "platform/runtime/Application.h"
+#include "platform/runtime/Report.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Module1.h"
+#include "shell/Preferences.h"
 #include "shell/Startup.h"
 
 #include <cstdint>
@@ -34,12 +36,7 @@ void appendToBuffer(const std::string& text)
 // location; the preferences file may still supply one.
 void setDefaultLocations()
 {
-    try {
-        Module1::QuicktimeLocation = platform::SpecialFolder::Applications();
-        Module1::QuicktimeLocation = Module1::QuicktimeLocation->Child("QuickTime Player.app");
-    } catch (const platform::NilObjectException&) {
-        Module1::QuicktimeLocation = nullptr;
-    }
+    Module1::QuicktimeLocation = shell::defaultQuicktimeLocation();
     try {
         SongModule::iTunesXMLLocation = platform::SpecialFolder::Music();
         SongModule::iTunesXMLLocation = SongModule::iTunesXMLLocation->Child("iTunes");
@@ -48,6 +45,9 @@ void setDefaultLocations()
         SongModule::iTunesXMLLocation = nullptr;
     }
 }
+
+// True once the main window's Close has begun; the quit handler then has nothing more to do.
+bool s_closing = false;
 
 } // namespace
 
@@ -69,6 +69,14 @@ void MainWindow::Event_Open()
             platform::Quit();
             return;
         }
+
+        // From here on every Quit ends the program through this window's Close, which deletes the
+        // temporary files and saves the preferences.
+        s_closing = false;
+        platform::setQuitHandler([] {
+            if (!s_closing && MainWindow::exists() && !MainWindow::instance().isClosed())
+                MainWindow::instance().Close();
+        });
 
         Module1::EnableiPhoneSupport = true;
 
@@ -193,13 +201,24 @@ void MainWindow::Event_Open()
 
 void MainWindow::Event_Close()
 {
-    try {
-        DeleteTempFiles();
-        WritePrefs();
-        platform::Quit(0);
-    } catch (const platform::NilObjectException&) {
-        platform::MsgBox("NilObject in Close");
-    } catch (const platform::OutOfBoundsException&) {
-        platform::MsgBox("OutOfBounds in Close");
-    }
+    // Each step on its own: a failure in one is reported, the others still run, and the program
+    // ends whatever happened, rather than going on with no window.
+    auto step = [](const auto& work) {
+        try {
+            work();
+        } catch (const platform::NilObjectException&) {
+            platform::MsgBox("NilObject in Close");
+        } catch (const platform::OutOfBoundsException&) {
+            platform::MsgBox("OutOfBounds in Close");
+        } catch (...) {
+            if (platform::isRuntimeUnwind(std::current_exception()))
+                throw;
+            platform::reportUncaught(platform::describeCurrentException("MainWindow.Close"));
+        }
+    };
+    s_closing = true;
+    platform::setQuitHandler({});
+    step([this] { DeleteTempFiles(); });
+    step([this] { WritePrefs(); });
+    platform::Quit(0);
 }

@@ -6,6 +6,8 @@
 #include "shell/Module1.h"
 #include "shell/Pictures.h"
 
+#include "platform/mobiledevice/Framework.h"
+
 #include <memory>
 
 namespace FileTypes {
@@ -40,6 +42,8 @@ int _Main(int& argc, char** argv)
 {
     // The plug-in classes are part of the platform layer and need no binding at run time.
     _InitFileTypes();
+    // The device framework's paths stand for the device library of this build.
+    platform::mobiledevice::installLibraryPaths();
     std::unique_ptr<App> app(_NewAppInstance(argc, argv));
     _ApplicationAddMenuHandlers();
     _MakeDefaultView();

@@ -6,10 +6,12 @@
 #include "platform/runtime/Application.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "shell/MainWindow.h"
+#include "shell/Module1.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -39,6 +41,33 @@ TEST_F(Shutdown, ClosingTheMainWindowEndsTheProgramWithCodeZero)
             const bool opened = MainWindow::exists() && troubleshootingShown() == 1;
             MainWindow::instance().Close();
             exitWithLoopCode(opened && !MainWindow::exists(), 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Shutdown, AQuitAskedForAnywhereClosesTheMainWindowAndSavesThePreferences)
+{
+    EXPECT_EXIT(
+        {
+            openMainWindow();
+            const std::string prefs = home() + "/.config/Melodrift/Melodrift v4 Prefs";
+            const bool noneBefore = !std::filesystem::exists(prefs);
+            platform::Quit(0);
+            exitWithLoopCode(noneBefore && std::filesystem::exists(prefs) && !MainWindow::exists(), 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Shutdown, AFailureWhileClosingIsReportedAndTheProgramStillEnds)
+{
+    EXPECT_EXIT(
+        {
+            openMainWindow();
+            Module1::columnIsSizeable = {}; // the preferences writer then meets a column it cannot read
+            platform::testing::expectMessageBox("OutOfBounds in Write Prefs", 1);
+            MainWindow::instance().Close();
+            const bool told = platform::testing::pendingExpectations().empty();
+            exitWithLoopCode(told && !MainWindow::exists(), 3);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -101,8 +101,11 @@ protected:
             if (std::string(s.file) != "missing.mp3")
                 writeFile(scratch.path() / "iPod_Control" / "Music" / "F00" / s.file, "not really audio");
         seam::SimulatedVolumes::mount(scratch.path().string(), "Pod");
+        Module1::aPlaylists = {};
         window->FindiPodTimer_Action();
         ASSERT_EQ(std::string(window->ConnectionStatic.Text), "8 songs loaded");
+        // The load's playlist read runs on after it; a test's own table goes in once it is done.
+        ASSERT_TRUE(seam::processUntil([] { return Module1::aPlaylists.Ubound(2) >= 0; }, 5000));
         window->ListTimer_Action();
         ASSERT_EQ(window->ListBox1.ListCount, 8);
     }

@@ -166,9 +166,18 @@ TEST_F(PlaylistDrawer, ClonesNothingWithoutTheMusicFolderAndLeavesTheSelection)
     PlaylistWindow& drawer = openDrawer();
     choose(drawer, {2});
     ASSERT_TRUE(drawer.CloneButton.Enabled);
-    seam::expectMessageBox("iTunes Music folder not found", 1);
+    // No library file is known and both dialogs are cancelled.
+    SongModule::iTunesXMLLocation = nullptr;
+    auto expectNoMusicFolder = [] {
+        seam::expectMessageBox("The iTunes Music Library.XML file was not found.", 1);
+        seam::expectDialogCancel(seam::DialogKind::Open);
+        seam::expectMessageBox("The iTunes Music folder was not found.", 1);
+        seam::expectDialogCancel(seam::DialogKind::SelectFolder);
+        seam::expectMessageBox("iTunes Music folder not found", 1);
+    };
+    expectNoMusicFolder();
     drawer.CloneButton.Push();
-    seam::expectMessageBox("iTunes Music folder not found", 1);
+    expectNoMusicFolder();
     drawer.CloneAllButton.Push();
     EXPECT_EQ(drawer.PlaylistBox.SelCount, 1);
     EXPECT_TRUE(drawer.PlaylistBox.Selected(2));

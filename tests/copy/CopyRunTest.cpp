@@ -3,6 +3,7 @@
 
 #include "copy/CopyMessages.h"
 #include "copy/NewCopyThread.h"
+#include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
@@ -429,9 +430,12 @@ TEST_F(CopyRunTest, AnAddRunAsksForNoFolderAndClearsItsRequest)
 {
     showSongs({{"A", "X", "Song", "1", "AAAA.mp3"}});
     Module1::needToAddToLibrary = true;
+    // With no music folder known, the add run stops before its first song and says why.
+    SongModule::iTunesMusicFolder = nullptr;
+    seam::expectMessageBox("iTunes Music folder not found", 1);
     runToEnd();
     EXPECT_TRUE(seam::shownDialogs().empty());
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(filesUnder(scratch / "dest").empty());
     expectRunLeftNothingBehind();
 

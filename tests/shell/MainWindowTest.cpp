@@ -334,3 +334,20 @@ TEST_F(MainWindowTest, SpaceBarPlaysAndStopsThePreview)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, TheStatusLineAndTheSongTitleDoNotRunIntoEachOther)
+{
+    // The two labels overlap by design; their texts must not, whatever the desktop's font.
+    MainWindow& w = window();
+    platform::testing::processEventsFor(10);
+    for (const char* status : {"300 songs loaded", "60000 songs loaded", "No Database Found"}) {
+        SCOPED_TRACE(status);
+        w.ConnectionStatic.Text = std::string(status);
+        w.MovieText.Text = std::string("No Song Selected");
+        const int statusEnd = w.ConnectionStatic.Left + w.ConnectionStatic.shownTextWidth();
+        const int titleStart = w.MovieText.Left + w.MovieText.Width - w.MovieText.shownTextWidth();
+        EXPECT_LT(statusEnd, titleStart);
+        EXPECT_EQ(w.ConnectionStatic.shownText(), status);
+    }
+    w.ConnectionStatic.Text = std::string("No iPod Found");
+}

@@ -52,14 +52,15 @@ std::string timeText(int32_t milliseconds)
     return out;
 }
 
-std::string ratingText(uint8_t rating)
+std::string ratingText(int32_t rating)
 {
     if (rating == 0)
         return {};
     // rating / 20 has at most two decimals: hundredths = rating * 5.
-    const unsigned hundredths = static_cast<unsigned>(rating) * 5;
-    std::string out = std::to_string(hundredths / 100);
-    const unsigned fraction = hundredths % 100;
+    const int64_t hundredths = static_cast<int64_t>(rating) * 5;
+    const uint64_t magnitude = static_cast<uint64_t>(hundredths < 0 ? -hundredths : hundredths);
+    std::string out = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
+    const unsigned fraction = static_cast<unsigned>(magnitude % 100);
     if (fraction != 0) {
         out += '.';
         out += static_cast<char>('0' + fraction / 10);
@@ -68,6 +69,8 @@ std::string ratingText(uint8_t rating)
     }
     return out;
 }
+
+std::string ratingText(uint8_t rating) { return ratingText(static_cast<int32_t>(rating)); }
 
 constexpr uint32_t kDaySlots = 4096;
 

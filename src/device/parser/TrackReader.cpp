@@ -559,6 +559,26 @@ TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptio
     return readTracks(source, out, options);
 }
 
+std::string playlistTitle(ByteView fromStringRecord)
+{
+    constexpr size_t kWindow = 512;
+    constexpr size_t kTextAt = 40;
+    const ByteView window = fromStringRecord.sub(0, kWindow);
+    const int32_t length = window.i32(28);
+    // A length that does not fit the window (a damaged record, or a title longer than any device
+    // writes) keeps what the window holds, cut to whole UTF-16 units and never inside a pair.
+    size_t take = length < 0 ? 0 : std::min<size_t>(static_cast<size_t>(length), kWindow - kTextAt);
+    if (static_cast<size_t>(length < 0 ? 0 : length) > take) {
+        take &= ~static_cast<size_t>(1);
+        if (take >= 2) {
+            const uint16_t last = window.u16(kTextAt + take - 2);
+            if (last >= 0xD800 && last <= 0xDBFF)
+                take -= 2;
+        }
+    }
+    return utf16Text(window.sub(kTextAt, take));
+}
+
 std::string readDeviceName(ByteView bytes)
 {
     // The first playlist record, without its tag, up to the next playlist record.
@@ -568,19 +588,11 @@ std::string readDeviceName(ByteView bytes)
     const size_t next = bytes.find(kPlaylistTag, first + kTagSize);
     const ByteView record = bytes.sub(first + kTagSize, next == ByteView::npos ? ByteView::npos : next - first - kTagSize);
 
-    // Its first string record, tag included, of which only the first 512 bytes are looked at.
+    // Its first string record, tag included.
     const size_t title = record.find(kStringTag, 0);
     if (title == ByteView::npos)
         return {};
-    constexpr size_t kWindow = 512;
-    constexpr size_t kTextAt = 40;
-    const ByteView window = record.sub(title, kWindow);
-    const int32_t length = window.i32(28);
-    if (length < 0 || static_cast<size_t>(length) > kWindow - kTextAt)
-        throw platform::OutOfBoundsException("device name of " + std::to_string(length) + " bytes does not fit in " +
-                                             std::to_string(kWindow - kTextAt));
-    const ByteView text = window.sub(kTextAt, static_cast<size_t>(length));
-    return utf16Text(text);
+    return playlistTitle(record.sub(title));
 }
 
 } // namespace device

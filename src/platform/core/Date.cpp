@@ -1,6 +1,7 @@
 #include "platform/core/Date.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QTime>
@@ -270,6 +271,33 @@ std::string Date::LongTime() const
 {
     const Parts p = parts();
     return toStd(forms().locale.toString(QTime(p.hour, p.minute, p.second), forms().longTime));
+}
+
+std::optional<Date> Date::fromDisplayText(const std::string& text)
+{
+    // The forms this class writes, joined as the program joins them: a short date with two
+    // blanks or one before the short time (the song list's cells), a long date and a long time
+    // (the clone's texts), the SQL form, or a date alone.
+    const QString t = QString::fromStdString(text).trimmed();
+    const Forms& f = forms();
+    const QString formats[] = {
+        f.shortDate + QStringLiteral("  ") + f.shortTime, f.shortDate + QStringLiteral(" ") + f.shortTime,
+        f.longDate + QStringLiteral(" ") + f.longTime,    f.longDate + QStringLiteral(" ") + f.shortTime,
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),            f.shortDate,
+        f.longDate,                                       QStringLiteral("yyyy-MM-dd"),
+    };
+    for (const QString& format : formats) {
+        QDateTime parsed = f.locale.toDateTime(t, format);
+        if (!parsed.isValid())
+            continue;
+        QDate day = parsed.date();
+        // A two-digit year reads as 19yy; the program's short dates lie mostly after 1970.
+        if (format.contains(QStringLiteral("yy")) && !format.contains(QStringLiteral("yyyy")) && day.year() < 1970)
+            day = day.addYears(100);
+        const QTime time = parsed.time();
+        return Date(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second());
+    }
+    return std::nullopt;
 }
 
 void Date::setNowOverride(double totalSeconds)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -51,6 +52,10 @@ public:
     std::string AbbreviatedDate() const;
     std::string LongDate() const;
     std::string LongTime() const;
+
+    // The date that one of the texts above (or a short or long date and time joined by blanks)
+    // names; nothing when the text is none of them.
+    static std::optional<Date> fromDisplayText(const std::string& text);
 
     friend bool operator==(const Date& a, const Date& b) { return a.m_totalSeconds == b.m_totalSeconds; }
     friend bool operator<(const Date& a, const Date& b) { return a.m_totalSeconds < b.m_totalSeconds; }

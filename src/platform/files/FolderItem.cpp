@@ -217,6 +217,54 @@ bool FolderItem::Directory() const
     return stat(m_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool FolderItem::isSymbolicLink() const
+{
+    struct stat st;
+    return lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void FolderItem::replaceContents(const std::string& bytes)
+{
+    const FolderChange change;
+    mode_t mode = 0644;
+    struct stat existing;
+    if (stat(m_path.c_str(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            setLastError(AccessDenied);
+            return;
+        }
+        mode = existing.st_mode & 0777;
+    }
+    const std::string part = temporarySibling(m_path);
+    const int out = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return;
+    }
+    int error = 0;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const ssize_t n = ::write(out, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno != EINTR)
+                error = errno;
+        } else {
+            done += static_cast<size_t>(n);
+        }
+    }
+    // The new content must be on the disk before the rename makes it the file's.
+    if (error == 0 && fsync(out) != 0)
+        error = errno;
+    if (error == 0)
+        fchmod(out, mode);
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(part.c_str(), m_path.c_str()) != 0)
+        error = errno;
+    if (error != 0)
+        unlink(part.c_str());
+    setLastError(fileErrorFromErrno(error));
+}
+
 std::string FolderItem::nameValue() const
 {
     if (m_path == "/")

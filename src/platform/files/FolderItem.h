@@ -54,6 +54,8 @@ public:
     bool Exists() const;
     // True for a folder (a symbolic link to a folder counts as a folder).
     bool Directory() const;
+    // True when the item itself is a symbolic link (to anything, or to nothing).
+    bool isSymbolicLink() const;
 
     // The item's name, the last part of its path. For the root folder it is the root volume's
     // name. Assigning renames the item in place, keeping its folder; a name that is taken, holds
@@ -100,6 +102,11 @@ public:
     // existing item (FileInUse). Across file systems a file is copied and the original deleted.
     // On success this object refers to the new place.
     void MoveFileTo(const FolderItemRef& destination);
+    // Writes `bytes` as the file's whole content: to a new file beside it, which is then renamed
+    // over the item, so the item holds either its old content or all of the new one, never a
+    // part. An existing file keeps its permission bits. Sets LastErrorCode() (0 on success);
+    // on failure the item is unchanged and nothing is left beside it.
+    void replaceContents(const std::string& bytes);
     int LastErrorCode() const { return m_lastError; }
 
     // The POSIX path, "/" for the root and never a trailing "/" otherwise. AbsolutePath is the

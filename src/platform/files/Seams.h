@@ -46,6 +46,8 @@ struct SystemSeam {
     std::map<std::pair<std::string, std::string>, bool> functionAvailable; // (function, library)
     std::optional<std::string> applicationFolder;
     std::optional<std::string> applicationsFolder;
+    // Available sizes (width, height) of the screens, in place of the display's.
+    std::optional<std::vector<std::pair<int, int>>> screens;
 };
 SystemSeam& systemSeam();
 

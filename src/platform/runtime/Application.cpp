@@ -1,5 +1,6 @@
 #include "platform/runtime/Application.h"
 
+#include "platform/runtime/Report.h"
 #include "platform/runtime/Scheduler.h"
 
 #include <QApplication>
@@ -93,11 +94,24 @@ bool Application::isQuitting() const
     return m_impl->quitting;
 }
 
+namespace {
+std::function<void()> s_quitHandler;
+bool s_inQuitHandler = false;
+} // namespace
+
+void setQuitHandler(std::function<void()> handler) { s_quitHandler = std::move(handler); }
+
 void Quit(int exitCode)
 {
     Application* app = Application::instance();
     if (!app)
         return;
+    if (s_quitHandler && !s_inQuitHandler) {
+        s_inQuitHandler = true;
+        const std::function<void()> handler = s_quitHandler;
+        invokeGuarded(handler, "Quit");
+        s_inQuitHandler = false;
+    }
     app->m_impl->quitting = true;
     app->m_impl->exitCode = exitCode;
     // Without a running loop there is nothing to end: Run returns at once when it is called. Asking

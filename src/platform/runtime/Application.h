@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,5 +52,12 @@ private:
 // caller returns to it. Nested loops (modal waits on the main thread) end as well, and no new
 // modal wait starts while quitting.
 void Quit(int exitCode = 0);
+
+// The program's own way out, which Quit takes first: the main window installs its closing here,
+// so that every Quit, wherever it is asked for, runs the window's Close event (which saves what
+// the program keeps) before the loop ends. The handler may call Quit itself; that inner call
+// only ends the loop. Whatever the handler throws is reported, and the program still ends. An
+// empty function removes the handler.
+void setQuitHandler(std::function<void()> handler);
 
 } // namespace platform

@@ -25,6 +25,11 @@ void SystemSeams::setApplicationFolder(const std::string& path)
     seams::systemSeam().applicationFolder = path;
 }
 
+void SystemSeams::setScreens(const std::vector<std::pair<int, int>>& availableSizes)
+{
+    seams::systemSeam().screens = availableSizes;
+}
+
 void SystemSeams::setApplicationsFolder(const std::string& path)
 {
     seams::systemSeam().applicationsFolder = path;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::testing {
 
@@ -18,6 +20,8 @@ public:
     static void setApplicationFolder(const std::string& path);
     // The folder that SpecialFolder::Applications() gives.
     static void setApplicationsFolder(const std::string& path);
+    // The screens that ScreenCount() and Screen(i) report: their available widths and heights.
+    static void setScreens(const std::vector<std::pair<int, int>>& availableSizes);
     static void reset();
 };
 

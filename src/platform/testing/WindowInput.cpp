@@ -40,4 +40,26 @@ void pressKey(Window& window, Key key)
 
 uint32_t pixelRgb(const Picture& picture, int x, int y) { return picture.image().pixel(x, y) & 0xFFFFFFu; }
 
+void activateWindow(const Window& window)
+{
+    if (QWidget* top = window.widget()) {
+        top->show();
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+    }
+}
+
+void clickCloseBox(Window& window)
+{
+    if (QWidget* frame = window.widget())
+        frame->close();
+    processEventsFor(20);
+}
+
+bool saveScreenshot(Window& window, const std::string& path)
+{
+    QWidget* frame = window.widget();
+    return frame && frame->grab().toImage().save(QString::fromStdString(path), "PNG");
+}
+
 } // namespace platform::testing

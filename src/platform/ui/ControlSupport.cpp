@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform::ui {
 
@@ -81,9 +82,14 @@ namespace platform {
 
 void TextStyle::bindTextStyle(QWidget* widget)
 {
+    // Design sizes are the framework's points, one pixel each on the display the layouts were
+    // drawn for; as pixels here a control's text keeps the proportions of its design bounds
+    // whatever the desktop's resolution, as the labels' text does.
     auto apply = [this, widget] {
-        widget->setFont(ui::fontFor(TextFont.stored(), TextSize.stored(), Bold.stored(),
-                                    Italic.stored(), Underline.stored()));
+        QFont font = ui::fontFor(TextFont.stored(), 0, Bold.stored(), Italic.stored(), Underline.stored());
+        if (TextSize.stored() > 0)
+            font.setPixelSize(std::max(1, static_cast<int>(std::lround(TextSize.stored()))));
+        widget->setFont(font);
     };
     TextFont.bind(nullptr, [apply](const std::string&) { apply(); });
     TextSize.bind(nullptr, [apply](const double&) { apply(); });

@@ -393,10 +393,14 @@ TEST(DeviceName, IsTheFirstStringOfTheFirstPlaylist)
     }
 }
 
-TEST(DeviceName, RefusesATitleThatDoesNotFitItsWindow)
+TEST(DeviceName, ATitlePastItsWindowIsCutAtACharacterBoundary)
 {
-    EXPECT_THROW(device::readDeviceName(device::ByteView(playlistRecord(std::string(237, 'n')))), platform::OutOfBoundsException);
-    EXPECT_THROW(device::readDeviceName(device::ByteView(playlistRecord("x", 0xFFFFFFFFu))), platform::OutOfBoundsException);
+    // 237 units claimed, 236 fit; a pair that straddles the cut goes whole; a negative length
+    // keeps nothing. None of them fails the load.
+    EXPECT_EQ(device::readDeviceName(device::ByteView(playlistRecord(std::string(237, 'n')))), std::string(236, 'n'));
+    EXPECT_EQ(device::readDeviceName(device::ByteView(playlistRecord(std::string(235, 'n') + "\U0001F3B5"))),
+              std::string(235, 'n'));
+    EXPECT_EQ(device::readDeviceName(device::ByteView(playlistRecord("x", 0xFFFFFFFFu))), "");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <utime.h>
@@ -361,3 +362,44 @@ TEST(TextStreams, WrittenTextRoundTripsAndAppendAddsAtTheEnd)
 }
 
 } // namespace
+
+TEST(FolderItem, ReplaceContentsIsAllOrNothingAndKeepsThePermissions)
+{
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/settings";
+    writeFile(path, "old content");
+    chmod(path.c_str(), 0640);
+    FolderItemRef item = itemAt(path);
+
+    item->replaceContents("new");
+    EXPECT_EQ(item->LastErrorCode(), 0);
+    EXPECT_EQ(readFile(path), "new");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A new file is made; a folder in the way is not replaced.
+    FolderItemRef fresh = itemAt(folder.path() + "/fresh");
+    fresh->replaceContents("made");
+    EXPECT_EQ(readFile(folder.path() + "/fresh"), "made");
+    fs::create_directory(folder.path() + "/taken");
+    FolderItemRef taken = itemAt(folder.path() + "/taken");
+    taken->replaceContents("x");
+    EXPECT_NE(taken->LastErrorCode(), 0);
+    EXPECT_TRUE(fs::is_directory(folder.path() + "/taken"));
+
+    // A link is not followed: the link itself is replaced by the file.
+    writeFile(folder.path() + "/target", "target");
+    fs::create_symlink(folder.path() + "/target", folder.path() + "/link");
+    itemAt(folder.path() + "/link")->replaceContents("via link");
+    EXPECT_EQ(readFile(folder.path() + "/target"), "target");
+    EXPECT_EQ(readFile(folder.path() + "/link"), "via link");
+    EXPECT_FALSE(fs::is_symlink(folder.path() + "/link"));
+
+    // Nothing was left beside them.
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fresh", "link", "settings", "taken", "target"}));
+}

@@ -1,4 +1,5 @@
 #include "platform/files/System.h"
+#include "platform/mobiledevice/Framework.h"
 #include "platform/testing/SystemSeams.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,10 @@ TEST(System, FunctionAvailabilityLoadsTheLibrary)
     EXPECT_FALSE(System::IsFunctionAvailable("noSuchFunctionAnywhere", "libc.so.6"));
     EXPECT_FALSE(System::IsFunctionAvailable("strlen", "/no/such/library.so"));
     EXPECT_FALSE(System::IsFunctionAvailable("strlen", ""));
-    EXPECT_FALSE(System::IsFunctionAvailable("AFCFileRefOpen", kMobileDevice));
+    // The test main maps the framework's path to the device library of this build, as the
+    // program's start does.
+    EXPECT_TRUE(System::IsFunctionAvailable("AFCFileRefOpen", kMobileDevice));
+    EXPECT_FALSE(System::IsFunctionAvailable("AFCFileRefOpen", "/System/Library/Frameworks/Other.framework/Other"));
 }
 
 TEST(System, ResolverAndSeamDecideWhereAFunctionIsLookedFor)
@@ -51,6 +55,7 @@ TEST(System, ResolverAndSeamDecideWhereAFunctionIsLookedFor)
     SystemSeams::setFunctionAvailable("strlen", "libc.so.6", false);
     EXPECT_TRUE(System::IsFunctionAvailable("AFCFileRefOpen", kMobileDevice));
     EXPECT_FALSE(System::IsFunctionAvailable("strlen", "libc.so.6"));
+    platform::mobiledevice::installLibraryPaths();
 }
 
 } // namespace

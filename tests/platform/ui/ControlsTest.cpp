@@ -519,6 +519,71 @@ TEST(StaticText, TextReadsBackExactlyAndShowsLinesAndAlignment)
     EXPECT_TRUE(q->alignment() & Qt::AlignHCenter);
 }
 
+TEST(StaticText, ASingleLineTextIsKeptWithinItsWidth)
+{
+    HostWindow host;
+    StaticText label;
+    label.TextSize = 12;
+    host.place("Label", label, 10, 10, 163, 20);
+    host.showNow();
+    auto* q = qobject_cast<QLabel*>(label.widget());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->font().pixelSize(), 12) << "design points are shown as pixels";
+
+    // Fits: whole, at its size.
+    label.Text = std::string("300 songs loaded");
+    EXPECT_EQ(label.shownText(), "300 songs loaded");
+    EXPECT_EQ(q->font().pixelSize(), 12);
+
+    // A little too wide: whole, a little smaller.
+    const int natural = QFontMetrics(q->font()).horizontalAdvance(QStringLiteral("Wide text of some length here"));
+    label.Width = natural - 8;
+    label.Text = std::string("Wide text of some length here");
+    EXPECT_EQ(label.shownText(), "Wide text of some length here");
+    EXPECT_LT(q->font().pixelSize(), 12);
+    EXPECT_LE(label.shownTextWidth(), label.Width.get());
+
+    // Far too wide: cut with an ellipsis at the smallest size; the text reads back whole.
+    const std::string longText(200, 'W');
+    label.Text = longText;
+    EXPECT_EQ(label.Text.get(), longText);
+    const std::string shown = label.shownText();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+    EXPECT_LE(label.shownTextWidth(), label.Width.get());
+    EXPECT_GE(q->font().pixelSize(), 9);
+
+    // Made wide enough again, it shows whole at its size.
+    label.Width = 4000;
+    EXPECT_EQ(label.shownText(), longText);
+    EXPECT_EQ(q->font().pixelSize(), 12);
+}
+
+TEST(StaticText, WrappedTextShrinksToFitTheLabelsHeight)
+{
+    HostWindow host;
+    StaticText label;
+    label.TextSize = 12;
+    label.Multiline = true;
+    host.place("Label", label, 10, 10, 200, 60);
+    host.showNow();
+    auto* q = qobject_cast<QLabel*>(label.widget());
+    ASSERT_NE(q, nullptr);
+
+    label.Text = std::string("Short enough.");
+    EXPECT_EQ(q->font().pixelSize(), 12);
+
+    // Four lines' worth at 12 pixels in a label three lines high: shown smaller, whole, within it.
+    const std::string text = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen "
+                             "sixteen seventeen eighteen nineteen twenty";
+    label.Text = text;
+    EXPECT_LT(q->font().pixelSize(), 12);
+    EXPECT_EQ(label.shownText(), text);
+    const QRect needed = QFontMetrics(q->font()).boundingRect(QRect(0, 0, q->contentsRect().width(), 1 << 20),
+                                                              Qt::TextWordWrap, q->text());
+    EXPECT_LE(needed.height(), q->contentsRect().height());
+}
+
 // --- Canvas ----------------------------------------------------------------------------------------
 
 TEST(Canvas, PaintDrawsIntoTheCanvasAtItsOwnSize)

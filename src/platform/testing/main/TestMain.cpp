@@ -1,8 +1,10 @@
 // The main() of every test program: starts the platform headless and isolated from the user's
 // own files, then runs the tests.
 
+#include "platform/mobiledevice/Framework.h"
 #include "platform/runtime/Application.h"
 #include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedPhones.h"
 #include "platform/testing/SimulatedVolumes.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +59,9 @@ public:
         setenv("LC_ALL", "C.UTF-8", /*overwrite=*/1);
         setenv("LANG", "C.UTF-8", /*overwrite=*/1);
         unsetenv("LANGUAGE");
+        // The device library serves simulated phones only: no test reaches a real phone or usbmuxd.
+        setenv("MELODRIFT_DEVICE_BACKEND", "simulated", 1);
+        platform::mobiledevice::installLibraryPaths();
 #ifdef MELODRIFT_FIXTURE_TOOL_PATH
         // The tool that writes iPod trees for the tests, built beside the test programs.
         setenv("MELODRIFT_FIXTURE_TOOL", MELODRIFT_FIXTURE_TOOL_PATH, /*overwrite=*/0);
@@ -78,7 +83,12 @@ private:
 // Whatever happens to be mounted on the machine (a real iPod, say) must never reach a test: each
 // test starts with only the root volume and the folders it registers itself.
 class HideRealMounts : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { platform::testing::SimulatedVolumes::hideRealMounts(true); }
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        platform::testing::SimulatedVolumes::hideRealMounts(true);
+        // Nor do the simulated phones of an earlier test.
+        platform::testing::SimulatedPhones::reset();
+    }
 };
 
 } // namespace

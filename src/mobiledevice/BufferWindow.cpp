@@ -1,30 +1,19 @@
-// Stand-ins for the iPhone and iPod touch device layer, until it is built: its module state,
-// the subscription that start-up asks for, and the diagnostic log window.
-
 #include "mobiledevice/BufferWindow.h"
-#include "mobiledevice/MobileDevice.h"
-#include "shell/MainWindow.h"
-
-namespace MobileDevice {
-
-bool connected = false;
-bool databaseReady = false;
-bool displayiPhoneBuffer = true;
-
-// No device layer is there to subscribe yet.
-bool Register_Callback()
-{
-    return false;
-}
-
-} // namespace MobileDevice
 
 BufferWindow::BufferWindow()
 {
     Title = "AFC Buffer";
+    setKind(platform::WindowKind::Document);
     Width = 300;
     Height = 300;
+    MinWidth = 64;
+    MinHeight = 64;
+    Resizable = true;
+    CloseButton = true;
+    MinimizeButton = true;
+    MaximizeButton = false;
     Visible = true;
+
     BufferField.Left = 20;
     BufferField.Top = 14;
     BufferField.Width = 260;
@@ -34,13 +23,15 @@ BufferWindow::BufferWindow()
     BufferField.LockRight = true;
     BufferField.LockBottom = true;
     BufferField.Multiline = true;
+    BufferField.Border = true;
     BufferField.ScrollbarVertical = true;
+    BufferField.ScrollbarHorizontal = false;
+    BufferField.Styled = false;
+    BufferField.ReadOnly = false;
+    BufferField.TextFont = "System";
+    BufferField.TextSize = 0;
+    BufferField.TextColor = platform::Color(0, 0, 0);
     addControl("BufferField", BufferField);
 }
 
 BufferWindow::~BufferWindow() = default;
-
-bool MainWindow::locateMobileDeviceFramework()
-{
-    return false;
-}

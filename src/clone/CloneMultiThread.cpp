@@ -1,0 +1,134 @@
+#include "clone/CloneMultiThread.h"
+
+#include "browser/NeighbourCalls.h"
+#include "browser/PlaylistWindow.h"
+#include "clone/CloneWindow.h"
+#include "itunes/iTunesLibrary.h"
+#include "itunes/iTunesScriptModule.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+#include "shell/ProgressWindow.h"
+
+#include "platform/core/Date.h"
+#include "platform/core/Text.h"
+#include "platform/files/Volumes.h"
+#include "platform/plugins/AppleScriptMBS.h"
+#include "platform/runtime/Yield.h"
+#include "platform/ui/MsgBox.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+bool g_cloneRunning = false;
+}
+
+bool CloneMultiThread::isRunActive()
+{
+    return g_cloneRunning;
+}
+
+void CloneMultiThread::iTunesFrozen()
+{
+    iTunesScriptModule::iTunesFrozen();
+}
+
+platform::FolderItemRef CloneMultiThread::CreateiTunesFolders(const platform::FolderItemRef& root, int32_t)
+{
+    return itunes::datedFolder(root);
+}
+
+void CloneMultiThread::Event_Run()
+{
+    if (itunes::libraryJobBusy()) {
+        platform::MsgBox(itunes::kLibraryBusy);
+        return;
+    }
+    itunes::LibraryJobScope job(itunes::LibraryJob::Clone);
+    struct Running {
+        Running() { g_cloneRunning = true; }
+        ~Running() { g_cloneRunning = false; }
+    } running;
+    runSteps();
+}
+
+void CloneMultiThread::runSteps()
+{
+    const platform::Date started;
+    ScriptLog log = iTunesScriptModule::OpenLog("Clone_Logfile_", started);
+    Module1::CancelList = false;
+    m_done = 0;
+
+    // The chosen playlists: drawer row and song count. Row 0 is "Browse (All Songs)".
+    std::vector<std::pair<int32_t, int32_t>> chosen;
+    int32_t songTotal = 0;
+    platform::Listbox& box = PlaylistWindow::instance().PlaylistBox;
+    for (int32_t r = 1; r <= box.ListCount - 1; ++r) {
+        if (box.Selected(r)) {
+            const int32_t count = static_cast<int32_t>(platform::Val(std::string(Module1::aPlaylists(1, r - 1))));
+            chosen.emplace_back(r, count);
+            songTotal += count;
+        }
+        platform::Yield();
+    }
+
+    if (CloneWindow::exists())
+        CloneWindow::instance().Close();
+
+    ProgressWindow::instance().Show();
+    ProgressWindow::instance().ProgressBar1.Maximum = songTotal;
+    ProgressWindow::instance().CopyStatic.Text = "Locating iTunes...";
+    ProgressWindow::instance().Refresh();
+    MainWindow::instance().Refresh();
+
+    // Without a music folder no song the library lacks could be placed; say so before any
+    // playlist is deleted.
+    const platform::FolderItemRef root = itunes::rootFolder();
+    if (root.isNil()) {
+        ProgressWindow::instance().Close();
+        platform::MsgBox("iTunes Music folder not found");
+        Module1::CancelList = false;
+        return;
+    }
+
+    const platform::FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
+    for (const auto& [drawerRow, count] : chosen) {
+        // A cancel leaves the playlists not yet begun as they are, rather than deleting them
+        // and making them again empty.
+        if (Module1::CancelList)
+            break;
+        // The name goes to the library as it is: the hex form of a text needs no escaping.
+        const std::string name = PlaylistWindow::instance().PlaylistBox.Cell(drawerRow, 0);
+        platform::AppleScriptMBS runner;
+        runner.UnicodeText = true;
+        if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(
+                runner, iTunesScriptModule::DeletePlaylistScript(name), log, /*retryOnEmpty=*/false))) {
+            iTunesFrozen();
+            return;
+        }
+        if (iTunesScriptModule::IsFrozenResult(
+                iTunesScriptModule::RunScript(runner, iTunesScriptModule::PlaylistScript(name), log, /*retryOnEmpty=*/true))) {
+            iTunesFrozen();
+            return;
+        }
+        for (int32_t j = 1; j <= count; ++j) {
+            if (cloneSong(Slot{runner, name, drawerRow, j, root, deviceVolume, log, songTotal}) == SlotEnd::Frozen) {
+                iTunesFrozen();
+                return;
+            }
+            // The event loop gets its turn here whenever the thread's time slice is spent.
+            platform::Yield();
+        }
+        platform::Yield();
+    }
+
+    ProgressWindow::instance().Close();
+    Module1::CancelList = false;
+    iTunesScriptModule::CloseLog(log);
+}
+
+void browser::startCloneMultiThread()
+{
+    std::make_shared<CloneMultiThread>()->Run();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// The clone run: every playlist chosen in the playlist drawer is made again in the music
+// library (the library's playlist of that name deleted and created anew), its songs linked to
+// the tracks the library holds and copied into the day's folder and added when it lacks them.
+// Start it as any thread: std::make_shared<CloneMultiThread>()->Run(). A run that finds another
+// library job under way says so and does nothing.
+
+#include "platform/core/Ref.h"
+#include "platform/files/FolderItemRef.h"
+#include "platform/runtime/Thread.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class AppleScriptMBS;
+}
+struct ScriptLog;
+
+class CloneMultiThread : public platform::Thread {
+public:
+    void Event_Run() override;
+    void iTunesFrozen();
+
+    // True while a clone run is under way.
+    static bool isRunActive();
+
+protected:
+    // The reference of the library track that holds song-table row `i`, or "" when none does.
+    std::string isSongAlreadyIniTunesClone(int32_t i);
+    platform::FolderItemRef CreateiTunesFolders(const platform::FolderItemRef& root, int32_t unused);
+
+private:
+    struct Slot {
+        platform::AppleScriptMBS& runner;
+        const std::string& playlistName;
+        int32_t drawerRow;
+        int32_t slot;
+        const platform::FolderItemRef& root;
+        const platform::FolderItemRef& deviceVolume; // the mounted iPod's volume, looked up once
+        ScriptLog& log;
+        int32_t songTotal;
+    };
+    enum class SlotEnd { Done, Frozen };
+    void runSteps();
+    // One song of a playlist; advances m_done for a song it links or adds.
+    SlotEnd cloneSong(const Slot& slot);
+    void slotStatus(int32_t drawerRow, const std::string& action, int32_t number, int32_t total);
+
+    int32_t m_done = 0;
+};

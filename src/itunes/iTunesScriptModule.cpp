@@ -1,0 +1,172 @@
+#include "itunes/iTunesScriptModule.h"
+
+#include "itunes/AppleScriptErrorWindow.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+#include "shell/ProgressWindow.h"
+
+#include "platform/core/Date.h"
+#include "platform/core/Text.h"
+#include "platform/core/Utf16.h"
+#include "platform/files/FolderItem.h"
+#include "platform/files/TextOutputStream.h"
+#include "platform/plugins/AppleScriptMBS.h"
+
+namespace {
+
+const std::string kCR = "\r";
+
+std::string frozenResult() { return std::string("\"") + iTunesScriptModule::kFrozenMarker + "\""; }
+
+} // namespace
+
+void ScriptLog::write(const std::string& text)
+{
+    if (!logStream.isNil())
+        logStream->Write(platform::utf8ToUtf16(text, platform::ByteOrder::BigEndian));
+}
+
+namespace SongModule {
+
+std::string utfDataString(const std::string& text)
+{
+    if (text.empty())
+        return "\"\"";
+    std::string digits;
+    for (char16_t unit : platform::utf8ToU16(text)) {
+        std::string hex = platform::Hex(static_cast<uint16_t>(unit));
+        digits += std::string(hex.size() < 4 ? 4 - hex.size() : 0, '0') + hex;
+    }
+    std::string out;
+    int pieces = 0;
+    for (size_t start = 0; start < digits.size(); start += 80) {
+        if (pieces++ > 0)
+            out += " & ";
+        out += "(\xC2\xAB" "data utxt" + digits.substr(start, 80) + "\xC2\xBB as Unicode text)";
+    }
+    return pieces > 1 ? "(" + out + ")" : out;
+}
+
+} // namespace SongModule
+
+namespace iTunesScriptModule {
+
+std::string ScriptHeader(const std::string& probe)
+{
+    return "tell application \"iTunes\"" + kCR + "Try" + kCR + "with timeout of 20 seconds" + kCR + probe + kCR +
+           "end timeout" + kCR + "on error" + kCR + "return " + "\"" + kFrozenMarker + "\"" + " as Unicode text" + kCR +
+           "end try" + kCR;
+}
+
+std::string PlaylistScript(const std::string& name)
+{
+    std::string s = ScriptHeader("activate");
+    s += "if exists (some user playlist whose name is " + SongModule::utfDataString(name) + ") then" + kCR;
+    s += "set iTunesList to user playlist " + SongModule::utfDataString(name) + kCR;
+    s += "else" + kCR;
+    s += "set iTunesList to make new user playlist with properties {name:" + SongModule::utfDataString(name) + "}" + kCR;
+    s += "end if" + kCR;
+    s += "reveal iTunesList" + kCR;
+    s += "end tell" + kCR;
+    return s;
+}
+
+std::string DeletePlaylistScript(const std::string& name)
+{
+    return ScriptHeader("activate") + "set iTunesList to delete user playlist " + SongModule::utfDataString(name) +
+           kCR + "end tell" + kCR;
+}
+
+std::string AddSongScript(const std::string& playlistName, const std::string& filePath, const std::string& rating,
+                          const std::string& lastPlayed, const std::string& playCount, const std::string& songName,
+                          const std::string& artist, const std::string& album)
+{
+    std::string s = ScriptHeader("set iTunesVer to version");
+    s += "set iTunesList to user playlist " + SongModule::utfDataString(playlistName) + kCR;
+    s += "set filePath to " + SongModule::utfDataString(filePath) + kCR;
+    s += "set new_track to add ( POSIX file filePath as Unicode Text )" + kCR;
+    if (Module1::preserveRatings) {
+        s += "set new_track's rating to " + platform::Str(static_cast<int64_t>(platform::Val(rating) * 20)) + kCR;
+        if (!lastPlayed.empty())
+            s += "set new_track's played date to date \"" + Module1::ApplescriptDQuotes(lastPlayed) + "\"" + kCR;
+        // The count goes in as the number it starts with, so that no other text can stand in
+        // a line that takes a number.
+        if (!playCount.empty())
+            s += "set new_track's played count to " + platform::Str(static_cast<int64_t>(platform::Val(playCount))) + kCR;
+        if (Module1::OverwriteTags) {
+            s += "set new_track's name to " + SongModule::utfDataString(songName) + kCR;
+            s += "set new_track's artist to " + SongModule::utfDataString(artist) + kCR;
+            s += "set new_track's album to " + SongModule::utfDataString(album) + kCR;
+        }
+    }
+    s += "duplicate new_track to iTunesList" + kCR;
+    s += "end tell" + kCR;
+    return s;
+}
+
+ScriptLog OpenLog(const std::string& prefix, const platform::Date& started)
+{
+    ScriptLog log;
+    if (!Module1::createLogFiles)
+        return log;
+    platform::FolderItemRef desktop = platform::SpecialFolder::Desktop();
+    if (desktop.isNil())
+        return log;
+    log.logFile = desktop->Child(prefix + Module1::DateTimeToString(platform::makeRef<platform::Date>(started)) + ".txt");
+    if (log.logFile.isNil())
+        return log;
+    log.logStream = log.logFile->CreateTextFile();
+    if (log.logStream.isNil()) {
+        log.failed = true;
+        return log;
+    }
+    log.write("\xEF\xBB\xBF"); // U+FEFF, the byte-order mark
+    return log;
+}
+
+std::string RunScript(platform::AppleScriptMBS& runner, const std::string& script, ScriptLog& log, bool retryOnEmpty)
+{
+    // The runner takes the program's texts as they are: Unicode (UTF-8 in memory).
+    runner.UnicodeText = true;
+    runner.Compile(script);
+    const bool compiled = runner.Lasterror() == 0;
+    if (compiled)
+        runner.Execute();
+    log.write(script);
+    log.write("Result: " + runner.Result() + kCR);
+    log.write("Error: " + platform::Str(runner.Lasterror()) + kCR + kCR);
+    // An empty result is asked again only of a script that ran without an error: one that failed
+    // may have done half its work, and running it again could do that half twice.
+    if (retryOnEmpty && compiled && runner.Result().empty() && runner.Lasterror() == 0) {
+        runner.Execute();
+        log.write("Take 2:" + kCR + script);
+        log.write("Result: " + runner.Result() + kCR);
+        log.write("Error: " + platform::Str(runner.Lasterror()) + kCR + kCR);
+    }
+    return runner.Result();
+}
+
+bool IsFrozenResult(const std::string& result)
+{
+    return platform::textEquals(result, frozenResult());
+}
+
+void CloseLog(ScriptLog& log)
+{
+    if (!log.logStream.isNil())
+        log.logStream->Close();
+}
+
+void iTunesFrozen()
+{
+    if (ProgressWindow::exists())
+        ProgressWindow::instance().Close();
+    AppleScriptErrorWindow::instance().ShowModalWithin(MainWindow::instance());
+    platform::AppleScriptMBS front;
+    front.UnicodeText = true;
+    front.Compile("tell application \"System Events\"" + kCR + "set frontmost of application process \"iTunes\" to true" +
+                  kCR + "end tell" + kCR);
+    front.Execute();
+}
+
+} // namespace iTunesScriptModule

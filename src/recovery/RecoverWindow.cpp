@@ -1,0 +1,119 @@
+#include "recovery/RecoverWindow.h"
+
+#include "mobiledevice/MobileDevice.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/MsgBox.h"
+#include "platform/ui/Picture.h"
+#include "recovery/RecoverThread.h"
+#include "shell/Pictures.h"
+
+#include <memory>
+
+namespace {
+
+void place(platform::Control& c, int left, int top, int width, int height)
+{
+    c.Left = left;
+    c.Top = top;
+    c.Width = width;
+    c.Height = height;
+}
+
+} // namespace
+
+RecoverWindow::RecoverWindow()
+{
+    Title = "Untitled";
+    setKind(platform::WindowKind::Sheet);
+    Width = 594;
+    Height = 378;
+    Resizable = false;
+    Visible = true;
+
+    place(Canvas1, 20, 20, 96, 96);
+    Canvas1.Paint = [this](platform::Graphics& g) { Canvas1_Paint(g); };
+    addControl("Canvas1", Canvas1);
+
+    place(StaticText1, 136, 20, 438, 28);
+    StaticText1.Text = "Recover Songs";
+    StaticText1.TextFont = "Arial";
+    StaticText1.TextSize = 18;
+    StaticText1.Bold = true;
+    addControl("StaticText1", StaticText1);
+
+    place(StaticText2, 136, 56, 438, 120);
+    StaticText2.Multiline = true;
+    StaticText2.TextFont = "Arial";
+    StaticText2.TextSize = 11;
+    StaticText2.Bold = true;
+    StaticText2.Text =
+        "Pressing the OK button below will attempt to recover the song listing of an iPod with a damaged song "
+        "database. This function is only intended to be used when the database on your iPod has become corrupted "
+        "and you can not view your songs and playlists using the program normally.\r\r"
+        "Melodrift must have found your iPod for this feature to work (it will be displayed above the artist list "
+        "by its name.) If Melodrift does not find an iPod please check the Troubleshooting instructions located "
+        "under the Help menu.";
+    addControl("StaticText2", StaticText2);
+
+    place(StaticText3, 20, 184, 554, 146);
+    StaticText3.Multiline = true;
+    StaticText3.TextFont = "Arial";
+    StaticText3.TextSize = 11;
+    StaticText3.Text =
+        "Follow these steps to rebuild a damaged iPod song database: \r\r"
+        "1. Verify that you have a hard drive with enough room to copy all of the songs from the iPod.\r"
+        "2. Press OK below.\r"
+        "3. After the the process is done press Add to iTunes button to copy all of the listed songs into iTunes.\r"
+        "4. Quit Melodrift, disconnect your iPod and verify the songs in iTunes play without the iPod connected.\r"
+        "5. Use the Apple iPod Updater to reformat the iPod.  \r"
+        "6. Use iTunes to restore the backed up music to the iPod.";
+    addControl("StaticText3", StaticText3);
+
+    place(CancelButton, 404, 340, 80, 24);
+    CancelButton.Caption = "Cancel";
+    CancelButton.TextSize = 12;
+    CancelButton.Default = true;
+    CancelButton.Cancel = false;
+    addControl("CancelButton", CancelButton);
+    CancelButton.Action = [this] { CancelButton_Action(); };
+
+    place(OKButton, 494, 340, 80, 24);
+    OKButton.Caption = "OK";
+    OKButton.TextSize = 12;
+    OKButton.Default = false;
+    OKButton.Cancel = false;
+    addControl("OKButton", OKButton);
+    OKButton.Action = [this] { OKButton_Action(); };
+}
+
+RecoverWindow::~RecoverWindow() = default;
+
+void RecoverWindow::Event_Open()
+{
+    if (MobileDevice::connected) {
+        platform::MsgBox("Feature not compatible with the iPhone or iPod touch.");
+        Close();
+    }
+}
+
+void RecoverWindow::OKButton_Action()
+{
+    std::make_shared<RecoverThread>()->Run();
+    Close();
+}
+
+void RecoverWindow::CancelButton_Action()
+{
+    Close();
+}
+
+void RecoverWindow::Canvas1_Paint(platform::Graphics& g)
+{
+    platform::PictureRef icon = iconback();
+    platform::PictureRef mask = iconbackMask();
+    if (icon.isNil())
+        return;
+    if (!mask.isNil())
+        icon->Mask()->Graphics().DrawPicture(*mask, 0, 0);
+    g.DrawPicture(*icon, 0, 0, 96, 96, 0, 0, 128, 128);
+}

@@ -1,0 +1,111 @@
+#include "recovery/SongExport.h"
+
+#include "copy/FileMoves.h"
+#include "platform/core/Text.h"
+#include "platform/files/FolderItem.h"
+#include "platform/files/TextOutputStream.h"
+#include "platform/runtime/Yield.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/MainWindow.h"
+#include "shell/ProgressWindow.h"
+
+namespace {
+
+// The first visible of the four song lists; the main window always shows one, but should none
+// be visible the export has nothing to write.
+platform::Listbox* visibleSongList(MainWindow& main)
+{
+    for (platform::Listbox* list : {&main.ListBox1, &main.ListBox1b, &main.ListBox1c, &main.ListBox1d})
+        if (list->Visible)
+            return list;
+    return nullptr;
+}
+
+// One line of the export: each included column's field followed by a tab, the last column's by
+// the end of line; an excluded column leaves nothing. `field(c)` gives column c's text.
+template<class Field>
+void writeLine(platform::TextOutputStream& out, platform::Listbox& list, int columns, Field field)
+{
+    for (int c = 0; c < columns; ++c) {
+        const bool included = list.Column(c).UserResizable;
+        if (c < columns - 1) {
+            if (included)
+                out.Write(SongModule::csvQuotes(field(c)) + "\t");
+            platform::Yield();
+        } else {
+            out.Write(included ? SongModule::csvQuotes(field(c)) + platform::EndOfLine : std::string(platform::EndOfLine));
+        }
+    }
+}
+
+// The hidden name under which the export is written before it takes its final name.
+std::string partialName(const std::string& finalName)
+{
+    return "." + finalName + ".melodrift-partial";
+}
+
+} // namespace
+
+namespace SongModule {
+
+std::string csvQuotes(const std::string& text)
+{
+    return "\"" + platform::ReplaceAll(text, "\"", "\"\"") + "\"";
+}
+
+void ExportCurrentList()
+{
+    MainWindow& main = MainWindow::instance();
+    platform::Listbox* list = visibleSongList(main);
+    if (list == nullptr)
+        return;
+    const int rows = list->ListCount;
+    const int columns = list->ColumnCount;
+    const int redrawStep = rows / 20;
+    if (rows <= 0)
+        return;
+
+    platform::FolderItemRef destination = platform::GetSaveFolderItem("any", "Melodrift Export.tab");
+    if (destination.isNil())
+        return;
+    platform::FolderItemRef folder = destination->Parent();
+    platform::FolderItemRef partial = folder.isNil() ? nullptr : folder->Child(partialName(destination->Name.get()));
+
+    ProgressWindow::instance().Show();
+    ProgressWindow::instance().ProgressBar1.Maximum = rows;
+    ProgressWindow::instance().CopyStatic.Text = "Exporting...";
+
+    platform::Ref<platform::TextOutputStream> out = partial.isNil() ? nullptr : partial->CreateTextFile();
+    if (out.isNil()) {
+        ProgressWindow::instance().Close();
+        platform::MsgBox("The song list could not be exported: \"" + destination->Name.get() + "\" could not be created (error " +
+                         std::to_string(partial.isNil() ? int(platform::InvalidName) : partial->LastErrorCode()) + ").");
+        return;
+    }
+
+    writeLine(*out, *list, columns, [&](int c) { return list->Heading(c).get(); });
+    for (int r = 0; r < rows; ++r) {
+        ProgressWindow::instance().ProgressBar1.Value = r + 1;
+        writeLine(*out, *list, columns, [&](int c) { return list->Cell(r, c).get(); });
+        if ((redrawStep != 0 && r % redrawStep == 0) || (redrawStep == 0 && r == 0))
+            ProgressWindow::instance().Refresh();
+        platform::Yield();
+    }
+    out->Close();
+
+    const bool written = !out->WriteError();
+    if (written && FileMoves::moveOver(partial, destination)) {
+        destination->MacType = "TEXT";
+        destination->MacCreator = "XCEL";
+        ProgressWindow::instance().Close();
+        return;
+    }
+    partial->Delete();
+    ProgressWindow::instance().Close();
+    platform::MsgBox("The song list could not be exported to \"" + destination->Name.get() + "\" (error " +
+                     std::to_string(written ? int(platform::AccessDenied) : out->LastErrorCode()) +
+                     "); nothing was written there.");
+}
+
+} // namespace SongModule

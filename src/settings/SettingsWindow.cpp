@@ -1,0 +1,484 @@
+#include "settings/SettingsWindow.h"
+
+#include "device/SongModule.h"
+#include "mobiledevice/MobileDevice.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
+#include "platform/files/System.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Language.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+
+#include <string>
+
+namespace {
+
+const char* const kMobileDeviceLibrary = "/System/Library/PrivateFrameworks/MobileDevice.framework/MobileDevice";
+const char* const kCarbonLibrary = "/System/Library/Frameworks/Carbon.framework/Carbon";
+
+const char* const kColumnCaptions[SettingsWindow::kColumnBoxes] = {
+    nullptr, nullptr, "Artist", "Album", "Genre", "Type", "Location", "Composer", "Comments", "Size",
+    "Time", "Bit Rate", "Track", "Year", "Rating", "Date Added", "Date Modified", "Last Played", "Play Count",
+    "Song ID"};
+
+// Field `index` (from 1) of a column-widths string read as a width: its leading number, 0 for a
+// field without one or a field that is not there.
+int leadingWidth(const std::string& widths, int index)
+{
+    return static_cast<int>(platform::Val(platform::NthField(widths, ",", index)));
+}
+
+void place(platform::Control& c, int left, int top, int width, int height)
+{
+    c.Left = left;
+    c.Top = top;
+    c.Width = width;
+    c.Height = height;
+    c.LockLeft = true;
+    c.LockTop = true;
+    c.LockRight = false;
+    c.LockBottom = false;
+}
+
+void setUpCheckBox(platform::CheckBox& box, const std::string& caption, const std::string& helpTag)
+{
+    box.Caption = caption;
+    box.HelpTag = helpTag;
+    box.TextSize = 12;
+    box.Value = false;
+}
+
+// The four song lists, in the order in which the window sets them.
+platform::Listbox* songLists(MainWindow& w, int i)
+{
+    platform::Listbox* lists[] = {&w.ListBox1, &w.ListBox1b, &w.ListBox1c, &w.ListBox1d};
+    return lists[i];
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow()
+{
+    Layout();
+    CreateControls();
+    AddMenuHandlers();
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+platform::CheckBox& SettingsWindow::ID3Checkbox(int index)
+{
+    if (index < 0 || index >= kColumnBoxes)
+        throw platform::OutOfBoundsException("ID3Checkbox(" + std::to_string(index) + ")");
+    return m_columnBoxes[static_cast<size_t>(index)];
+}
+
+void SettingsWindow::Layout()
+{
+    Title = "Settings";
+    setKind(platform::WindowKind::Modal);
+    setPlacement(platform::WindowPlacement::MainScreenCentre);
+    Width = 515;
+    Height = 622;
+    MinWidth = 64;
+    MinHeight = 64;
+    Resizable = true;
+    CloseButton = true;
+    MinimizeButton = true;
+    MaximizeButton = true;
+    Visible = true;
+}
+
+void SettingsWindow::CreateControls()
+{
+    _CreateControls0();
+}
+
+void SettingsWindow::_CreateControls0()
+{
+    createColumnBoxes();
+    createCopyGroup();
+    createOtherGroups();
+    createButtons();
+}
+
+void SettingsWindow::createColumnBoxes()
+{
+    place(GroupBox1, 14, 10, 228, 282);
+    GroupBox1.Caption = "ID3 Tag Display";
+    addControl("GroupBox1", GroupBox1);
+    for (int i = 0; i < kColumnBoxes; ++i) {
+        platform::CheckBox& box = m_columnBoxes[static_cast<size_t>(i)];
+        place(box, i < 10 ? 24 : 132, 36 + (i % 10) * 25, 106, 20);
+        box.TextSize = 10;
+        box.Value = false;
+        if (i >= 2)
+            box.Caption = kColumnCaptions[i];
+        addControl("ID3Checkbox(" + std::to_string(i) + ")", box);
+    }
+    m_columnBoxes[0].Caption = Language::kNumber();
+    m_columnBoxes[1].Caption = Language::kSongTitle();
+}
+
+void SettingsWindow::createCopyGroup()
+{
+    place(GroupBox2, 250, 10, 251, 282);
+    GroupBox2.Caption = "Copy/Backup";
+    addControl("GroupBox2", GroupBox2);
+
+    place(StaticText2, 260, 34, 236, 18);
+    StaticText2.Text = "Folder Structure:";
+    StaticText2.TextSize = 12;
+    addControl("StaticText2", StaticText2);
+
+    place(DestPopup, 260, 54, 236, 22);
+    for (const char* row : {"None", "Artist", "Artist / Album", "Composer / Album", "Album"})
+        DestPopup.AddRow(row);
+    DestPopup.HelpTag = "This specifies what folders will be created when using the Copy or Backup function.";
+    addControl("DestPopup", DestPopup);
+
+    place(CopyOrigCheckbox, 260, 86, 236, 20);
+    setUpCheckBox(CopyOrigCheckbox, "Copy Over Originals",
+                  "This option will force a file to be copied into a folder  even if it already exists. This "
+                  "option should be unchecked for fast Backups.");
+    addControl("CopyOrigCheckbox", CopyOrigCheckbox);
+    CopyOrigCheckbox.Action = [this] { CopyOrigCheckbox_Action(); };
+
+    place(NewModCheckbox, 280, 108, 216, 20);
+    setUpCheckBox(NewModCheckbox, "Only If Newer",
+                  "This option will only copy over original files if the modification dates are newer.");
+    NewModCheckbox.Enabled = false;
+    addControl("NewModCheckbox", NewModCheckbox);
+
+    place(ChangeCharsForPCCheckbox, 260, 134, 236, 20);
+    setUpCheckBox(ChangeCharsForPCCheckbox, "Remove Special Characters",
+                  "This option will remove characters that can not be used on MS Windows formatted harddrives "
+                  "and replace them with a underscore. ");
+    addControl("ChangeCharsForPCCheckbox", ChangeCharsForPCCheckbox);
+
+    place(FreeSpaceCheckbox, 260, 158, 236, 20);
+    setUpCheckBox(FreeSpaceCheckbox, "Disable 'Free Space' Check",
+                  "This option will disable the check for enough free space on the selected volume.");
+    addControl("FreeSpaceCheckbox", FreeSpaceCheckbox);
+
+    place(StaticText1, 260, 192, 236, 18);
+    StaticText1.Text = "File Naming:";
+    StaticText1.TextSize = 12;
+    addControl("StaticText1", StaticText1);
+
+    place(RenameSongsPopup, 260, 212, 236, 22);
+    for (const char* row : {"Do Not Change", "Song Name", "Track_Song Name", "Artist - Song Name",
+                            "ID Number - Song Name", "Song Name - Artist - ID Number", "Track_Song Name_Artist"})
+        RenameSongsPopup.AddRow(row);
+    RenameSongsPopup.TextSize = 12;
+    RenameSongsPopup.HelpTag =
+        "This option allows you to specify how file names will appear after a copy or backup.";
+    addControl("RenameSongsPopup", RenameSongsPopup);
+}
+
+void SettingsWindow::createOtherGroups()
+{
+    place(GroupBox4, 14, 302, 228, 64);
+    GroupBox4.Caption = "Filtering";
+    addControl("GroupBox4", GroupBox4);
+    place(FilterPopup, 24, 328, 206, 22);
+    FilterPopup.AddRow("Artist/Album");
+    FilterPopup.AddRow("Composer/Album");
+    FilterPopup.TextSize = 12;
+    addControl("FilterPopup", FilterPopup);
+
+    place(GroupBox3, 14, 376, 228, 60);
+    GroupBox3.Caption = "Internet";
+    addControl("GroupBox3", GroupBox3);
+    place(AutoCheckVersionCheckbox, 24, 402, 206, 20);
+    setUpCheckBox(AutoCheckVersionCheckbox, "Auto-Check for Updates",
+                  "Allows Melodrift to check the Internet for program updates.");
+    addControl("AutoCheckVersionCheckbox", AutoCheckVersionCheckbox);
+
+    place(GroupBox5, 14, 446, 228, 84);
+    GroupBox5.Caption = "Appearance";
+    addControl("GroupBox5", GroupBox5);
+    place(PlaylistLeftCheckbox, 24, 472, 206, 20);
+    setUpCheckBox(PlaylistLeftCheckbox, "Playlist Window on left",
+                  "Attaches the playlist window to the left of the main window.");
+    addControl("PlaylistLeftCheckbox", PlaylistLeftCheckbox);
+    place(DisableRowShadingCheckbox, 24, 496, 206, 20);
+    setUpCheckBox(DisableRowShadingCheckbox, "Disable Row Shading", "Disables Row shading in the main song list.");
+    addControl("DisableRowShadingCheckbox", DisableRowShadingCheckbox);
+
+    place(GroupBox6, 250, 302, 251, 158);
+    GroupBox6.Caption = "iTunes Integration";
+    addControl("GroupBox6", GroupBox6);
+    place(PreserveRatingsCheckbox, 260, 328, 236, 20);
+    setUpCheckBox(PreserveRatingsCheckbox, "Preserve MetaData",
+                  "This option will transfer song ratings, play count and last played date from your iPod into "
+                  "iTunes.");
+    addControl("PreserveRatingsCheckbox", PreserveRatingsCheckbox);
+    PreserveRatingsCheckbox.Action = [this] { PreserveRatingsCheckbox_Action(); };
+    place(OverwriteTagsCheckbox, 280, 350, 216, 20);
+    setUpCheckBox(OverwriteTagsCheckbox, "Overwrite Tags",
+                  "This option will overwrite the Song name, Artist name and Album name fields with what is "
+                  "displayed in Melodrift when adding to iTunes. This is usefull for video files, WAV files, iFM "
+                  "files and any file that does not contain ID3 tags. Preserve MetaData must be turned on.");
+    addControl("OverwriteTagsCheckbox", OverwriteTagsCheckbox);
+    // The three long captions use a smaller size, so that they fit the group at any desktop font.
+    place(DontShowAddCheckbox, 260, 376, 236, 20);
+    setUpCheckBox(DontShowAddCheckbox, "Don't Show Add to iTunes Warning Dialog",
+                  "This option will dismiss the standard warning dialog when using the Add To iTunes feature.");
+    DontShowAddCheckbox.TextSize = 10;
+    DontShowAddCheckbox.Enabled = false;
+    addControl("DontShowAddCheckbox", DontShowAddCheckbox);
+    place(DontShowCloneCheckbox, 260, 400, 236, 20);
+    setUpCheckBox(DontShowCloneCheckbox, "Don't Show Clone iTunes Warning Dialog",
+                  "This option will dismiss the standard warning dialog when using the Clone Playlist feature.");
+    DontShowCloneCheckbox.TextSize = 10;
+    DontShowCloneCheckbox.Enabled = false;
+    addControl("DontShowCloneCheckbox", DontShowCloneCheckbox);
+    place(DontShowiPhoneCheckbox, 260, 424, 236, 20);
+    setUpCheckBox(DontShowiPhoneCheckbox, "Don't Show iPhone Warning",
+                  "This option will dismiss the standard warning dialog  and leave iTunes running when "
+                  "connecting an iPhone.");
+    addControl("DontShowiPhoneCheckbox", DontShowiPhoneCheckbox);
+
+    place(GroupBox7, 250, 470, 251, 60);
+    GroupBox7.Caption = "Finding iPods";
+    addControl("GroupBox7", GroupBox7);
+    place(EnableiPhoneSupportCheckbox, 260, 496, 236, 20);
+    setUpCheckBox(EnableiPhoneSupportCheckbox, "Enable iPhone and iPod touch Support",
+                  "This option will enable support for the iPhone and iPod touch.");
+    EnableiPhoneSupportCheckbox.TextSize = 11;
+    addControl("EnableiPhoneSupportCheckbox", EnableiPhoneSupportCheckbox);
+}
+
+void SettingsWindow::createButtons()
+{
+    auto anchorBottomRight = [](platform::Control& c) {
+        c.LockLeft = false;
+        c.LockTop = false;
+        c.LockRight = true;
+        c.LockBottom = true;
+    };
+    place(PushButton2, 14, 580, 140, 24);
+    PushButton2.Caption = "Restore Defaults";
+    PushButton2.HelpTag = "Restores all program settings to their defaults.";
+    anchorBottomRight(PushButton2);
+    addControl("PushButton2", PushButton2);
+    PushButton2.Action = [this] { PushButton2_Action(); };
+
+    place(CancelButton, 330, 580, 80, 24);
+    CancelButton.Caption = "Cancel";
+    CancelButton.Default = false;
+    CancelButton.Cancel = false;
+    anchorBottomRight(CancelButton);
+    addControl("CancelButton", CancelButton);
+    CancelButton.Action = [this] { CancelButton_Action(); };
+
+    place(PushButton1, 421, 580, 80, 24);
+    PushButton1.Caption = "OK";
+    PushButton1.Default = true;
+    anchorBottomRight(PushButton1);
+    addControl("PushButton1", PushButton1);
+    PushButton1.Action = [this] { PushButton1_Action(); };
+}
+
+void SettingsWindow::AddMenuHandlers()
+{
+}
+
+void SettingsWindow::selectStoredRow(platform::PopupMenu& popup, int row, int defaultRow, const std::string& what)
+{
+    if (row >= 0 && row < popup.ListCount()) {
+        popup.ListIndex = row;
+        return;
+    }
+    popup.ListIndex = defaultRow;
+    platform::MsgBox("The saved " + what + " setting (" + std::to_string(row) +
+                     ") is not one of its choices, so the window shows \"" + popup.List(defaultRow) +
+                     "\". Press OK to keep that, or choose another.");
+}
+
+void SettingsWindow::Event_Open()
+{
+    try {
+        MainWindow& main = MainWindow::instance();
+        const std::string widths = main.ListBox1.ColumnWidths;
+
+        selectStoredRow(DestPopup, Module1::CopyDestFolderType, 2, "Folder Structure");
+
+        AutoCheckVersionCheckbox.Value = Module1::AutoCheckVersion;
+        PreserveRatingsCheckbox.Value = Module1::preserveRatings;
+        OverwriteTagsCheckbox.Value = Module1::OverwriteTags;
+        CopyOrigCheckbox.Value = Module1::copyOverOrig;
+        NewModCheckbox.Value = Module1::OnlyIfNewerModDate;
+
+        // The master boxes' Action handlers run only on a change, so the dependent boxes are set
+        // here for either state.
+        if (CopyOrigCheckbox.Value) {
+            NewModCheckbox.Enabled = true;
+        } else {
+            NewModCheckbox.Value = false;
+            NewModCheckbox.Enabled = false;
+        }
+        if (PreserveRatingsCheckbox.Value) {
+            OverwriteTagsCheckbox.Enabled = true;
+        } else {
+            OverwriteTagsCheckbox.Value = false;
+            OverwriteTagsCheckbox.Enabled = false;
+        }
+
+        FilterPopup.ListIndex = Module1::IsComposerFiltered ? 1 : 0;
+
+        const int columns = main.ListBox1.ColumnCount;
+        for (int i = 0; i < columns; ++i) {
+            if (leadingWidth(widths, i + 1) > 0)
+                ID3Checkbox(i).Value = true;
+        }
+
+        PlaylistLeftCheckbox.Value = Module1::PlayListSide == 3;
+        DisableRowShadingCheckbox.Value = Module1::DisableRowShading;
+        ChangeCharsForPCCheckbox.Value = Module1::changeCharsForPC;
+
+        selectStoredRow(RenameSongsPopup, Module1::RenameSongsWhenCopied, 2, "File Naming");
+
+        FreeSpaceCheckbox.Value = Module1::DisableFreeSpaceCheck;
+        DontShowAddCheckbox.Value = SongModule::DontShowAddDialog;
+        DontShowCloneCheckbox.Value = SongModule::DontShowCloneDialog;
+        EnableiPhoneSupportCheckbox.Value = Module1::EnableiPhoneSupport;
+        DontShowiPhoneCheckbox.Value = SongModule::DontShowiPhoneWarning;
+    } catch (const platform::NilObjectException&) {
+        platform::MsgBox("NilObject in SettingsOpen");
+    } catch (const platform::OutOfBoundsException&) {
+        platform::MsgBox("OutOfBounds in SettingsOpen");
+    }
+}
+
+void SettingsWindow::CopyOrigCheckbox_Action()
+{
+    if (CopyOrigCheckbox.Value) {
+        NewModCheckbox.Enabled = true;
+    } else {
+        NewModCheckbox.Enabled = false;
+        NewModCheckbox.Value = false;
+    }
+}
+
+void SettingsWindow::PreserveRatingsCheckbox_Action()
+{
+    if (PreserveRatingsCheckbox.Value) {
+        OverwriteTagsCheckbox.Enabled = true;
+    } else {
+        OverwriteTagsCheckbox.Enabled = false;
+        OverwriteTagsCheckbox.Value = false;
+    }
+}
+
+void SettingsWindow::PushButton1_Action()
+{
+    try {
+        MainWindow& main = MainWindow::instance();
+        const int columns = main.ListBox1.ColumnCount;
+        const std::string current = main.ListBox1.ColumnWidths;
+
+        // A shown column keeps its width text; one that was hidden opens at 100.
+        std::string widths;
+        for (int i = 0; i < columns; ++i) {
+            if (ID3Checkbox(i).Value) {
+                const std::string field = platform::NthField(current, ",", i + 1);
+                widths += leadingWidth(current, i + 1) == 0 ? std::string("100,") : field + ",";
+                Module1::columnIsSizeable(i) = true;
+            } else {
+                widths += "0,";
+                Module1::columnIsSizeable(i) = false;
+            }
+        }
+        for (int l = 0; l < 4; ++l)
+            songLists(main, l)->ColumnWidths = widths;
+
+        if (FilterPopup.ListIndex == 0) {
+            if (Module1::IsComposerFiltered) {
+                Module1::IsComposerFiltered = false;
+                Module1::FilterColHasChanged = true;
+            }
+        } else if (!Module1::IsComposerFiltered) {
+            Module1::IsComposerFiltered = true;
+            Module1::FilterColHasChanged = true;
+        }
+
+        for (int i = 0; i < columns; ++i) {
+            const bool sizeable = Module1::columnIsSizeable(i);
+            for (int l = 0; l < 4; ++l)
+                songLists(main, l)->Column(i).UserResizable = sizeable;
+        }
+
+        Module1::OnlyIfNewerModDate = NewModCheckbox.Value;
+        Module1::DisableFreeSpaceCheck = FreeSpaceCheckbox.Value;
+        Module1::copyOverOrig = CopyOrigCheckbox.Value;
+        Module1::AutoCheckVersion = AutoCheckVersionCheckbox.Value;
+        Module1::CopyDestFolderType = DestPopup.ListIndex;
+
+        if (Module1::AutoCheckVersion && Module1::IsInternetLive())
+            main.CheckVersion();
+
+        if (Module1::FilterColHasChanged) {
+            main.ListAction();
+            Module1::FilterColHasChanged = false;
+        }
+
+        Module1::PlayListSide = PlaylistLeftCheckbox.Value ? 3 : 2;
+        Module1::DisableRowShading = DisableRowShadingCheckbox.Value;
+        Module1::changeCharsForPC = ChangeCharsForPCCheckbox.Value;
+        Module1::preserveRatings = PreserveRatingsCheckbox.Value;
+        Module1::OverwriteTags = OverwriteTagsCheckbox.Value;
+        Module1::RenameSongsWhenCopied = RenameSongsPopup.ListIndex;
+        SongModule::DontShowAddDialog = DontShowAddCheckbox.Value;
+        SongModule::DontShowCloneDialog = DontShowCloneCheckbox.Value;
+        SongModule::DontShowiPhoneWarning = DontShowiPhoneCheckbox.Value;
+
+        applyDeviceSupport();
+
+        main.WritePrefs();
+        Close();
+    } catch (const platform::NilObjectException&) {
+        platform::MsgBox("NilObject in SettingsOK");
+    } catch (const platform::OutOfBoundsException&) {
+        platform::MsgBox("OutOfBounds in SettingsOK");
+    }
+}
+
+void SettingsWindow::applyDeviceSupport()
+{
+    if (Module1::EnableiPhoneSupport || !EnableiPhoneSupportCheckbox.Value) {
+        // Switching support off changes only the option: a registered callback stays.
+        Module1::EnableiPhoneSupport = EnableiPhoneSupportCheckbox.Value;
+        return;
+    }
+    const bool frameworkThere = platform::System::IsFunctionAvailable("AFCFileRefOpen", kMobileDeviceLibrary) &&
+                                platform::System::IsFunctionAvailable("__CFStringMakeConstantString", kCarbonLibrary);
+    if (frameworkThere) {
+        Module1::EnableiPhoneSupport = true;
+        if (!MobileDevice::connected) {
+            const bool registered = MobileDevice::Register_Callback();
+            MobileDevice::writeLog(registered ? "Waiting for MobileDevice... " : "Problem registering main callback. ");
+        } else {
+            MobileDevice::writeLog("Callback already registered... ");
+        }
+        return;
+    }
+    MobileDevice::writeLog("The Mobile Device Framework could not be loaded. Please re-install the latest version of "
+                             "iTunes and restart Melodrift.");
+    platform::MsgBox("iTunesMobileDevice.dll can not be found. Please install iTunes v7.3 or higher then re-install "
+                     "Melodrift for the ability to use an iPhone or iPod touch with this computer.");
+    Module1::EnableiPhoneSupport = false;
+}
+
+void SettingsWindow::PushButton2_Action()
+{
+    MainWindow::instance().RestoreDefaults();
+    Close();
+}
+
+void SettingsWindow::CancelButton_Action()
+{
+    Close();
+}

@@ -1,0 +1,278 @@
+// Cloning device playlists into the music library, with a real device tree loaded by the
+// program, its playlists in the drawer, and the library stand-in behind the scripts.
+
+#include "browser/PlaylistWindow.h"
+#include "clone/CloneMultiThread.h"
+#include "clone/CloneWindow.h"
+#include "itunes/AppleScriptErrorWindow.h"
+#include "itunes/iTunesLibrary.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+#include "shell/ProgressWindow.h"
+
+#include "platform/core/Date.h"
+#include "platform/musiclibrary/MusicLibrary.h"
+#include "platform/musiclibrary/MusicLibrarySeam.h"
+#include "platform/runtime/Timer.h"
+#include "platform/testing/EventLoop.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedVolumes.h"
+
+#include "copy/CopyTestSupport.h"
+#include "itunes/LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace copytest;
+namespace seam = platform::testing;
+namespace lib = musiclibrary;
+
+namespace {
+
+constexpr int kTracks = 12;
+
+struct DevicePlaylist {
+    std::string name;
+    std::vector<int> rows; // song-table rows; 0 stands for an ID the device does not hold
+};
+
+class CloneRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = &mainWindow();
+        seam::resetScript();
+        Module1::CancelList = false;
+        Module1::preserveRatings = true;
+        Module1::OverwriteTags = true;
+        device = scratch / "Pod";
+        ASSERT_TRUE(librarytest::makeDevice(device, kTracks, 5));
+        seam::SimulatedVolumes::mount(device.string(), "Pod");
+        window->FindiPodTimer.Mode = 2;
+        window->ListTimer.Mode = 2;
+        ASSERT_TRUE(seam::processUntil([&] { return window->ListBox1.ListCount == kTracks; }, 20000));
+        window->FindiPodTimer.Mode = 0;
+        window->ListTimer.Mode = 0;
+        librarytest::tagTrackNumbers(device);
+        librarytest::useFreshLibrary();
+        SongModule::iTunesMusicFolder = platform::FolderItem::fromPath(lib::MusicLibrary::shared().musicFolderPath());
+    }
+    void TearDown() override
+    {
+        lib::testing::thaw();
+        if (PlaylistWindow::exists())
+            PlaylistWindow::instance().Close();
+        window->EraseInterface();
+        EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
+        seam::resetScript();
+    }
+
+
+    // The device's playlists in the playlist table and the drawer, as the reader and the drawer
+    // builder leave them.
+    void showPlaylists(const std::vector<DevicePlaylist>& playlists)
+    {
+        size_t longest = 0;
+        for (const auto& p : playlists)
+            longest = std::max(longest, p.rows.size());
+        Module1::aPlaylists.Redim(static_cast<int>(longest) + 1, static_cast<int>(playlists.size()) - 1);
+        platform::Listbox& box = PlaylistWindow::instance().PlaylistBox;
+        box.DeleteAllRows();
+        box.AddRow("Browse (All Songs)");
+        for (size_t c = 0; c < playlists.size(); ++c) {
+            const int col = static_cast<int>(c);
+            Module1::aPlaylists.setCell(0, col, playlists[c].name);
+            Module1::aPlaylists.setCell(1, col, std::to_string(playlists[c].rows.size()));
+            for (size_t j = 0; j < playlists[c].rows.size(); ++j) {
+                const int r = playlists[c].rows[j];
+                Module1::aPlaylists.setCell(static_cast<int>(j) + 2, col,
+                                            r == 0 ? std::string("999999") : std::string(Module1::aSongs(r, Module1::songIDcol)));
+            }
+            box.AddRow(playlists[c].name);
+        }
+    }
+
+    void select(const std::vector<int>& drawerRows)
+    {
+        platform::Listbox& box = PlaylistWindow::instance().PlaylistBox;
+        for (int r = 0; r < box.ListCount; ++r)
+            box.Selected(r) = std::find(drawerRows.begin(), drawerRows.end(), r) != drawerRows.end();
+    }
+
+    void runClone()
+    {
+        struct Observed : CloneMultiThread {
+            bool done = false;
+            void Event_Run() override
+            {
+                CloneMultiThread::Event_Run();
+                done = true;
+            }
+        };
+        auto thread = std::make_shared<Observed>();
+        thread->Run();
+        ASSERT_TRUE(seam::processUntil([&] { return thread->done; }, 60000));
+        EXPECT_FALSE(ProgressWindow::exists());
+        EXPECT_FALSE(Module1::CancelList);
+    }
+
+    // The names of the tracks of the library playlist `name`, in order.
+    std::vector<std::string> playlistSongs(const std::string& name)
+    {
+        std::vector<std::string> songs;
+        const lib::Playlist* p = lib::MusicLibrary::shared().userPlaylist(name);
+        if (!p)
+            return {"(no such playlist)"};
+        for (int64_t id : p->trackIds)
+            songs.push_back(lib::MusicLibrary::shared().track(id)->name);
+        return songs;
+    }
+
+    std::vector<std::string> titles(const std::vector<int>& rows)
+    {
+        std::vector<std::string> out;
+        for (int r : rows)
+            if (r != 0)
+                out.push_back(std::string(Module1::aSongs(r, Module1::songCol)));
+        return out;
+    }
+
+    size_t filesCopied()
+    {
+        const fs::path dated = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music" /
+                               ("Added_" + platform::Date().SQLDate());
+        return fs::exists(dated) ? namesIn(dated).size() : 0;
+    }
+
+    ScratchFolder scratch;
+    seam::SimulatedVolumesScope volumes;
+    MainWindow* window = nullptr;
+    fs::path device;
+};
+
+} // namespace
+
+TEST_F(CloneRun, CopiesWhatTheLibraryLacksAndLinksWhatItHolds)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    ASSERT_GE(rows.size(), 8u);
+    const DevicePlaylist first{"Road Trip", {rows[0], rows[1], 0, rows[2], rows[1]}};
+    const DevicePlaylist second{"Say \"Hi\" \\ there", {rows[3], rows[4]}};
+    const DevicePlaylist third{"Ünïcødé 日本 🎵", {rows[5]}};
+    const DevicePlaylist empty{"Empty List", {}};
+    showPlaylists({first, second, third, empty});
+
+    // One playlist: its songs copied and added, in its order; an ID the device lacks is passed over.
+    select({1});
+    runClone();
+    EXPECT_EQ(playlistSongs(first.name), titles(first.rows));
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 3u) << "a song twice in a playlist is one track";
+    EXPECT_EQ(filesCopied(), 3u);
+
+    // All of them: the songs now held are linked, not copied again; the hostile name arrives as
+    // it is; an empty playlist is made empty.
+    select({1, 2, 3, 4});
+    runClone();
+    EXPECT_EQ(playlistSongs(first.name), titles(first.rows)) << "deleted and made again, not appended to";
+    EXPECT_EQ(playlistSongs(second.name), titles(second.rows));
+    EXPECT_EQ(playlistSongs(third.name), titles(third.rows));
+    EXPECT_EQ(playlistSongs(empty.name), std::vector<std::string>{});
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 6u);
+    EXPECT_EQ(filesCopied(), 6u);
+    EXPECT_EQ(lib::MusicLibrary::shared().playlists().size(), 4u);
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+}
+
+TEST_F(CloneRun, CancelLeavesThePlaylistsNotYetBegunAlone)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    showPlaylists({{"One", {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]}}, {"Two", {rows[6]}}, {"Three", {rows[7]}}});
+    // "Two" and "Three" exist in the library with songs of their own.
+    select({2, 3});
+    runClone();
+    ASSERT_EQ(playlistSongs("Two").size(), 1u);
+    select({1, 2, 3});
+    platform::Timer canceller;
+    canceller.Period = 1;
+    canceller.Mode = 2;
+    canceller.Action = [] {
+        if (ProgressWindow::exists() && platform::InStr(ProgressWindow::instance().CopyStatic.Text, "Playlist: One") > 0)
+            ProgressWindow::instance().CancelButton.Push();
+    };
+    runClone();
+    canceller.Mode = 0;
+    EXPECT_LT(playlistSongs("One").size(), 6u);
+    EXPECT_EQ(playlistSongs("Two"), titles({rows[6]}));
+    EXPECT_EQ(playlistSongs("Three"), titles({rows[7]}));
+}
+
+TEST_F(CloneRun, AFrozenLibraryOrNoMusicFolderChangesNothing)
+{
+    using Kind = lib::CompiledScript::Kind;
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    showPlaylists({{"One", {rows[0], rows[1]}}, {"Two", {rows[2]}}});
+    select({1, 2});
+    runClone();
+    const std::vector<std::string> before = playlistSongs("One");
+
+    for (Kind kind : {Kind::DeletePlaylist, Kind::Search, Kind::Link}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        seam::resetScript();
+        lib::testing::thaw();
+        lib::testing::setFrozenFor(kind);
+        const int front = lib::testing::frontRequests();
+        platform::Timer presser;
+        presser.Period = 20;
+        presser.Mode = 2;
+        presser.Action = [] {
+            if (AppleScriptErrorWindow::exists())
+                AppleScriptErrorWindow::instance().OKButton.Push();
+        };
+        runClone();
+        presser.Mode = 0;
+        EXPECT_EQ(lib::testing::frontRequests(), front + 1);
+        EXPECT_EQ(filesCopied(), 3u) << "nothing is copied for a library that stopped answering";
+        EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    }
+    lib::testing::thaw();
+    // Frozen at the delete, the playlist is untouched; at the search or the link, it was made
+    // again and the run stopped before its first song was placed.
+    EXPECT_TRUE(playlistSongs("One").empty());
+    EXPECT_EQ(before.size(), 2u);
+
+    // No music folder: said before any playlist is deleted.
+    seam::resetScript();
+    runClone();
+    SongModule::iTunesMusicFolder = nullptr;
+    const std::vector<std::string> held = playlistSongs("Two");
+    seam::expectMessageBox("iTunes Music folder not found", 1);
+    runClone();
+    EXPECT_EQ(playlistSongs("Two"), held);
+}
+
+TEST_F(CloneRun, TheNoticeLocatesTheMusicFolderBeforeItStartsAClone)
+{
+    showPlaylists({{"One", {librarytest::rowsWithKind()[0]}}});
+    select({1});
+    CloneWindow& notice = CloneWindow::instance();
+    EXPECT_EQ(notice.Width.get(), 599);
+    EXPECT_EQ(notice.Height.get(), 278);
+    EXPECT_FALSE(notice.DontShowCheckbox.Value.get());
+    SongModule::DontShowCloneDialog = false;
+    notice.DontShowCheckbox.Value = true;
+    // The library file is gone and the folder dialog is cancelled: no clone starts.
+    SongModule::iTunesXMLLocation = nullptr;
+    seam::expectMessageBox("The iTunes Music Library.XML file was not found.", 1);
+    seam::expectDialogCancel(seam::DialogKind::Open);
+    seam::expectMessageBox("The iTunes Music folder was not found.", 1);
+    seam::expectDialogCancel(seam::DialogKind::SelectFolder);
+    seam::expectMessageBox("iTunes Music folder not found", 1);
+    notice.OKButton.Push();
+    EXPECT_TRUE(SongModule::DontShowCloneDialog);
+    EXPECT_TRUE(CloneWindow::exists()) << "the notice stays";
+    seam::processUntil([] { return false; }, 100);
+    EXPECT_EQ(playlistSongs("One"), std::vector<std::string>{"(no such playlist)"});
+    CloneWindow::instance().CancelButton.Push();
+    seam::processUntil([] { return false; }, 50);
+    EXPECT_FALSE(CloneWindow::exists());
+}

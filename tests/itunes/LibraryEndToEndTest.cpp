@@ -1,0 +1,307 @@
+// Adding to the music library and listing what it lacks, with everything around them real: an
+// iPod tree written by libgpod with real audio files, found and loaded by the program, songs
+// selected in the list and added through the toolbar's command into the library stand-in, whose
+// file the comparison then reads.
+
+#include "copy/NewCopyThread.h"
+#include "device/SongModule.h"
+#include "itunes/AddtoiTunesWindow.h"
+#include "itunes/AppleScriptErrorWindow.h"
+#include "itunes/iTunesLibrary.h"
+#include "shell/MainWindow.h"
+#include "shell/Module1.h"
+#include "shell/ProgressWindow.h"
+
+#include "platform/core/Date.h"
+#include "platform/core/Text.h"
+#include "platform/core/Utf16.h"
+#include "platform/musiclibrary/MusicLibrary.h"
+#include "platform/musiclibrary/MusicLibrarySeam.h"
+#include "platform/runtime/Timer.h"
+#include "platform/testing/EventLoop.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedVolumes.h"
+
+#include "copy/CopyTestSupport.h"
+#include "itunes/LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+using namespace copytest;
+namespace seam = platform::testing;
+namespace lib = musiclibrary;
+
+namespace {
+
+constexpr int kTracks = 12;
+
+class LibraryEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = &mainWindow();
+        seam::resetScript();
+        Module1::CancelList = false;
+        Module1::needToAddToLibrary = false;
+        Module1::preserveRatings = true;
+        Module1::OverwriteTags = true;
+        Module1::createLogFiles = false;
+        device = scratch / "Pod";
+        ASSERT_TRUE(librarytest::makeDevice(device, kTracks, 11));
+        seam::SimulatedVolumes::mount(device.string(), "Pod");
+        window->FindiPodTimer.Mode = 2;
+        window->ListTimer.Mode = 2;
+        ASSERT_TRUE(seam::processUntil([&] { return window->ListBox1.Visible && window->ListBox1.ListCount == kTracks; },
+                                       20000));
+        window->FindiPodTimer.Mode = 0;
+        librarytest::tagTrackNumbers(device);
+        librarytest::useFreshLibrary();
+    }
+    void TearDown() override
+    {
+        lib::testing::thaw();
+        window->ListTimer.Mode = 0;
+        window->EraseInterface();
+        EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
+        seam::resetScript();
+    }
+
+
+    // Selects the list rows showing these song-table rows and runs Add to iTunes to its end.
+    void addRows(const std::vector<int>& tableRows)
+    {
+        window->ListBox1.ListIndex = -1;
+        std::set<std::string> wanted;
+        for (int r : tableRows)
+            wanted.insert(std::string(Module1::aSongs(r, Module1::numCol)));
+        for (int row = 0; row < window->ListBox1.ListCount; ++row)
+            window->ListBox1.Selected(row) = wanted.count(window->ListBox1.Cell(row, Module1::numCol)) > 0;
+        ASSERT_TRUE(seam::processUntil([&] { return Module1::selectedSongs == static_cast<int>(tableRows.size()); }, 2000));
+        window->AddToiTunesLibrary();
+        ASSERT_TRUE(seam::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));
+    }
+
+    // Runs "Show songs not in iTunes" to its end; the Num cells of the rows it listed.
+    std::set<std::string> compare()
+    {
+        // The run ends by writing this text into the search field.
+        window->SearchField.Text = "";
+        itunes::showSongsNotInLibrary();
+        EXPECT_TRUE(seam::processUntil(
+            [&] {
+                return window->SearchField.Text.get() == "Songs not in iTunes" &&
+                       itunes::runningLibraryJob() == itunes::LibraryJob::None && !ProgressWindow::exists();
+            },
+            60000));
+        std::set<std::string> listed;
+        for (int row = 0; row < window->ListBox1c.ListCount; ++row)
+            listed.insert(window->ListBox1c.Cell(row, Module1::numCol));
+        return listed;
+    }
+
+    std::set<std::string> nums(const std::vector<int>& rows) const
+    {
+        std::set<std::string> out;
+        for (int r : rows)
+            out.insert(std::string(Module1::aSongs(r, Module1::numCol)));
+        return out;
+    }
+
+    ScratchFolder scratch;
+    seam::SimulatedVolumesScope volumes;
+    MainWindow* window = nullptr;
+    fs::path device;
+};
+
+} // namespace
+
+TEST_F(LibraryEndToEnd, AddsSkipsOnTheSecondRunAndListsExactlyWhatTheLibraryLacks)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    ASSERT_GE(rows.size(), 8u);
+    addRows(rows);
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+
+    lib::MusicLibrary& library = lib::MusicLibrary::shared();
+    ASSERT_EQ(library.tracks().size(), rows.size());
+    const std::string playlistName = "Additions " + platform::Date().ShortDate();
+    const lib::Playlist* playlist = library.userPlaylist(playlistName);
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_EQ(playlist->trackIds.size(), rows.size());
+
+    // Each song arrived with its tags as the list shows them (quotes, backslashes and characters
+    // outside the BMP included), its rating, play count and last-played date, and its file is a
+    // byte-for-byte copy in the day's folder.
+    const fs::path dated = fs::path(library.musicFolderPath()) / "_Melodrift Music" / ("Added_" + platform::Date().SQLDate());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const int r = rows[k];
+        SCOPED_TRACE("row " + std::to_string(r));
+        const lib::Track* t = library.track(playlist->trackIds[k]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->name, std::string(Module1::aSongs(r, Module1::songCol)));
+        EXPECT_EQ(t->artist, std::string(Module1::aSongs(r, Module1::artCol)));
+        EXPECT_EQ(t->album, std::string(Module1::aSongs(r, Module1::albCol)));
+        EXPECT_EQ(t->rating, static_cast<int>(platform::Val(std::string(Module1::aSongs(r, Module1::ratingsCol))) * 20));
+        EXPECT_EQ(t->playCount, static_cast<int>(platform::Val(std::string(Module1::aSongs(r, SongModule::playCountCol)))));
+        if (std::string_view(Module1::aSongs(r, SongModule::lastPlayedCol)).empty()) {
+            EXPECT_FALSE(t->playDate.has_value());
+        } else {
+            ASSERT_TRUE(t->playDate.has_value());
+            // What arrives is what the list showed: the cell's short date and time.
+            const platform::Date played = platform::Date::fromTotalSeconds(*t->playDate);
+            EXPECT_EQ(played.ShortDate() + "  " + played.ShortTime(), std::string(Module1::aSongs(r, SongModule::lastPlayedCol)));
+        }
+        EXPECT_EQ(fs::path(t->path).parent_path(), dated);
+        EXPECT_EQ(readFile(t->path), readFile(librarytest::deviceFile(device, std::string(Module1::aSongs(r, Module1::fldCol)))));
+    }
+    const auto filesAfterFirst = namesIn(dated);
+    EXPECT_EQ(filesAfterFirst.size(), rows.size());
+
+    // A second run finds every song in the library: nothing is copied or added again.
+    seam::resetScript();
+    addRows(rows);
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    EXPECT_EQ(library.tracks().size(), rows.size());
+    EXPECT_EQ(namesIn(dated), filesAfterFirst);
+
+    // The comparison reads the library's file: only the songs without a kind are missing.
+    std::vector<int> without;
+    for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r)
+        if (std::find(rows.begin(), rows.end(), r) == rows.end())
+            without.push_back(r);
+    EXPECT_EQ(compare(), nums(without));
+    EXPECT_EQ(window->SearchField.Text.get(), "Songs not in iTunes");
+    EXPECT_FALSE(window->SearchField.Enabled.get());
+    EXPECT_FALSE(window->ListBox1.Visible.get());
+    EXPECT_TRUE(window->ListBox1c.Visible.get());
+
+    // Tracks deleted from the library are exactly the ones listed then.
+    std::vector<int> deleted = {rows[1], rows[4]};
+    ASSERT_TRUE(library.removeTrack(playlist->trackIds[4]));
+    ASSERT_TRUE(library.removeTrack(playlist->trackIds[1]));
+    library.flush();
+    std::vector<int> expected = without;
+    expected.insert(expected.end(), deleted.begin(), deleted.end());
+    EXPECT_EQ(compare(), nums(expected));
+    // The shared per-row arrays were never reordered.
+    for (int k = 0; k <= SongModule::aSongsNum.Ubound(); ++k)
+        EXPECT_EQ(SongModule::aSongsNum(k), k);
+    EXPECT_FALSE(Module1::CancelList);
+}
+
+TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
+{
+    using Kind = lib::CompiledScript::Kind;
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    struct Case {
+        const char* caseName;
+        Kind frozenAt;
+        size_t tracksAfter; // a track added before the freeze stays
+    };
+    const Case cases[] = {
+        {"playlist script", Kind::Playlist, 0},
+        {"search", Kind::Search, 0},
+        {"add-song script", Kind::AddSong, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        librarytest::useFreshLibrary();
+        seam::resetScript();
+        lib::testing::thaw();
+        lib::testing::setFrozenFor(c.frozenAt);
+        const int frontBefore = lib::testing::frontRequests();
+        // The sheet waits for OK; press it once it is up.
+        platform::Timer presser;
+        presser.Period = 20;
+        presser.Mode = 2;
+        presser.Action = [] {
+            if (AppleScriptErrorWindow::exists())
+                AppleScriptErrorWindow::instance().OKButton.Push();
+        };
+        addRows(rows);
+        presser.Mode = 0;
+        EXPECT_EQ(lib::testing::frontRequests(), frontBefore + 1) << "the library is brought to the front once";
+        EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), c.tracksAfter);
+        EXPECT_FALSE(ProgressWindow::exists());
+        const fs::path root = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music";
+        // No file is copied once the library stopped answering; frozen at the add, the one
+        // song copied before the freeze is all.
+        const fs::path dated = root / ("Added_" + platform::Date().SQLDate());
+        const size_t files = fs::exists(dated) ? namesIn(dated).size() : 0;
+        EXPECT_EQ(files, c.frozenAt == Kind::AddSong ? 1u : 0u);
+        if (c.frozenAt == Kind::Playlist) {
+            EXPECT_FALSE(fs::exists(root));
+        }
+    }
+}
+
+TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // The second song is large enough to be copied in pieces, between which Cancel is seen.
+    const fs::path big = librarytest::deviceFile(device, std::string(Module1::aSongs(rows[1], Module1::fldCol)));
+    librarytest::writeWav(big, 64 * 1024 * 1024);
+    platform::Timer canceller;
+    canceller.Period = 1;
+    canceller.Mode = 2;
+    canceller.Action = [] {
+        if (ProgressWindow::exists() && ProgressWindow::instance().ProgressBar2.Visible)
+            ProgressWindow::instance().CancelButton.Push();
+    };
+    addRows(rows);
+    canceller.Mode = 0;
+    const auto& tracks = lib::MusicLibrary::shared().tracks();
+    ASSERT_EQ(tracks.size(), 1u) << "only the song before the cancelled copy";
+    EXPECT_EQ(tracks[0].name, std::string(Module1::aSongs(rows[0], Module1::songCol)));
+    const fs::path dated = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music" /
+                           ("Added_" + platform::Date().SQLDate());
+    EXPECT_EQ(namesIn(dated).size(), 1u) << "no partial copy is left";
+    EXPECT_FALSE(Module1::CancelList);
+    EXPECT_FALSE(ProgressWindow::exists());
+}
+
+TEST_F(LibraryEndToEnd, ARunWithLoggingWritesItsScriptsAndClosesTheNotice)
+{
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    fs::create_directories(desktop);
+    for (const auto& e : fs::directory_iterator(desktop))
+        fs::remove_all(e.path());
+    Module1::createLogFiles = true;
+    AddtoiTunesWindow::instance();
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0], rows[1]});
+    Module1::createLogFiles = false;
+    EXPECT_FALSE(AddtoiTunesWindow::exists()) << "the run closes the notice";
+
+    std::vector<fs::path> logs;
+    for (const auto& e : fs::directory_iterator(desktop))
+        logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].filename().string().rfind("AddToiTunes_Logfile_", 0), 0u);
+    const std::string text = platform::utf16WithBomToUtf8(readFile(logs[0]));
+    // The playlist script (run twice: it gives no value), and one add-song script per song,
+    // each with its result and error lines; the searches are not logged.
+    EXPECT_EQ(platform::CountFields(text, "Take 2:") - 1, 1);
+    EXPECT_EQ(platform::CountFields(text, "set new_track to add") - 1, 2);
+    EXPECT_EQ(platform::CountFields(text, "Result: file track id") - 1, 2);
+    EXPECT_EQ(platform::CountFields(text, "Error: 0\r\r") - 1, 4);
+    EXPECT_EQ(text.find("searchsong"), std::string::npos);
+}
+
+TEST_F(LibraryEndToEnd, OneLibraryJobAtATime)
+{
+    // While a clone runs, neither an add nor a comparison starts.
+    itunes::LibraryJobScope clone(itunes::LibraryJob::Clone);
+    window->ListBox1.Selected(0) = true;
+    seam::expectMessageBox(itunes::kLibraryBusy, 1);
+    window->AddToiTunesLibrary();
+    seam::expectMessageBox(itunes::kLibraryBusy, 1);
+    itunes::showSongsNotInLibrary();
+    seam::processEventsFor(50);
+    EXPECT_FALSE(NewCopyThread::isRunActive());
+    EXPECT_TRUE(lib::MusicLibrary::shared().playlists().empty());
+}

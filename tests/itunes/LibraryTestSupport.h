@@ -1,0 +1,118 @@
+#pragma once
+
+// Helpers of the library tests: a libgpod device tree with real audio files whose own tags carry
+// the track numbers the database holds (as the files of a real device do), and a fresh library.
+
+#include "device/SongModule.h"
+#include "itunes/iTunesLibrary.h"
+#include "shell/Module1.h"
+
+#include "platform/core/Text.h"
+#include "platform/files/FolderItem.h"
+#include "platform/musiclibrary/MusicLibrary.h"
+#include "platform/musiclibrary/MusicLibrarySeam.h"
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+#include <unistd.h>
+
+namespace librarytest {
+
+namespace fs = std::filesystem;
+
+inline std::string fixtureTool()
+{
+    if (const char* tool = std::getenv("MELODRIFT_FIXTURE_TOOL"))
+        return tool;
+    std::error_code error;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() / "make_ipod_tree";
+    return !error && fs::exists(beside) ? beside.string() : std::string();
+}
+
+inline std::string quoted(const std::string& s)
+{
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+inline bool makeDevice(const fs::path& folder, int tracks, int seed, int playlists = 4)
+{
+    fs::create_directories(folder);
+    const std::string command = quoted(fixtureTool()) + " " + quoted(folder.string()) + " --tracks " +
+                                std::to_string(tracks) + " --seed " + std::to_string(seed) + " --audio --playlists " +
+                                std::to_string(playlists) + " > /dev/null";
+    return !fixtureTool().empty() && std::system(command.c_str()) == 0;
+}
+
+// The device file of a Location cell.
+inline fs::path deviceFile(const fs::path& device, const std::string& location)
+{
+    fs::path path = device;
+    size_t from = location.find(':');
+    while (from != std::string::npos) {
+        const size_t next = location.find(':', from + 1);
+        path /= location.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1);
+        from = next;
+    }
+    return path;
+}
+
+// A valid 8 kHz mono 16-bit WAV file of `dataBytes` bytes of samples.
+inline void writeWav(const fs::path& path, uint32_t dataBytes)
+{
+    std::string out;
+    auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) out += static_cast<char>(v >> (8 * k)); };
+    auto u16 = [&](uint16_t v) { out += static_cast<char>(v); out += static_cast<char>(v >> 8); };
+    out += "RIFF";
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16); u16(1); u16(1); u32(8000); u32(16000); u16(2); u16(16);
+    out += "data";
+    u32(dataBytes);
+    out.append(dataBytes, '\x10');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
+// Writes each loaded song's track number into its file's tags.
+inline void tagTrackNumbers(const fs::path& device)
+{
+    for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r) {
+        const fs::path file = deviceFile(device, std::string(Module1::aSongs(r, Module1::fldCol)));
+        TagLib::FileRef ref(file.c_str());
+        if (ref.isNull() || !ref.tag())
+            continue;
+        ref.tag()->setTrack(static_cast<unsigned>(platform::Val(std::string(Module1::aSongs(r, Module1::trackNumCol)))));
+        ref.save();
+    }
+}
+
+// Rows of the song table whose kind is known: a song without one can never be found in the
+// library, whose tracks always have a kind.
+inline std::vector<int> rowsWithKind()
+{
+    std::vector<int> rows;
+    for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r)
+        if (!std::string_view(Module1::aSongs(r, Module1::typeCol)).empty())
+            rows.push_back(r);
+    return rows;
+}
+
+// An empty library whose file the program knows; no music folder found yet.
+inline void useFreshLibrary()
+{
+    musiclibrary::testing::startEmpty();
+    SongModule::iTunesXMLLocation = platform::FolderItem::fromPath(musiclibrary::MusicLibrary::shared().libraryFilePath());
+    SongModule::iTunesMusicFolder = nullptr;
+}
+
+} // namespace librarytest

@@ -1,0 +1,349 @@
+// The settings window driven as a user would: it opens from the globals, OK applies what the
+// controls show, Cancel keeps nothing.
+
+#include "copy/CopyTestSupport.h"
+
+#include "device/SongModule.h"
+#include "mobiledevice/BufferWindow.h"
+#include "mobiledevice/MobileDevice.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SystemSeams.h"
+#include "settings/SettingsWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace seam = platform::testing;
+
+const char* const kDesignWidths = "50,100,100,100,100,100,100,100,100,50,50,50,50,50,50,125,125,125,100,0";
+const char* const kMobileDevice = "/System/Library/PrivateFrameworks/MobileDevice.framework/MobileDevice";
+const char* const kCarbon = "/System/Library/Frameworks/Carbon.framework/Carbon";
+
+// Every option global the window edits, so a test can set, compare and restore them together.
+struct Options {
+    int32_t dest = 2, rename = 2, side = 2;
+    bool copyOver = false, onlyNewer = false, changeChars = true, freeSpace = false, autoCheck = true,
+         composer = false, noShading = false, ratings = true, overwrite = true, dontAdd = false,
+         dontClone = false, dontPhone = false, phone = true;
+
+    static Options current()
+    {
+        Options o;
+        o.dest = Module1::CopyDestFolderType;
+        o.rename = Module1::RenameSongsWhenCopied;
+        o.side = Module1::PlayListSide;
+        o.copyOver = Module1::copyOverOrig;
+        o.onlyNewer = Module1::OnlyIfNewerModDate;
+        o.changeChars = Module1::changeCharsForPC;
+        o.freeSpace = Module1::DisableFreeSpaceCheck;
+        o.autoCheck = Module1::AutoCheckVersion;
+        o.composer = Module1::IsComposerFiltered;
+        o.noShading = Module1::DisableRowShading;
+        o.ratings = Module1::preserveRatings;
+        o.overwrite = Module1::OverwriteTags;
+        o.dontAdd = SongModule::DontShowAddDialog;
+        o.dontClone = SongModule::DontShowCloneDialog;
+        o.dontPhone = SongModule::DontShowiPhoneWarning;
+        o.phone = Module1::EnableiPhoneSupport;
+        return o;
+    }
+    void store() const
+    {
+        Module1::CopyDestFolderType = dest;
+        Module1::RenameSongsWhenCopied = rename;
+        Module1::PlayListSide = side;
+        Module1::copyOverOrig = copyOver;
+        Module1::OnlyIfNewerModDate = onlyNewer;
+        Module1::changeCharsForPC = changeChars;
+        Module1::DisableFreeSpaceCheck = freeSpace;
+        Module1::AutoCheckVersion = autoCheck;
+        Module1::IsComposerFiltered = composer;
+        Module1::DisableRowShading = noShading;
+        Module1::preserveRatings = ratings;
+        Module1::OverwriteTags = overwrite;
+        SongModule::DontShowAddDialog = dontAdd;
+        SongModule::DontShowCloneDialog = dontClone;
+        SongModule::DontShowiPhoneWarning = dontPhone;
+        Module1::EnableiPhoneSupport = phone;
+    }
+    auto tie() const
+    {
+        return std::tie(dest, rename, side, copyOver, onlyNewer, changeChars, freeSpace, autoCheck, composer, noShading,
+                        ratings, overwrite, dontAdd, dontClone, dontPhone, phone);
+    }
+    bool operator==(const Options& o) const { return tie() == o.tie(); }
+};
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = &copytest::mainWindow();
+        seam::resetScript();
+        saved = Options::current();
+        Options().store();
+        // No network: the version check is never started.
+        Module1::AutoCheckVersion = false;
+        for (platform::Listbox* list : lists()) {
+            list->ColumnWidths = std::string(kDesignWidths);
+            for (int c = 0; c < 20; ++c)
+                list->Column(c).UserResizable = c != 19;
+        }
+        for (int c = 0; c < 20; ++c)
+            Module1::columnIsSizeable(c) = c != 19;
+        MobileDevice::connected = false;
+        wasLogging = MobileDevice::displayiPhoneBuffer;
+    }
+    void TearDown() override
+    {
+        if (SettingsWindow::exists())
+            SettingsWindow::instance().Close();
+        if (BufferWindow::exists())
+            BufferWindow::instance().Close();
+        MobileDevice::displayiPhoneBuffer = wasLogging;
+        saved.store();
+        EXPECT_TRUE(seam::pendingExpectations().empty());
+        seam::processEventsFor(20);
+    }
+
+    std::vector<platform::Listbox*> lists() const
+    {
+        return {&window->ListBox1, &window->ListBox1b, &window->ListBox1c, &window->ListBox1d};
+    }
+
+    void pressOK()
+    {
+        SettingsWindow::instance().PushButton1_Action();
+        seam::processEventsFor(20);
+    }
+
+    seam::SystemSeamsScope system;
+    MainWindow* window = nullptr;
+    Options saved;
+    bool wasLogging = false;
+};
+
+TEST_F(SettingsWindowTest, OpensWithTheShownColumnsChecked)
+{
+    SettingsWindow& w = SettingsWindow::instance();
+    EXPECT_EQ(w.Title.get(), "Settings");
+    EXPECT_EQ(w.Width.get(), 515);
+    EXPECT_EQ(w.Height.get(), 622);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(w.ID3Checkbox(i).Value.get(), i != 19) << i;
+    EXPECT_EQ(w.ID3Checkbox(0).Caption.get(), "Number");
+    EXPECT_EQ(w.ID3Checkbox(19).Caption.get(), "Song ID");
+    EXPECT_EQ(w.DestPopup.ListIndex.get(), 2);
+    EXPECT_EQ(w.RenameSongsPopup.ListIndex.get(), 2);
+    EXPECT_FALSE(w.NewModCheckbox.Enabled.get());
+    EXPECT_TRUE(w.OverwriteTagsCheckbox.Enabled.get());
+    EXPECT_FALSE(w.DontShowAddCheckbox.Enabled.get());
+}
+
+TEST_F(SettingsWindowTest, EveryOptionRoundTripsThroughOK)
+{
+    Options changed;
+    changed.dest = 4;
+    changed.rename = 6;
+    changed.side = 3;
+    changed.copyOver = true;
+    changed.onlyNewer = true;
+    changed.changeChars = false;
+    changed.freeSpace = true;
+    changed.autoCheck = false;
+    changed.noShading = true;
+    changed.ratings = true;
+    changed.overwrite = false;
+    changed.dontAdd = true;
+    changed.dontClone = true;
+    changed.dontPhone = true;
+    changed.phone = false;
+    changed.store();
+
+    SettingsWindow::instance();
+    pressOK();
+
+    EXPECT_FALSE(SettingsWindow::exists());
+    EXPECT_TRUE(Options::current() == changed);
+
+    // OK wrote them to the preferences file: read back over the defaults, they are all there.
+    Options().store();
+    ASSERT_TRUE(window->ReadPrefs());
+    EXPECT_TRUE(Options::current() == changed);
+}
+
+TEST_F(SettingsWindowTest, RestoreDefaultsResetsEverythingAndCloses)
+{
+    Options changed;
+    changed.dest = 0;
+    changed.changeChars = true;
+    changed.noShading = true;
+    changed.store();
+    SettingsWindow::instance().DestPopup.ListIndex = 3;
+    SettingsWindow::instance().PushButton2_Action();
+    seam::processEventsFor(20);
+    EXPECT_FALSE(SettingsWindow::exists());
+    EXPECT_EQ(Module1::CopyDestFolderType, 2);
+    EXPECT_FALSE(Module1::changeCharsForPC);
+    EXPECT_FALSE(Module1::DisableRowShading);
+    EXPECT_EQ(window->ListBox1.ColumnWidths.get(), kDesignWidths);
+}
+
+TEST_F(SettingsWindowTest, ControlsChangedInTheWindowAreStoredOnOKOnly)
+{
+    SettingsWindow& w = SettingsWindow::instance();
+    w.DestPopup.ListIndex = 0;
+    w.RenameSongsPopup.ListIndex = 3;
+    w.CopyOrigCheckbox.Value = true;
+    w.NewModCheckbox.Value = true;
+    w.PlaylistLeftCheckbox.Value = true;
+    w.DisableRowShadingCheckbox.Value = true;
+    EXPECT_EQ(Module1::CopyDestFolderType, 2);
+
+    pressOK();
+
+    EXPECT_EQ(Module1::CopyDestFolderType, 0);
+    EXPECT_EQ(Module1::RenameSongsWhenCopied, 3);
+    EXPECT_TRUE(Module1::copyOverOrig);
+    EXPECT_TRUE(Module1::OnlyIfNewerModDate);
+    EXPECT_EQ(Module1::PlayListSide, 3);
+    EXPECT_TRUE(Module1::DisableRowShading);
+}
+
+TEST_F(SettingsWindowTest, CancelKeepsNothing)
+{
+    SettingsWindow& w = SettingsWindow::instance();
+    w.DestPopup.ListIndex = 0;
+    w.ID3Checkbox(3).Value = false;
+    w.CancelButton_Action();
+    seam::processEventsFor(20);
+    EXPECT_FALSE(SettingsWindow::exists());
+    EXPECT_EQ(Module1::CopyDestFolderType, 2);
+    EXPECT_EQ(window->ListBox1.ColumnWidths.get(), kDesignWidths);
+}
+
+TEST_F(SettingsWindowTest, ColumnBoxesSetWidthsAndResizableFlagsOfAllFourLists)
+{
+    SettingsWindow::instance().ID3Checkbox(19).Value = true;
+    SettingsWindow::instance().ID3Checkbox(4).Value = false;
+    pressOK();
+    for (platform::Listbox* list : lists()) {
+        EXPECT_EQ(list->ColumnWidths.get(), "50,100,100,100,0,100,100,100,100,50,50,50,50,50,50,125,125,125,100,100");
+        EXPECT_TRUE(list->Column(19).UserResizable.get());
+        EXPECT_FALSE(list->Column(4).UserResizable.get());
+    }
+    EXPECT_FALSE(Module1::columnIsSizeable(4));
+
+    // Reopened, the window shows the same boxes; hiding Song ID again gives it width 0.
+    SettingsWindow& again = SettingsWindow::instance();
+    EXPECT_TRUE(again.ID3Checkbox(19).Value.get());
+    EXPECT_FALSE(again.ID3Checkbox(4).Value.get());
+    again.ID3Checkbox(19).Value = false;
+    again.ID3Checkbox(4).Value = true;
+    pressOK();
+    EXPECT_EQ(window->ListBox1d.ColumnWidths.get(), kDesignWidths);
+    EXPECT_FALSE(window->ListBox1d.Column(19).UserResizable.get());
+}
+
+TEST_F(SettingsWindowTest, NoColumnShownLeavesEveryColumnHidden)
+{
+    for (int i = 0; i < 20; ++i)
+        SettingsWindow::instance().ID3Checkbox(i).Value = false;
+    pressOK();
+    EXPECT_EQ(window->ListBox1.ColumnWidths.get(), "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+    for (int c = 0; c < 20; ++c)
+        EXPECT_FALSE(window->ListBox1b.Column(c).UserResizable.get());
+}
+
+TEST_F(SettingsWindowTest, DependentBoxesFollowTheirMasters)
+{
+    Module1::OnlyIfNewerModDate = true; // without copy-over it shows unchecked, and OK stores False
+    SettingsWindow& w = SettingsWindow::instance();
+    EXPECT_FALSE(w.NewModCheckbox.Value.get());
+    EXPECT_FALSE(w.NewModCheckbox.Enabled.get());
+    w.CopyOrigCheckbox.Value = true;
+    EXPECT_TRUE(w.NewModCheckbox.Enabled.get());
+    EXPECT_FALSE(w.NewModCheckbox.Value.get());
+    w.PreserveRatingsCheckbox.Value = false;
+    EXPECT_FALSE(w.OverwriteTagsCheckbox.Value.get());
+    EXPECT_FALSE(w.OverwriteTagsCheckbox.Enabled.get());
+    pressOK();
+    EXPECT_FALSE(Module1::OnlyIfNewerModDate);
+    EXPECT_FALSE(Module1::OverwriteTags);
+}
+
+TEST_F(SettingsWindowTest, FilterChangeIsAppliedOnceAndTheFlagLowered)
+{
+    SettingsWindow::instance().FilterPopup.ListIndex = 1;
+    pressOK();
+    EXPECT_TRUE(Module1::IsComposerFiltered);
+    EXPECT_FALSE(Module1::FilterColHasChanged);
+    SettingsWindow::instance().FilterPopup.ListIndex = 0;
+    pressOK();
+    EXPECT_FALSE(Module1::IsComposerFiltered);
+}
+
+TEST_F(SettingsWindowTest, SavedValuesOutsideThePopupsShowTheDefaultAndSaySo)
+{
+    Module1::CopyDestFolderType = 9;
+    Module1::RenameSongsWhenCopied = -3;
+    seam::expectMessageBox("Folder Structure setting (9)", 1);
+    seam::expectMessageBox("File Naming setting (-3)", 1);
+    SettingsWindow& w = SettingsWindow::instance();
+    EXPECT_EQ(w.DestPopup.ListIndex.get(), 2);
+    EXPECT_EQ(w.RenameSongsPopup.ListIndex.get(), 2);
+    pressOK();
+    EXPECT_EQ(Module1::CopyDestFolderType, 2);
+    EXPECT_EQ(Module1::RenameSongsWhenCopied, 2);
+}
+
+TEST_F(SettingsWindowTest, SwitchingDeviceSupportOn)
+{
+    MobileDevice::displayiPhoneBuffer = true;
+    struct Case {
+        const char* name;
+        bool framework;
+        bool phoneConnected;
+        bool stored;
+        const char* log;
+    } cases[] = {
+        {"framework there", true, false, true, "Waiting for MobileDevice... "},
+        {"phone already connected", true, true, true, "Callback already registered... "},
+        {"framework missing", false, false, false,
+         "The Mobile Device Framework could not be loaded. Please re-install the latest version of iTunes and "
+         "restart Melodrift."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Module1::EnableiPhoneSupport = false;
+        MobileDevice::connected = c.phoneConnected;
+        seam::SystemSeams::setFunctionAvailable("AFCFileRefOpen", kMobileDevice, c.framework);
+        seam::SystemSeams::setFunctionAvailable("__CFStringMakeConstantString", kCarbon, c.framework);
+        if (!c.framework)
+            seam::expectMessageBox("iTunesMobileDevice.dll can not be found.", 1);
+        if (BufferWindow::exists())
+            BufferWindow::instance().BufferField.Text = std::string();
+
+        SettingsWindow::instance().EnableiPhoneSupportCheckbox.Value = true;
+        pressOK();
+
+        EXPECT_EQ(Module1::EnableiPhoneSupport, c.stored);
+        EXPECT_EQ(BufferWindow::instance().BufferField.Text.get(), c.log);
+    }
+    MobileDevice::connected = false;
+}
+
+TEST_F(SettingsWindowTest, LogStaysUnwrittenWhileTheDiagnosticLogIsOff)
+{
+    MobileDevice::displayiPhoneBuffer = false;
+    Module1::EnableiPhoneSupport = false;
+    seam::SystemSeams::setFunctionAvailable("AFCFileRefOpen", kMobileDevice, true);
+    seam::SystemSeams::setFunctionAvailable("__CFStringMakeConstantString", kCarbon, true);
+    SettingsWindow::instance().EnableiPhoneSupportCheckbox.Value = true;
+    pressOK();
+    EXPECT_TRUE(Module1::EnableiPhoneSupport);
+    EXPECT_FALSE(BufferWindow::exists());
+}
+
+} // namespace
