@@ -36,7 +36,7 @@ int DistinctNames::FlatSet::find(std::string_view text, uint64_t hash) const
 {
     const auto low = static_cast<uint32_t>(hash);
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = static_cast<uint32_t>(hash) & mask;; i = (i + 1) & mask) {
+    for (size_t i = low & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
         if (slot.entry == 0)
             return -1;
