@@ -49,7 +49,8 @@ void MainWindow::EjectAction()
             MoviePlayer1.Movie = platform::MovieRef();
             const platform::FolderItemRef volume = platform::Volume(Module1::aAvailableiPods(VolumePopup.ListIndex));
             // A playlist read still running holds the database open, which would keep the volume
-            // from unmounting: it ends first, its lists unread.
+            // from unmounting: it ends first (should the unmount fail, the device's lists stay
+            // unread until its next load).
             if (ReadPlaylistsThread::holdsDatabaseFile())
                 ReadPlaylistsThread::startNewGeneration();
             const int32_t error = UnmountVolume::FSUnmountVolume(volume);
