@@ -17,15 +17,6 @@ struct FileRange {
     int64_t length = 0;
 
     bool empty() const { return stream.isNil() || length <= 0; }
-    // The whole stretch as one string (for small ranges and tests; readers of large ones go
-    // through a window).
-    std::string readAll() const
-    {
-        if (empty())
-            return {};
-        stream->Position = begin;
-        return stream->Read(length);
-    }
 };
 
 } // namespace platform
