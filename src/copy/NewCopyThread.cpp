@@ -172,7 +172,8 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
     // The device's volume is looked up once: the volume list is read from the system on every
     // look-up, and a volume that went away mid-run must not be replaced by whichever volume then
     // takes its number.
-    m_deviceRoot = MobileDevice::connected ? nullptr : platform::Volume(Module1::currentiPod);
+    m_fromPhone = MobileDevice::connected;
+    m_deviceRoot = m_fromPhone ? nullptr : platform::Volume(Module1::currentiPod);
     // Every song's folder is opened from the chosen folder's handle, level by level, so nothing
     // that changes under a path during the run can lead a write elsewhere.
     m_destination = destination.isNil() ? nullptr : platform::openFolder(destination->POSIXPath()).folder;
@@ -362,7 +363,7 @@ void NewCopyThread::copyOneSong(int32_t row)
         return;
 
     const std::string location(aCopyList(row, kLocationColumn));
-    const bool phone = MobileDevice::connected;
+    const bool phone = m_fromPhone;
 
     platform::SourceFileRef source;
     if (!phone) {

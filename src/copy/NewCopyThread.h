@@ -143,6 +143,9 @@ private:
     std::vector<int32_t> m_copiedRows;
     // The root of the mounted device the songs come from, found once per copy loop.
     FolderItemRef m_deviceRoot;
+    // Whether the run copies from a phone, decided when it starts: a phone that leaves mid-run
+    // fails the songs left, rather than sending them to look for a volume that was never there.
+    bool m_fromPhone = false;
     // When the overall bar last moved (platform::Microseconds).
     double m_barUpdatedAt = 0;
     double m_flushSeconds = 0;

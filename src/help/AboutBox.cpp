@@ -3,8 +3,6 @@
 #include "help/ControlPlacement.h"
 
 #include "platform/runtime/Application.h"
-#include "platform/ui/Graphics.h"
-#include "platform/ui/Picture.h"
 #include "shell/App.h"
 #include "shell/Pictures.h"
 
@@ -57,13 +55,7 @@ void AboutBox::Event_Open()
 
 void AboutBox::Canvas2_Paint(platform::Graphics& g)
 {
-    platform::PictureRef icon = iconback();
-    platform::PictureRef mask = iconbackMask();
-    if (icon.isNil())
-        return;
-    if (!mask.isNil())
-        icon->Mask()->Graphics().DrawPicture(*mask, 0, 0);
-    g.DrawPicture(*icon, 0, 0);
+    paintProgramIcon(g);
 }
 
 bool AboutBox::Event_MouseDown(int, int)

@@ -1,6 +1,7 @@
 #include "itunes/AppleScriptErrorWindow.h"
 
 #include "itunes/ProgramIcon.h"
+#include "shell/Pictures.h"
 
 using itunes::placeControl;
 
@@ -76,7 +77,7 @@ void AppleScriptErrorWindow::_CreateControls0()
 
 void AppleScriptErrorWindow::Canvas1_Paint(platform::Graphics& g)
 {
-    itunes::paintProgramIcon(g);
+    paintProgramIcon(g);
 }
 
 void AppleScriptErrorWindow::OKButton_Action()

@@ -5,6 +5,7 @@
 // derives from NoticeSheet<Itself> and gives its geometry and its OK.
 
 #include "itunes/ProgramIcon.h"
+#include "shell/Pictures.h"
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CheckBox.h"
@@ -43,7 +44,7 @@ public:
     platform::StaticText StaticText3;
     platform::CheckBox DontShowCheckbox;
 
-    void Canvas1_Paint(platform::Graphics& g) { itunes::paintProgramIcon(g); }
+    void Canvas1_Paint(platform::Graphics& g) { paintProgramIcon(g); }
     void CancelButton_Action() { this->Close(); }
     void AddMenuHandlers() {}
 

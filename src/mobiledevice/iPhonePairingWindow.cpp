@@ -3,8 +3,6 @@
 #include "shell/Module1.h"
 #include "shell/Pictures.h"
 
-#include "platform/ui/Graphics.h"
-#include "platform/ui/Picture.h"
 
 namespace {
 
@@ -76,14 +74,7 @@ iPhonePairingWindow::~iPhonePairingWindow() = default;
 
 void iPhonePairingWindow::Canvas1_Paint(platform::Graphics& g)
 {
-    platform::PictureRef icon = iconback();
-    platform::PictureRef mask = iconbackMask();
-    if (icon.isNil())
-        return;
-    // The mask is drawn anew every time: the icon picture is shared with other windows.
-    if (!mask.isNil())
-        icon->Mask()->Graphics().DrawPicture(*mask, 0, 0);
-    g.DrawPicture(*icon, 0, 0);
+    paintProgramIcon(g);
 }
 
 void iPhonePairingWindow::PushButton1_Action() { Close(); }

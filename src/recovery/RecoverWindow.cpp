@@ -1,9 +1,7 @@
 #include "recovery/RecoverWindow.h"
 
 #include "mobiledevice/MobileDevice.h"
-#include "platform/ui/Graphics.h"
 #include "platform/ui/MsgBox.h"
-#include "platform/ui/Picture.h"
 #include "recovery/RecoverThread.h"
 #include "shell/Pictures.h"
 
@@ -109,11 +107,6 @@ void RecoverWindow::CancelButton_Action()
 
 void RecoverWindow::Canvas1_Paint(platform::Graphics& g)
 {
-    platform::PictureRef icon = iconback();
-    platform::PictureRef mask = iconbackMask();
-    if (icon.isNil())
-        return;
-    if (!mask.isNil())
-        icon->Mask()->Graphics().DrawPicture(*mask, 0, 0);
-    g.DrawPicture(*icon, 0, 0, 96, 96, 0, 0, 128, 128);
+    // The 128-pixel icon, scaled to fill the canvas.
+    paintProgramIcon(g, 96);
 }

@@ -1,5 +1,7 @@
 #include "shell/Pictures.h"
 
+#include "platform/ui/Graphics.h"
+
 #include <utility>
 
 namespace Pictures {
@@ -58,3 +60,17 @@ platform::PictureRef iconbackMask() { return Pictures::iconbackMask_permapic.get
 platform::PictureRef AddButtonIcon() { return Pictures::AddButtonIcon_permapic.get(); }
 platform::PictureRef close_16_mask() { return Pictures::close_16_mask_permapic.get(); }
 platform::PictureRef close_16() { return Pictures::close_16_permapic.get(); }
+
+void paintProgramIcon(platform::Graphics& g, int size)
+{
+    platform::PictureRef icon = iconback();
+    platform::PictureRef mask = iconbackMask();
+    if (icon.isNil())
+        return;
+    if (!mask.isNil())
+        icon->Mask()->Graphics().DrawPicture(*mask, 0, 0);
+    if (size > 0)
+        g.DrawPicture(*icon, 0, 0, size, size, 0, 0, icon->Width, icon->Height);
+    else
+        g.DrawPicture(*icon, 0, 0);
+}

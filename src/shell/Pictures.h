@@ -46,3 +46,8 @@ platform::PictureRef iconbackMask();       // 191
 platform::PictureRef AddButtonIcon();      // 192
 platform::PictureRef close_16_mask();      // 193
 platform::PictureRef close_16();           // 195, the clear-search picture
+
+// Paints the program icon through its mask at the top-left corner of `g`, at the picture's own
+// size or scaled to `size` pixels square. The icon picture is shared by every window that paints
+// it, so the mask drawn into it here is the mask all of them see.
+void paintProgramIcon(platform::Graphics& g, int size = 0);

@@ -111,8 +111,11 @@ protected:
     }
     void TearDown() override
     {
+        // A search still running is stopped; the request is then withdrawn, so that it cannot
+        // stop the next test's first search as soon as it starts.
         Module1::KillSearchNow = true;
         seam::processUntil([] { return !Module1::SearchThreadIsRunning; }, 2000);
+        Module1::KillSearchNow = false;
         resetBrowserAndDevice(*window);
         Module1::aPlaylists = {};
         Module1::numOfLists = 0;

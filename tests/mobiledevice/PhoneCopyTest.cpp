@@ -101,3 +101,24 @@ TEST_F(PhoneCopy, UnpluggingDuringACopyFailsThatSongAndResetsTheWindow)
     EXPECT_EQ(window->VolumePopup.ListCount(), 0);
     EXPECT_EQ(window->ListBox1.ListCount.get(), 0);
 }
+
+TEST_F(PhoneCopy, APhoneLeavingMidRunFailsTheSongsLeftWithoutAskingForAVolume)
+{
+    // Pulled out while the second song is read: that song and the three after it are reported as
+    // not copied, and none of them goes looking for a mounted volume (a question would fail the
+    // test as an unexpected message box).
+    const fs::path first = phoneFileOf(0);
+    const fs::path second = phoneFileOf(1);
+    SimulatedPhones::unplugDuringRead(kPhone, "/" + fs::relative(second, phone).string(), 1);
+    seam::expectMessageBox(CopyMessages::kReasonCopyFailed, 1);
+    seam::expectDialog(seam::DialogKind::SelectFolder, destination.string());
+    window->BackupAction();
+    ASSERT_TRUE(seam::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));
+    ASSERT_TRUE(seam::processUntil([] { return !MobileDevice::connected; }, 5000));
+    settle();
+
+    EXPECT_EQ(copiedFiles(), std::set<std::string>{first.filename().string()});
+    const auto boxes = seam::shownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("4 songs were not copied"), std::string::npos) << boxes.back().text;
+}

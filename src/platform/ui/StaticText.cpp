@@ -86,14 +86,29 @@ void StaticText::fitText()
         font.setPixelSize(std::max(1, static_cast<int>(std::lround(designSize))));
     const QString full = ui::toQtText(Text.stored());
     const int room = m_label->contentsRect().width();
-    if (Multiline.stored() || room <= 0 || full.isEmpty()) {
+    if (room <= 0 || full.isEmpty()) {
+        m_label->setFont(font);
+        m_label->setText(full);
+        return;
+    }
+    const int designPixels = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    const int smallest = std::max(kSmallestPixels, static_cast<int>(std::floor(designPixels * kSmallestShare)));
+    if (Multiline.stored()) {
+        // Wrapped text may shrink the same way to fit the label's height; what still does not
+        // fit stays as the label cuts it at its bottom edge.
+        const int height = m_label->contentsRect().height();
+        for (int pixels = designPixels; pixels > smallest; --pixels) {
+            const QRect needed =
+                QFontMetrics(font).boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, full);
+            if (needed.height() <= height)
+                break;
+            font.setPixelSize(pixels - 1);
+        }
         m_label->setFont(font);
         m_label->setText(full);
         return;
     }
     const QStringList lines = full.split(QLatin1Char('\n'));
-    const int designPixels = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
-    const int smallest = std::max(kSmallestPixels, static_cast<int>(std::floor(designPixels * kSmallestShare)));
     // Smaller first, as far as stays readable; what still does not fit is cut with an ellipsis.
     for (int pixels = designPixels; pixels >= smallest; --pixels) {
         if (pixels != designPixels)

@@ -15,7 +15,8 @@ namespace platform {
 //
 // A single-line label keeps its text within its width, whatever the desktop's font: a text that
 // is too wide is first shown a little smaller (down to four fifths of its size), and what still
-// does not fit is cut with an ellipsis. TextSize is the design's size in the framework's points,
+// does not fit is cut with an ellipsis; a Multiline label shrinks the same way to fit its
+// height. TextSize is the design's size in the framework's points,
 // shown as that many pixels, so labels keep the proportions of the layout they were drawn in;
 // the font family is the desktop's.
 class StaticText : public Control, public TextStyle {

@@ -559,6 +559,31 @@ TEST(StaticText, ASingleLineTextIsKeptWithinItsWidth)
     EXPECT_EQ(q->font().pixelSize(), 12);
 }
 
+TEST(StaticText, WrappedTextShrinksToFitTheLabelsHeight)
+{
+    HostWindow host;
+    StaticText label;
+    label.TextSize = 12;
+    label.Multiline = true;
+    host.place("Label", label, 10, 10, 200, 60);
+    host.showNow();
+    auto* q = qobject_cast<QLabel*>(label.widget());
+    ASSERT_NE(q, nullptr);
+
+    label.Text = std::string("Short enough.");
+    EXPECT_EQ(q->font().pixelSize(), 12);
+
+    // Four lines' worth at 12 pixels in a label three lines high: shown smaller, whole, within it.
+    const std::string text = "one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen "
+                             "sixteen seventeen eighteen nineteen twenty";
+    label.Text = text;
+    EXPECT_LT(q->font().pixelSize(), 12);
+    EXPECT_EQ(label.shownText(), text);
+    const QRect needed = QFontMetrics(q->font()).boundingRect(QRect(0, 0, q->contentsRect().width(), 1 << 20),
+                                                              Qt::TextWordWrap, q->text());
+    EXPECT_LE(needed.height(), q->contentsRect().height());
+}
+
 // --- Canvas ----------------------------------------------------------------------------------------
 
 TEST(Canvas, PaintDrawsIntoTheCanvasAtItsOwnSize)
