@@ -8,8 +8,9 @@
 namespace musiclibrary {
 
 namespace {
-// Tags and chunk headers lie near each other; one read usually brings several of them.
-constexpr long kReadAhead = 64 * 1024;
+// Chunk headers and frame headers lie near each other; one page usually brings several of them,
+// and a song's audio between them is never read.
+constexpr long kReadAhead = 4096;
 } // namespace
 
 TagReadStream::TagReadStream(int fd, long length, const std::string& path) : m_fd(fd), m_length(length), m_path(path) {}

@@ -3,7 +3,7 @@
 // A read-only TagLib stream over an open file descriptor. TagLib's own file stream finds the
 // length by seeking to the end and back before nearly every read, and each seek throws away its
 // read buffer; for a small song that costs more than copying it. This one learns the length once
-// and reads with pread through a buffer of its own, so reading a song's tags takes a handful of
+// and reads with pread through a one-page buffer of its own, so reading a song's tags takes a handful of
 // system calls.
 
 #include <taglib/tiostream.h>
