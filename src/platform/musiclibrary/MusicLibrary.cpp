@@ -290,10 +290,12 @@ std::vector<const Track*> MusicLibrary::tracksNamed(const std::string& title) co
 
 Track* MusicLibrary::addFile(const std::string& path)
 {
-    if (path.empty())
+    // Only a regular file is opened (opening a device node can do things), without waiting (a
+    // FIFO swapped in meanwhile must not stall the library), and what was opened is checked
+    // again, so the file read is the file checked.
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
-    // Opened without waiting (a FIFO under the name must not stall the library) and judged by
-    // what was opened, so the file read is the file checked.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -301,7 +303,6 @@ Track* MusicLibrary::addFile(const std::string& path)
         int fd;
         ~CloseFd() { ::close(fd); }
     } closeFd{fd};
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     if (auto it = m_trackByPath.find(path); it != m_trackByPath.end())
