@@ -64,8 +64,18 @@ void MainWindow::BuildAlbumList(int filterColumn)
                 }
             }
         } else {
-            for (const std::string& album : Module1::aAlbum) {
-                ListBox3.AddRow(album);
+            // The sorted names' texts lie in memory in the order the load met them; asking for
+            // the ones a few rows ahead lets their memory waits overlap (on tens of thousands of
+            // albums the waits are most of filling the list).
+            const platform::Array<std::string>& albums = Module1::aAlbum;
+            constexpr int kAhead = 8;
+            for (int i = 0; i <= albums.Ubound(); ++i) {
+                if (i + kAhead <= albums.Ubound()) {
+                    const std::string& later = albums(i + kAhead);
+                    __builtin_prefetch(later.data());
+                    __builtin_prefetch(later.data() + later.size() - 1);
+                }
+                ListBox3.AddRow(albums(i));
                 platform::Yield();
             }
         }

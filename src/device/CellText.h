@@ -52,9 +52,9 @@ private:
     };
     HourPattern& hourPattern(uint32_t hour);
 
-    // By day number since 1904-01-01, in a table indexed by the day's low bits: a load's dates
-    // fall on a limited number of days, and a day that meets another in its slot is only asked
-    // for again.
+    // By day number since 1904-01-01, in a table of two slots per day (its low bits, a hash): a
+    // load's dates fall on a limited number of days, and a day that finds both slots held by
+    // others is only asked for again.
     std::vector<std::pair<uint32_t, std::string>> m_days;
     std::vector<std::string> m_clock;   // by minute (or second) of the day
     HourPattern m_hours[24];

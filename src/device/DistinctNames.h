@@ -28,6 +28,11 @@ public:
     // Appends `name` unless an equal entry is there. True when it was appended.
     bool add(std::string_view name);
 
+    // Room for `names` distinct names of `textBytes` bytes in all, asked for once before a long
+    // run of add() so that the indexes do not grow (and copy themselves) on the way. Room that
+    // is not used is never touched, so a generous guess costs no memory.
+    void reserve(size_t names, size_t textBytes);
+
     // Sorts the list in ascending text order (platform::textLess), by the keys kept.
     void sortList();
 
@@ -45,6 +50,7 @@ private:
         std::string_view text(uint32_t number) const;
         uint32_t value(uint32_t number) const { return m_entries[number].value; }
         uint32_t size() const { return static_cast<uint32_t>(m_entries.size()); }
+        void reserve(size_t entries, size_t textBytes);
         // Every value v becomes newValue[v].
         void remap(const std::vector<uint32_t>& newValue);
 

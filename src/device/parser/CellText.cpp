@@ -84,11 +84,18 @@ DateTextCache::DateTextCache()
 
 const std::string& DateTextCache::dayText(uint32_t day)
 {
-    auto& [slotDay, text] = m_days[day % kDaySlots];
-    if (text.empty() || slotDay != day) {
-        text = platform::Date::fromTotalSeconds(static_cast<double>(day) * kSecondsPerDay).ShortDate();
-        slotDay = day;
-    }
+    // Each day has two slots, so that two days a load keeps meeting that share one slot do not
+    // push each other out (a few hundred days in 4,096 slots share some); a new day takes the
+    // second slot when the first is held.
+    auto& first = m_days[day % kDaySlots];
+    if (!first.second.empty() && first.first == day)
+        return first.second;
+    auto& second = m_days[(day * 2654435761u >> 20) % kDaySlots];
+    if (!second.second.empty() && second.first == day)
+        return second.second;
+    auto& [slotDay, text] = first.second.empty() ? first : second;
+    text = platform::Date::fromTotalSeconds(static_cast<double>(day) * kSecondsPerDay).ShortDate();
+    slotDay = day;
     return text;
 }
 

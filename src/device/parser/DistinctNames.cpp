@@ -36,7 +36,7 @@ int DistinctNames::FlatSet::find(std::string_view text, uint64_t hash) const
 {
     const auto low = static_cast<uint32_t>(hash);
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = low & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
         if (slot.entry == 0)
             return -1;
@@ -50,14 +50,17 @@ int DistinctNames::FlatSet::find(std::string_view text, uint64_t hash) const
 
 void DistinctNames::FlatSet::grow()
 {
+    // A slot's place depends only on the low half of its hash, which the slot keeps, so the
+    // texts are neither read nor hashed again.
     std::vector<Slot> slots(m_slots.size() * 2);
     const size_t mask = slots.size() - 1;
-    for (size_t k = 0; k < m_entries.size(); ++k) {
-        const uint64_t h = hashOf(text(static_cast<uint32_t>(k)));
-        size_t i = h & mask;
+    for (const Slot& slot : m_slots) {
+        if (slot.entry == 0)
+            continue;
+        size_t i = slot.hash & mask;
         while (slots[i].entry != 0)
             i = (i + 1) & mask;
-        slots[i] = Slot{static_cast<uint32_t>(h), static_cast<uint32_t>(k + 1)};
+        slots[i] = slot;
     }
     m_slots = std::move(slots);
 }
@@ -70,10 +73,16 @@ void DistinctNames::FlatSet::insert(std::string_view text, uint64_t hash, uint32
     m_entries.push_back(Entry{m_arena.size(), static_cast<uint32_t>(text.size()), value});
     m_arena.append(text);
     const size_t mask = m_slots.size() - 1;
-    size_t i = hash & mask;
+    size_t i = static_cast<uint32_t>(hash) & mask;
     while (m_slots[i].entry != 0)
         i = (i + 1) & mask;
     m_slots[i] = Slot{static_cast<uint32_t>(hash), static_cast<uint32_t>(m_entries.size())};
+}
+
+void DistinctNames::FlatSet::reserve(size_t entries, size_t textBytes)
+{
+    m_entries.reserve(entries);
+    m_arena.reserve(textBytes);
 }
 
 void DistinctNames::FlatSet::remap(const std::vector<uint32_t>& newValue)
@@ -132,6 +141,14 @@ bool DistinctNames::add(std::string_view name)
     m_keys.insert(m_key, keyHash, static_cast<uint32_t>(entry));
     m_spellings.insert(name, spellingHash, static_cast<uint32_t>(entry));
     return true;
+}
+
+void DistinctNames::reserve(size_t names, size_t textBytes)
+{
+    m_list.reserve(static_cast<int>(std::min<size_t>(names, INT32_MAX)));
+    m_keyOfEntry.reserve(names);
+    m_keys.reserve(names, textBytes);
+    m_spellings.reserve(names, textBytes);
 }
 
 void DistinctNames::sortList()

@@ -409,6 +409,11 @@ TrackReadResult TrackPass::run()
     m_out.names = {};
     m_out.names.reserve(static_cast<int>(estimate));
     m_loader.emplace(m_out, m_options);
+    // As many names as records at most, with text of a thirty-second of the file (a large
+    // collection of long album names, each of its own, holds about a fortieth): the name
+    // indexes then fill without growing.
+    for (DistinctNames* names : {&m_loader->artists(), &m_loader->albums()})
+        names->reserve(estimate, m_image.size() / 32);
 
     // The bytes before the first track record are read like one, into row 0.
     openTrack(0);

@@ -745,16 +745,66 @@ int textCompare(const std::string& a, const std::string& b)
     return 0;
 }
 
+namespace {
+
+// The folds of the characters below U+0800 (ASCII and the two-byte ones: Latin, Greek, Cyrillic,
+// Hebrew, Arabic ...), looked up once, so that a key of such text asks ICU nothing.
+const uint32_t* twoByteFolds()
+{
+    static const auto table = [] {
+        std::vector<uint32_t> folds(0x800);
+        for (uint32_t c = 0; c < 0x800; ++c)
+            folds[c] = static_cast<uint32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+        return folds;
+    }();
+    return table.data();
+}
+
+char* putUtf8(char* out, uint32_t f)
+{
+    if (f < 0x80) {
+        *out++ = static_cast<char>(f);
+    } else if (f < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (f >> 6));
+        *out++ = static_cast<char>(0x80 | (f & 0x3F));
+    } else if (f < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (f >> 12));
+        *out++ = static_cast<char>(0x80 | ((f >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (f & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (f >> 18));
+        *out++ = static_cast<char>(0x80 | ((f >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((f >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (f & 0x3F));
+    }
+    return out;
+}
+
+} // namespace
+
 void appendTextSortKey(std::string& key, std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
+    // A key takes at most two bytes per byte of text (a lone byte becomes a pair; no fold is more
+    // than twice as long as its character), so it is written through a pointer into room made
+    // once, and cut to its length at the end.
+    const size_t start = key.size();
+    key.resize(start + 2 * n);
+    char* const begin = key.data() + start;
+    char* out = begin;
+    const uint32_t* folds = twoByteFolds();
     size_t i = 0;
     while (i < n) {
         const unsigned char c = p[i];
         if (c < 0x80) {
-            key += static_cast<char>(asciiLower(c));
+            *out++ = static_cast<char>(asciiLower(c));
             ++i;
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            out = putUtf8(out, folds[((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu)]);
+            i += 2;
             continue;
         }
         const detail::DecodedChar d = detail::decodeUtf8(p + i, n - i);
@@ -762,28 +812,14 @@ void appendTextSortKey(std::string& key, std::string_view text)
         if (!d.wellFormed) {
             // A lone byte folds above every character (as in textCompare); 0xF8 never leads
             // well-formed UTF-8, so the pair sorts after all of them and by the byte's value.
-            key += static_cast<char>(0xF8);
-            key += static_cast<char>(d.code);
+            *out++ = static_cast<char>(0xF8);
+            *out++ = static_cast<char>(d.code);
             continue;
         }
         // UTF-8 keeps code point order under byte comparison, and it is prefix-free.
-        const auto f = static_cast<uint32_t>(u_foldCase(static_cast<UChar32>(d.code), U_FOLD_CASE_DEFAULT));
-        if (f < 0x80) {
-            key += static_cast<char>(f);
-        } else if (f < 0x800) {
-            key += static_cast<char>(0xC0 | (f >> 6));
-            key += static_cast<char>(0x80 | (f & 0x3F));
-        } else if (f < 0x10000) {
-            key += static_cast<char>(0xE0 | (f >> 12));
-            key += static_cast<char>(0x80 | ((f >> 6) & 0x3F));
-            key += static_cast<char>(0x80 | (f & 0x3F));
-        } else {
-            key += static_cast<char>(0xF0 | (f >> 18));
-            key += static_cast<char>(0x80 | ((f >> 12) & 0x3F));
-            key += static_cast<char>(0x80 | ((f >> 6) & 0x3F));
-            key += static_cast<char>(0x80 | (f & 0x3F));
-        }
+        out = putUtf8(out, static_cast<uint32_t>(u_foldCase(static_cast<UChar32>(d.code), U_FOLD_CASE_DEFAULT)));
     }
+    key.resize(start + static_cast<size_t>(out - begin));
 }
 
 std::string textSortKey(std::string_view text)

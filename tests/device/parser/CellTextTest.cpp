@@ -69,6 +69,18 @@ TEST(CellText, DateTextIsShortDateTwoBlanksShortTime)
     }
 }
 
+TEST(CellText, DaysThatShareACacheSlotEachReadAsTheirOwn)
+{
+    // Days 4,096 apart share their first slot; taken in turns, each must still give its own date.
+    device::DateTextCache cache;
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t day : {100u, 4196u, 8292u, 12388u, 100u + 4096u * 12u}) {
+            const uint32_t seconds = day * 86400u + 3600u;
+            const platform::Date d = platform::Date::fromTotalSeconds(seconds);
+            ASSERT_EQ(cache.text(seconds), d.ShortDate() + "  " + d.ShortTime()) << day;
+        }
+}
+
 TEST(CellText, EveryMinuteAndSecondOfTheDayReadsAsThePlatformWritesIt)
 {
     // The cache writes a minute's digits into its hour's text; every clock text must still be

@@ -16,9 +16,16 @@ TEST(Utf16Text, AgreesWithThePlatformOnAnyBytes)
                                     0xE000, 0xFFFD, 0xFFFF, 0x0000, 0x3042, 0xD834, 0xDD1E};
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
-        const size_t units = random() % (round < 2900 ? 12 : 5000);
+        const size_t units = random() % (round < 2900 ? 40 : 5000);
+        // Every other round is mostly ASCII, with runs long and short between other units, as
+        // device texts are; the others are mostly the units above.
+        const bool mostlyAscii = round % 2 == 0;
         for (size_t i = 0; i < units; ++i) {
-            const uint16_t u = random() % 3 ? interesting[random() % std::size(interesting)] : static_cast<uint16_t>(random());
+            uint16_t u;
+            if (mostlyAscii && random() % 8)
+                u = static_cast<uint16_t>(random() % 0x80);
+            else
+                u = random() % 3 ? interesting[random() % std::size(interesting)] : static_cast<uint16_t>(random());
             bytes += static_cast<char>(u & 0xFF);
             bytes += static_cast<char>(u >> 8);
         }
