@@ -9,9 +9,10 @@
 //  - search: one library search (the script composed, compiled and run) in a library of 50,000
 //    tracks; the peer is a plain loop over the 50,000 names comparing each with the title.
 //
-// Prints one line: compare_s=S compare_ratio=R add_ratio=R add_flat_ratio=R add_saves=N add_s=S
-// search_us=U search_ratio=R (add_ratio against `cp -r` of the device's music folders,
-// add_flat_ratio against one cp of the same files into one folder). Details go to stderr.
+// Prints one line: compare_s=S compare_ratio=R add_ratio=R add_flat_ratio=R add_flat_sync_ratio=R
+// add_saves=N add_s=S search_us=U search_ratio=R (add_ratio against `cp -r` of the device's music
+// folders, add_flat_ratio against one cp of the same files into one folder, add_flat_sync_ratio
+// against that cp followed by `sync`, as the run ends by flushing its copies). Details go to stderr.
 
 #include "copy/NewCopyThread.h"
 #include "device/SongModule.h"
@@ -308,7 +309,7 @@ int main(int argc, char** argv)
     Module1::currentiPod = platform::VolumeCount() - 1;
     Module1::iPodFound = true;
     loadDevice(songs, locationOf);
-    std::vector<double> add, cp, cpFlat;
+    std::vector<double> add, cp, cpFlat, cpFlatSync;
     int saves = 0;
     for (int rep = 0; rep < kRepetitions; ++rep) {
         musiclibrary::testing::startEmpty();
@@ -347,14 +348,20 @@ int main(int argc, char** argv)
         fs::remove_all(scratch / "cp-flat");
         ::sync();
         cpFlat.push_back(runCp(device / "iPod_Control" / "Music", scratch / "cp-flat", /*flatInto=*/true));
-        std::fprintf(stderr, "add run %d: %.3f s (%d writes of the library), cp -r %.3f s, cp into one folder %.3f s\n",
-                     rep + 1, add.back(), saves, cp.back(), cpFlat.back());
+        // The run ends by flushing its copies to the disk; `sync` does that for cp.
+        const auto syncStart = std::chrono::steady_clock::now();
+        ::sync();
+        cpFlatSync.push_back(cpFlat.back() + secondsSince(syncStart));
+        std::fprintf(stderr,
+                     "add run %d: %.3f s (%d writes of the library), cp -r %.3f s, cp into one folder %.3f s "
+                     "(with sync %.3f s)\n",
+                     rep + 1, add.back(), saves, cp.back(), cpFlat.back(), cpFlatSync.back());
     }
 
-    std::printf("compare_s=%.3f compare_ratio=%.1f add_ratio=%.2f add_flat_ratio=%.2f add_saves=%d add_s=%.3f "
-                "search_us=%.1f search_ratio=%.3f\n",
+    std::printf("compare_s=%.3f compare_ratio=%.1f add_ratio=%.2f add_flat_ratio=%.2f add_flat_sync_ratio=%.2f "
+                "add_saves=%d add_s=%.3f search_us=%.1f search_ratio=%.3f\n",
                 median(compare), median(compare) / median(scan), median(add) / median(cp), median(add) / median(cpFlat),
-                saves, median(add),
+                median(add) / median(cpFlatSync), saves, median(add),
                 median(searchUs), median(searchUs) / median(loopUs));
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/files/FolderItem.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace cvFileModule {
@@ -121,6 +122,16 @@ CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destinati
     case platform::CopyStatus::Cancelled: return CopyOutcome::Cancelled;
     default: return CopyOutcome::Failed;
     }
+}
+
+int flushDrive(const FolderItemRef& folder)
+{
+    if (folder.isNil())
+        return EINVAL;
+    const platform::FolderResult opened = platform::openFolder(folder->POSIXPath());
+    if (opened.outcome != platform::FolderOutcome::Opened)
+        return opened.error != 0 ? opened.error : ENOTDIR;
+    return platform::flushFileSystem(opened.folder);
 }
 
 bool CopyFile(const FolderItemRef& source, FolderItemRef destination, bool showProgress, int32_t wholeFileLimitMiB)

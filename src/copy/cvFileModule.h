@@ -32,6 +32,10 @@ bool CopyFile(const FolderItemRef& source, FolderItemRef destination, bool showP
 
 enum class CopyOutcome { Copied, Cancelled, Failed };
 
+// Writes what is still in the page cache for the drive holding `folder` to the disk, for a run
+// that copied files into it, waiting as a copy does. 0, or the errno.
+int flushDrive(const FolderItemRef& folder);
+
 // The same copy, telling a completed copy from one stopped by a cancel.
 CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destination, bool showProgress,
                             int32_t wholeFileLimitMiB);

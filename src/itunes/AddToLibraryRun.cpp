@@ -4,6 +4,7 @@
 // playlist "Additions <date>".
 
 #include "copy/NewCopyThread.h"
+#include "copy/CopyMessages.h"
 #include "copy/NeighbourCalls.h"
 #include "copy/cvFileModule.h"
 #include "device/SongModule.h"
@@ -107,6 +108,18 @@ void NewCopyThread::AddToItunesLibraryNew()
         }
 
         RunStatus status;
+        // However the run ends, the songs it copied are on the disk, not only in the page cache,
+        // before it is over: a drive unplugged right after keeps them whole.
+        FolderItemRef copiedInto;
+        auto flushCopies = [&] {
+            if (copiedInto.isNil())
+                return;
+            const int error = cvFileModule::flushDrive(copiedInto);
+            if (error != 0)
+                platform::MsgBox("The songs copied into \"" + copiedInto->POSIXPath() + "\": " +
+                                 CopyMessages::kReasonNotFlushed + " (" + CopyMessages::writeFailure(error) + ").");
+            copiedInto = nullptr;
+        };
         const FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
         for (int32_t i = 0; i <= m - 1; ++i) {
             const std::string songName = aCopyList(i, kSongColumn);
@@ -114,6 +127,7 @@ void NewCopyThread::AddToItunesLibraryNew()
             FolderItemRef f;
             const bool held = isSongAlreadyIniTunes(i);
             if (itunes::lastSearchWasFrozen()) {
+                flushCopies();
                 iTunesFrozen();
                 return;
             }
@@ -155,6 +169,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                         }
                         // Only a complete copy goes to the library.
                         if (outcome == cvFileModule::CopyOutcome::Copied) {
+                            copiedInto = dest->Parent();
                             status.show("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
                             fileToAdd = dest;
                         }
@@ -168,6 +183,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                         playlistName, fileToAdd->UnixpathMBS(), aCopyList(i, kRatingColumn), aCopyList(i, kLastPlayedColumn),
                         aCopyList(i, kPlayCountColumn), songName, aCopyList(i, kArtistColumn), aCopyList(i, kAlbumColumn));
                     if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(runner, script, log, true))) {
+                        flushCopies();
                         iTunesFrozen();
                         return;
                     }
@@ -178,6 +194,7 @@ void NewCopyThread::AddToItunesLibraryNew()
             platform::Yield();
         }
 
+        flushCopies();
         iTunesScriptModule::CloseLog(log);
         ProgressWindow::instance().Close();
     } catch (const platform::NilObjectException&) {

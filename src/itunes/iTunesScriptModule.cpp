@@ -32,11 +32,14 @@ std::string utfDataString(const std::string& text)
 {
     if (text.empty())
         return "\"\"";
+    // Four upper-case hex digits per code unit.
+    static const char* const kHexDigits = "0123456789ABCDEF";
+    const std::u16string units = platform::utf8ToU16(text);
     std::string digits;
-    for (char16_t unit : platform::utf8ToU16(text)) {
-        std::string hex = platform::Hex(static_cast<uint16_t>(unit));
-        digits += std::string(hex.size() < 4 ? 4 - hex.size() : 0, '0') + hex;
-    }
+    digits.reserve(units.size() * 4);
+    for (char16_t unit : units)
+        for (int shift = 12; shift >= 0; shift -= 4)
+            digits += kHexDigits[(unit >> shift) & 0xF];
     std::string out;
     int pieces = 0;
     for (size_t start = 0; start < digits.size(); start += 80) {

@@ -1,5 +1,6 @@
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
+#include "platform/musiclibrary/TagReadStream.h"
 
 #include "platform/core/Date.h"
 #include "platform/files/SpecialFolder.h"
@@ -26,7 +27,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace musiclibrary {
 
@@ -287,8 +290,20 @@ std::vector<const Track*> MusicLibrary::tracksNamed(const std::string& title) co
 
 Track* MusicLibrary::addFile(const std::string& path)
 {
+    // Only a regular file is opened (opening a device node can do things), without waiting (a
+    // FIFO swapped in meanwhile must not stall the library), and what was opened is checked
+    // again, so the file read is the file checked.
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return nullptr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct CloseFd {
+        int fd;
+        ~CloseFd() { ::close(fd); }
+    } closeFd{fd};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return nullptr;
     if (auto it = m_trackByPath.find(path); it != m_trackByPath.end())
         return &m_tracks[it->second];
@@ -298,7 +313,8 @@ Track* MusicLibrary::addFile(const std::string& path)
     t.path = path;
     t.sizeBytes = st.st_size;
     t.dateAdded = platform::Date().TotalSeconds();
-    TagLib::FileRef file(path.c_str(), /*readAudioProperties=*/true, TagLib::AudioProperties::Accurate);
+    TagReadStream stream(fd, static_cast<long>(st.st_size), path);
+    TagLib::FileRef file(&stream, /*readAudioProperties=*/true, TagLib::AudioProperties::Accurate);
     if (!file.isNull() && file.tag()) {
         t.name = file.tag()->title().to8Bit(true);
         t.artist = file.tag()->artist().to8Bit(true);

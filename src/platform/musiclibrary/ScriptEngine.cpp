@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 namespace musiclibrary {
@@ -16,26 +17,30 @@ namespace {
 const std::string kOpenChevron = "\xC2\xAB";  // «
 const std::string kCloseChevron = "\xC2\xBB"; // »
 
-bool startsWith(const std::string& s, const std::string& prefix)
+bool startsWith(std::string_view s, std::string_view prefix)
 {
     return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool endsWith(const std::string& s, const std::string& suffix)
+bool endsWith(std::string_view s, std::string_view suffix)
 {
     return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The lines of a script: every line ends with a carriage return, and nothing follows the last.
-std::optional<std::vector<std::string>> splitLines(const std::string& text)
+// The lines are views into `text`, which outlives them.
+using Lines = std::vector<std::string_view>;
+std::optional<Lines> splitLines(const std::string& text)
 {
     if (text.empty() || text.back() != '\r' || text.find('\n') != std::string::npos || text.find('\0') != std::string::npos)
         return std::nullopt;
-    std::vector<std::string> lines;
+    Lines lines;
+    lines.reserve(80);
+    const std::string_view all(text);
     size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = text.find('\r', from);
-        lines.push_back(text.substr(from, end - from));
+    while (from < all.size()) {
+        const size_t end = all.find('\r', from);
+        lines.push_back(all.substr(from, end - from));
         from = end + 1;
     }
     return lines;
@@ -162,9 +167,9 @@ std::optional<int64_t> parseReference(const std::string& s)
 // Reads lines in order; every check moves on only when it matches.
 class Cursor {
 public:
-    explicit Cursor(const std::vector<std::string>& lines) : m_lines(lines) {}
+    explicit Cursor(const Lines& lines) : m_lines(lines) {}
     bool atEnd() const { return m_next == m_lines.size(); }
-    bool line(const std::string& exact)
+    bool line(std::string_view exact)
     {
         if (atEnd() || m_lines[m_next] != exact)
             return false;
@@ -172,37 +177,37 @@ public:
         return true;
     }
     // A line made of `prefix`, a value and `suffix`; the value is handed back.
-    std::optional<std::string> value(const std::string& prefix, const std::string& suffix = std::string())
+    std::optional<std::string> value(std::string_view prefix, std::string_view suffix = {})
     {
         if (atEnd())
             return std::nullopt;
-        const std::string& l = m_lines[m_next];
+        const std::string_view l = m_lines[m_next];
         if (!startsWith(l, prefix) || !endsWith(l, suffix) || l.size() < prefix.size() + suffix.size())
             return std::nullopt;
         ++m_next;
-        return l.substr(prefix.size(), l.size() - prefix.size() - suffix.size());
+        return std::string(l.substr(prefix.size(), l.size() - prefix.size() - suffix.size()));
     }
-    bool peekStartsWith(const std::string& prefix) const { return !atEnd() && startsWith(m_lines[m_next], prefix); }
+    bool peekStartsWith(std::string_view prefix) const { return !atEnd() && startsWith(m_lines[m_next], prefix); }
 
 private:
-    const std::vector<std::string>& m_lines;
+    const Lines& m_lines;
     size_t m_next = 0;
 };
 
-bool header(Cursor& c, const std::string& probe)
+bool header(Cursor& c, std::string_view probe)
 {
     return c.line("tell application \"iTunes\"") && c.line("Try") && c.line("with timeout of 20 seconds") &&
            c.line(probe) && c.line("end timeout") && c.line("on error") &&
            c.line("return \"iTunesIsFrozenMsg1\" as Unicode text") && c.line("end try");
 }
 
-std::optional<std::string> textLine(Cursor& c, const std::string& prefix, const std::string& suffix = std::string())
+std::optional<std::string> textLine(Cursor& c, std::string_view prefix, std::string_view suffix = {})
 {
     auto raw = c.value(prefix, suffix);
     return raw ? parseText(*raw) : std::nullopt;
 }
 
-std::optional<CompiledScript> compilePlaylist(const std::vector<std::string>& lines)
+std::optional<CompiledScript> compilePlaylist(const Lines& lines)
 {
     Cursor c(lines);
     if (!header(c, "activate"))
@@ -231,7 +236,7 @@ std::optional<CompiledScript> compilePlaylist(const std::vector<std::string>& li
     return s;
 }
 
-std::optional<CompiledScript> compileSongScript(const std::vector<std::string>& lines)
+std::optional<CompiledScript> compileSongScript(const Lines& lines)
 {
     Cursor c(lines);
     if (!header(c, "set iTunesVer to version"))
@@ -315,7 +320,7 @@ const char* const kTrimHandler[] = {
     "end trim_line",
 };
 
-std::optional<CompiledScript> compileSearch(const std::vector<std::string>& lines)
+std::optional<CompiledScript> compileSearch(const Lines& lines)
 {
     Cursor c(lines);
     CompiledScript s;
@@ -343,27 +348,27 @@ std::optional<CompiledScript> compileSearch(const std::vector<std::string>& line
     s.searchRate = *rateN;
     if (!c.line("set thematch to missing value") || !c.line("") || !header(c, "set versionNum to version"))
         return std::nullopt;
-    const std::string item = "(item i of thematches)";
+    // The fixed lines, spelt out once: a search is compiled for every song of a run.
+#define ITEM "(item i of thematches)"
     if (!c.line("set thematches to search library playlist 1 for searchsong only songs") ||
         !c.line("repeat with i from 1 to (count thematches)") ||
-        !c.line("if (name of " + item + " is searchsong) or (my trim_line(name of " + item +
-                ", \" \", 2) is searchsong) then"))
+        !c.line("if (name of " ITEM " is searchsong) or (my trim_line(name of " ITEM ", \" \", 2) is searchsong) then"))
         return std::nullopt;
-    if (c.line("if (artist of " + item + " is searchartist) or (artist of " + item + " is \"\") then"))
+    if (c.line("if (artist of " ITEM " is searchartist) or (artist of " ITEM " is \"\") then"))
         s.permissiveArtist = true;
-    else if (!c.line("if artist of " + item + " is searchartist then"))
+    else if (!c.line("if artist of " ITEM " is searchartist then"))
         return std::nullopt;
-    if (c.line("if (album of " + item + " is searchalbum) or (album of " + item + " is \"\") then"))
+    if (c.line("if (album of " ITEM " is searchalbum) or (album of " ITEM " is \"\") then"))
         s.permissiveAlbum = true;
-    else if (!c.line("if album of " + item + " is searchalbum then"))
+    else if (!c.line("if album of " ITEM " is searchalbum then"))
         return std::nullopt;
-    const std::string duration = "(duration of " + item + ") div 1 is searchtime";
-    if (!c.line("if track number of " + item + " is searchtrack then") ||
-        !c.line("if (" + duration + ") or ((duration of " + item + ") div 1 is searchtime - 1) or ((duration of " +
-                item + ") div 1 is searchtime + 1) then") ||
-        !c.line("if bit rate of " + item + " is searchrate then") ||
-        !c.line("if kind of " + item + " is searchkind then") || !c.line("set thematch to " + item))
+    if (!c.line("if track number of " ITEM " is searchtrack then") ||
+        !c.line("if ((duration of " ITEM ") div 1 is searchtime) or ((duration of " ITEM
+                ") div 1 is searchtime - 1) or ((duration of " ITEM ") div 1 is searchtime + 1) then") ||
+        !c.line("if bit rate of " ITEM " is searchrate then") ||
+        !c.line("if kind of " ITEM " is searchkind then") || !c.line("set thematch to " ITEM))
         return std::nullopt;
+#undef ITEM
     if (c.line("return thematch"))
         s.returnsReference = true;
     else if (!c.line("return \"item found\""))
@@ -401,8 +406,8 @@ std::optional<CompiledScript> compileScript(const std::string& text)
     auto lines = splitLines(text);
     if (!lines)
         return std::nullopt;
-    if (*lines == std::vector<std::string>{"tell application \"System Events\"",
-                                           "set frontmost of application process \"iTunes\" to true", "end tell"}) {
+    if (*lines == Lines{"tell application \"System Events\"", "set frontmost of application process \"iTunes\" to true",
+                        "end tell"}) {
         CompiledScript s;
         s.kind = CompiledScript::Kind::BringToFront;
         return s;

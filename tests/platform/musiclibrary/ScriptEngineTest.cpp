@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -155,6 +160,8 @@ TEST_F(ScriptEngine, AnAddThatFailsChangesNothing)
 {
     run(iTunesScriptModule::PlaylistScript("P"));
     const std::string file = makeFile("song.mp3");
+    const std::string fifo = (scratch / "pipe.mp3").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* caseName;
         std::string script;
@@ -164,6 +171,8 @@ TEST_F(ScriptEngine, AnAddThatFailsChangesNothing)
         {"no such playlist", iTunesScriptModule::AddSongScript("Q", file, "", "", "", "", "", ""), lib::kNoSuchObject},
         {"no such file", iTunesScriptModule::AddSongScript("P", file + ".gone", "", "", "", "", "", ""), lib::kFileNotFound},
         {"a folder", iTunesScriptModule::AddSongScript("P", scratch.path().string(), "", "", "", "", "", ""), lib::kFileNotFound},
+        {"a FIFO, which must not stall the library", iTunesScriptModule::AddSongScript("P", fifo, "", "", "", "", "", ""),
+         lib::kFileNotFound},
         {"a date that is none", iTunesScriptModule::AddSongScript("P", file, "", "someday", "", "", "", ""), lib::kBadDate},
     };
     for (const Case& c : cases) {
@@ -291,4 +300,58 @@ TEST_F(ScriptEngine, TheLibraryFileHoldsWhatTheLibraryHeld)
     for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
         beside.insert(e.path().filename().string());
     EXPECT_EQ(beside, (std::set<std::string>{"iTunes Music Library.xml", "iTunes Music"}));
+}
+
+TEST_F(ScriptEngine, AnAddedFileGivesTheTagsAndPropertiesTagLibReadsFromIt)
+{
+    // A WAV song with an ID3 tag, and one of an MP3's frames with none (its name from its file).
+    const fs::path wav = scratch / "tagged.wav";
+    {
+        std::string out;
+        auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) out += static_cast<char>(v >> (8 * k)); };
+        auto u16 = [&](uint16_t v) { out += static_cast<char>(v); out += static_cast<char>(v >> 8); };
+        const uint32_t dataBytes = 3 * 32000;
+        out += "RIFF"; u32(36 + dataBytes); out += "WAVEfmt "; u32(16); u16(1); u16(2); u32(8000); u32(32000); u16(4); u16(16);
+        out += "data"; u32(dataBytes); out += std::string(dataBytes, '\x01');
+        std::ofstream(wav, std::ios::binary) << out;
+        TagLib::FileRef tagged(wav.c_str());
+        ASSERT_FALSE(tagged.isNull());
+        tagged.tag()->setTitle(TagLib::String("Tïtle", TagLib::String::UTF8));
+        tagged.tag()->setArtist("Artist");
+        tagged.tag()->setAlbum("Album");
+        tagged.tag()->setTrack(9);
+        ASSERT_TRUE(tagged.save());
+    }
+    const fs::path mp3 = scratch / "untagged.mp3";
+    {
+        // MPEG-1 layer III, 128 kbit/s, 44.1 kHz: 417-byte frames.
+        std::string frame("\xFF\xFB\x90\x00", 4);
+        frame.resize(417, '\0');
+        std::string out;
+        for (int k = 0; k < 200; ++k)
+            out += frame;
+        std::ofstream(mp3, std::ios::binary) << out;
+    }
+    Module1::OverwriteTags = false;
+    run(iTunesScriptModule::PlaylistScript("P"));
+    for (const fs::path& path : {wav, mp3}) {
+        SCOPED_TRACE(path.filename().string());
+        ASSERT_EQ(run(iTunesScriptModule::AddSongScript("P", path.string(), "", "", "", "", "", "")).error, 0);
+        const lib::Track& t = library().tracks().back();
+        TagLib::FileRef expected(path.c_str(), true, TagLib::AudioProperties::Accurate);
+        ASSERT_FALSE(expected.isNull());
+        const std::string title = expected.tag()->title().to8Bit(true);
+        EXPECT_EQ(t.name, title.empty() ? path.stem().string() : title);
+        EXPECT_EQ(t.artist, expected.tag()->artist().to8Bit(true));
+        EXPECT_EQ(t.album, expected.tag()->album().to8Bit(true));
+        EXPECT_EQ(t.trackNumber, static_cast<int32_t>(expected.tag()->track()));
+        EXPECT_EQ(t.totalTimeMs, expected.audioProperties()->lengthInMilliseconds());
+        EXPECT_EQ(t.bitRate, expected.audioProperties()->bitrate());
+        EXPECT_GT(t.totalTimeMs, 0);
+        EXPECT_GT(t.bitRate, 0);
+    }
+    EXPECT_EQ(library().tracks().front().name, "Tïtle");
+    EXPECT_EQ(library().tracks().front().trackNumber, 9);
+    EXPECT_EQ(library().tracks().front().kind, "WAV audio file");
+    EXPECT_EQ(library().tracks().back().kind, "MPEG audio file");
 }
