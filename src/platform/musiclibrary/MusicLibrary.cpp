@@ -5,6 +5,7 @@
 #include "platform/core/Date.h"
 #include "platform/files/SpecialFolder.h"
 #include "platform/files/FolderItem.h"
+#include "platform/runtime/Application.h"
 #include "platform/runtime/Ticks.h"
 
 #include <QDateTime>
@@ -160,6 +161,9 @@ MusicLibrary& MusicLibrary::shared()
     if (!slot) {
         slot.reset(new MusicLibrary());
         slot->load();
+        // Saved and let go while the toolkit is still there, not among the statics at exit
+        // (in a test program, not after its private home folder has been removed).
+        platform::atApplicationEnd([] { MusicLibrary::forget(); });
     }
     return *slot;
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #ifndef MELODRIFT_SHORT_VERSION
 #define MELODRIFT_SHORT_VERSION "0.0"
@@ -46,9 +47,29 @@ Application::Application(int& argc, char** argv)
     detail::Scheduler::instance().attach();
 }
 
+namespace {
+
+std::vector<std::function<void()>>& endActions()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+} // namespace
+
+void atApplicationEnd(std::function<void()> action)
+{
+    endActions().push_back(std::move(action));
+}
+
 Application::~Application()
 {
     detail::Scheduler::instance().shutdown();
+    while (!endActions().empty()) {
+        std::function<void()> action = std::move(endActions().back());
+        endActions().pop_back();
+        action();
+    }
     s_instance = nullptr;
     m_impl->app.reset();
 }

@@ -53,6 +53,11 @@ private:
 // modal wait starts while quitting.
 void Quit(int exitCode = 0);
 
+// Runs `action` when the application object goes, before the toolkit does (after the event loop
+// and the cooperative threads have ended), last registered first: for platform services that
+// must finish their work (a library file still to be saved) while the toolkit is there.
+void atApplicationEnd(std::function<void()> action);
+
 // The program's own way out, which Quit takes first: the main window installs its closing here,
 // so that every Quit, wherever it is asked for, runs the window's Close event (which saves what
 // the program keeps) before the loop ends. The handler may call Quit itself; that inner call

@@ -31,10 +31,26 @@ std::string makePrivateFolder(const char* kind)
     return pattern;
 }
 
+// True in the child process of a death test, which the parent started again with this flag.
+bool isDeathTestChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0)
+            return true;
+    return false;
+}
+
 class IsolatedEnvironment {
 public:
-    IsolatedEnvironment()
+    explicit IsolatedEnvironment(bool deathTestChild)
     {
+        // A death test's child ends with _Exit, so nothing it makes in the temporary folder would
+        // be removed: its temporary folder is a folder inside the parent's private runtime folder,
+        // which the parent removes, with everything in it, when it ends.
+        if (deathTestChild) {
+            if (const char* parentRuntime = std::getenv("XDG_RUNTIME_DIR"); parentRuntime && *parentRuntime)
+                setenv("TMPDIR", parentRuntime, /*overwrite=*/1);
+        }
         // Offscreen unless the developer asks for a real display (to watch a test run, say) by
         // naming the platform in MELODRIFT_TEST_QPA_PLATFORM. A DISPLAY or WAYLAND_DISPLAY that
         // happens to be set says nothing: it may name a server that is gone, and a test that
@@ -95,7 +111,7 @@ class HideRealMounts : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv)
 {
-    IsolatedEnvironment environment;
+    IsolatedEnvironment environment(isDeathTestChild(argc, argv));
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new HideRealMounts);
     int result = 0;
