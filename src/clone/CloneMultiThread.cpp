@@ -3,6 +3,8 @@
 #include "browser/NeighbourCalls.h"
 #include "browser/PlaylistWindow.h"
 #include "clone/CloneWindow.h"
+#include "copy/CopyMessages.h"
+#include "copy/cvFileModule.h"
 #include "itunes/iTunesLibrary.h"
 #include "itunes/iTunesScriptModule.h"
 #include "shell/MainWindow.h"
@@ -11,6 +13,7 @@
 
 #include "platform/core/Date.h"
 #include "platform/core/Text.h"
+#include "platform/files/FolderItem.h"
 #include "platform/files/Volumes.h"
 #include "platform/plugins/AppleScriptMBS.h"
 #include "platform/runtime/Yield.h"
@@ -91,6 +94,23 @@ void CloneMultiThread::runSteps()
         Module1::CancelList = false;
         return;
     }
+
+    // The songs copied into the library's folder are flushed to its drive however the run ends
+    // (a frozen library included), as the copy run's are.
+    m_wroteFiles = false;
+    struct FlushAtEnd {
+        const platform::FolderItemRef& folder;
+        const bool& wrote;
+        ~FlushAtEnd()
+        {
+            if (!wrote)
+                return;
+            const int error = cvFileModule::flushDrive(folder);
+            if (error != 0)
+                platform::MsgBox("The songs copied into \"" + folder->POSIXPath() + "\": " + CopyMessages::kReasonNotFlushed +
+                                 " (" + CopyMessages::writeFailure(error) + ").");
+        }
+    } flushAtEnd{root, m_wroteFiles};
 
     const platform::FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
     for (const auto& [drawerRow, count] : chosen) {

@@ -49,4 +49,7 @@ private:
     void slotStatus(int32_t drawerRow, const std::string& action, int32_t number, int32_t total);
 
     int32_t m_done = 0;
+    // Set once a song file was written into the library's folder in this run, which then ends by
+    // flushing that drive.
+    bool m_wroteFiles = false;
 };

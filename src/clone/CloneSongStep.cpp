@@ -64,7 +64,11 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
                                                   colon == std::string::npos ? location : location.substr(colon + 1));
         if (!songFile.isNil()) {
             slotStatus(s.drawerRow, "Copying Song ", m_done + 1, s.songTotal);
-            MobileDevice::getFile(platform::ReplaceAllB(location, ":", "/"), songFile, true);
+            // A Location that names no place on the phone is not asked for; a fetch that fails
+            // leaves no file, so the song is neither added nor counted.
+            const std::string devicePath = MobileDevice::devicePathFromLocation(location);
+            if (!devicePath.empty() && MobileDevice::getFile(devicePath, songFile, true))
+                m_wroteFiles = true;
         }
     } else if (Module1::iPodFound) {
         songFile = itunes::fileOnVolume(s.deviceVolume, location);
@@ -83,6 +87,7 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
         // A copy that failed or was cancelled is neither added nor counted.
         if (cvFileModule::copyFileChecked(songFile, copy, true, 10) != cvFileModule::CopyOutcome::Copied || !copy->Exists())
             return SlotEnd::Done;
+        m_wroteFiles = true;
         fileToAdd = copy;
     } else {
         fileToAdd = songFile;

@@ -138,7 +138,11 @@ void NewCopyThread::AddToItunesLibraryNew()
                 f = itunes::freeChildForDeviceName(CreateiTunesFolders(root, i), lastField(location));
                 if (!f.isNil()) {
                     status.show("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
-                    MobileDevice::getFile(platform::ReplaceAllB(location, ":", "/"), f, true);
+                    // A Location that names no place on the phone is not asked for; a fetch that fails
+                    // leaves no file, so the song is neither added nor counted.
+                    const std::string devicePath = MobileDevice::devicePathFromLocation(location);
+                    if (!devicePath.empty())
+                        MobileDevice::getFile(devicePath, f, true);
                 }
             } else if (Module1::iPodFound) {
                 f = itunes::fileOnVolume(deviceVolume, location);
