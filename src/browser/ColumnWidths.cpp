@@ -17,7 +17,7 @@ void MainWindow::ColWidthTimer_Action()
 void MainWindow::KeepColSizeCorrect()
 {
     try {
-        const std::array<platform::Listbox*, 4> lists = {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d};
+        const std::array<platform::Listbox*, 4> lists = songLists();
         platform::Listbox* source = nullptr;
         for (platform::Listbox* list : lists) {
             if (list->Visible) {

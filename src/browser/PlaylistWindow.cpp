@@ -4,7 +4,7 @@
 #include "browser/PlaylistWindow.h"
 
 #include "browser/NeighbourCalls.h"
-#include "copy/NeighbourCalls.h"
+#include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 

@@ -3,7 +3,6 @@
 
 #include "browser/PlaylistWindow.h"
 #include "clone/CloneMultiThread.h"
-#include "copy/NeighbourCalls.h"
 #include "copy/cvFileModule.h"
 #include "device/SongModule.h"
 #include "itunes/LibrarySearch.h"

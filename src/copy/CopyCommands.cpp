@@ -2,7 +2,6 @@
 
 #include "browser/PlaylistWindow.h"
 #include "copy/CopyMessages.h"
-#include "copy/NeighbourCalls.h"
 #include "copy/NewCopyThread.h"
 #include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"

@@ -5,7 +5,7 @@
 #include "copy/FileMoves.h"
 #include "copy/SafeName.h"
 #include "copy/cvFileModule.h"
-#include "copy/NeighbourCalls.h"
+#include "itunes/iTunesLibrary.h"
 #include "mobiledevice/MobileDevice.h"
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"

@@ -5,7 +5,6 @@
 
 #include "copy/NewCopyThread.h"
 #include "copy/CopyMessages.h"
-#include "copy/NeighbourCalls.h"
 #include "copy/cvFileModule.h"
 #include "device/SongModule.h"
 #include "itunes/AddtoiTunesWindow.h"

@@ -16,7 +16,7 @@ namespace {
 // be visible the export has nothing to write.
 platform::Listbox* visibleSongList(MainWindow& main)
 {
-    for (platform::Listbox* list : {&main.ListBox1, &main.ListBox1b, &main.ListBox1c, &main.ListBox1d})
+    for (platform::Listbox* list : main.songLists())
         if (list->Visible)
             return list;
     return nullptr;

@@ -49,13 +49,6 @@ void setUpCheckBox(platform::CheckBox& box, const std::string& caption, const st
     box.Value = false;
 }
 
-// The four song lists, in the order in which the window sets them.
-platform::Listbox* songLists(MainWindow& w, int i)
-{
-    platform::Listbox* lists[] = {&w.ListBox1, &w.ListBox1b, &w.ListBox1c, &w.ListBox1d};
-    return lists[i];
-}
-
 } // namespace
 
 SettingsWindow::SettingsWindow()
@@ -392,8 +385,8 @@ void SettingsWindow::PushButton1_Action()
                 Module1::columnIsSizeable(i) = false;
             }
         }
-        for (int l = 0; l < 4; ++l)
-            songLists(main, l)->ColumnWidths = widths;
+        for (platform::Listbox* list : main.songLists())
+            list->ColumnWidths = widths;
 
         if (FilterPopup.ListIndex == 0) {
             if (Module1::IsComposerFiltered) {
@@ -407,8 +400,8 @@ void SettingsWindow::PushButton1_Action()
 
         for (int i = 0; i < columns; ++i) {
             const bool sizeable = Module1::columnIsSizeable(i);
-            for (int l = 0; l < 4; ++l)
-                songLists(main, l)->Column(i).UserResizable = sizeable;
+            for (platform::Listbox* list : main.songLists())
+                list->Column(i).UserResizable = sizeable;
         }
 
         Module1::OnlyIfNewerModDate = NewModCheckbox.Value;

@@ -27,6 +27,7 @@
 #include "platform/ui/StaticText.h"
 #include "platform/ui/WindowInstance.h"
 
+#include <array>
 #include <string>
 
 namespace platform {
@@ -222,6 +223,10 @@ public:
     void EraseInterface();                                        // device
     bool locateMobileDeviceFramework();                           // mobiledevice
     bool CheckForFileFlag(const std::string& name, bool& flag);  // shell
+
+    // The four song lists (all songs, filtered, search results, playlist songs), in the order in
+    // which the program looks for the visible one.
+    std::array<platform::Listbox*, 4> songLists() { return {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d}; }
 
     // ---- Declarations appended by other subsystems: add below, each in its own marked block ----
 

@@ -121,7 +121,7 @@ bool MainWindow::_EditSelectAll_Action()
 {
     // Only the visible list's rows are selected; the list controller recounts the selection on
     // its next tick.
-    for (platform::Listbox* list : {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d}) {
+    for (platform::Listbox* list : songLists()) {
         if (!list->Visible)
             continue;
         for (int row = 0; row < list->ListCount; ++row) {

@@ -157,13 +157,13 @@ bool MainWindow::ReadPrefs()
         std::string widths = p.columnWidths;
         for (int n = p.columnCount; n < columns; ++n)
             widths += ",50";
-        for (platform::Listbox* list : {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d})
+        for (platform::Listbox* list : songLists())
             list->ColumnWidths = widths;
 
         for (int i = 0; i < static_cast<int>(p.columnFlags.size()); ++i) {
             const bool sizeable = !platform::textEquals(p.columnFlags.substr(static_cast<size_t>(i), 1), "F");
             Module1::columnIsSizeable(i) = sizeable;
-            for (platform::Listbox* list : {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d})
+            for (platform::Listbox* list : songLists())
                 list->Column(i).UserResizable = sizeable;
         }
 
@@ -312,14 +312,14 @@ void MainWindow::RestoreDefaults()
         Height = 615;
         const int columns = ListBox1.ColumnCount;
         for (int i = 0; i <= columns - 2; ++i) {
-            for (platform::Listbox* list : {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d})
+            for (platform::Listbox* list : songLists())
                 list->Column(i).UserResizable = true;
             Module1::columnIsSizeable(i) = true;
         }
-        for (platform::Listbox* list : {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d})
+        for (platform::Listbox* list : songLists())
             list->Column(Module1::songIDcol).UserResizable = false;
         Module1::columnIsSizeable(Module1::songIDcol) = false;
-        for (platform::Listbox* list : {&ListBox1, &ListBox1b, &ListBox1c, &ListBox1d})
+        for (platform::Listbox* list : songLists())
             list->ColumnWidths = std::string(shell::kDefaultColumnWidths);
 
         Module1::copyOverOrig = false;
