@@ -114,6 +114,8 @@ struct SourceResult {
 // Opens `relativePath` ("/"-separated) inside the folder `rootPath`, following links only while
 // they stay inside it. Opening never blocks (a FIFO is refused, not waited on).
 SourceResult openSourceBeneath(const std::string& rootPath, const std::string& relativePath);
+// The same inside a root opened once, for a caller that opens many files below it.
+SourceResult openSourceBeneath(const OpenFolderRef& root, const std::string& relativePath);
 // Opens the file at `absolutePath`, following links. Opening never blocks either.
 SourceResult openSource(const std::string& absolutePath);
 
@@ -168,6 +170,10 @@ public:
     bool finished() const;
     // Stops the copy at its next chunk; what stood under the name stays.
     void cancel();
+    // Stops the copy and takes back what it did: a copy still under way never takes its name,
+    // and one that has taken it is deleted again (the file it wrote, not one put there since).
+    // Never waits; wait() gives Cancelled afterwards.
+    void discard();
     // Waits as copyFile does (with `onProgress` likewise) and gives the result.
     CopyResult wait(const std::function<bool(int64_t copied)>& onProgress = {});
 
