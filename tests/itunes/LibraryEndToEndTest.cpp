@@ -15,6 +15,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Text.h"
 #include "platform/core/Utf16.h"
+#include "platform/files/Seams.h"
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/runtime/Timer.h"
@@ -29,6 +30,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 using namespace copytest;
@@ -101,6 +103,32 @@ protected:
         for (int row = 0; row < window->ListBox1c.ListCount; ++row)
             listed.insert(window->ListBox1c.Cell(row, Module1::numCol));
         return listed;
+    }
+
+    // Sets a cell of song-table row `tableRow` in the table and in the list row showing it.
+    void setSongCell(int tableRow, int column, const std::string& text)
+    {
+        const std::string num(Module1::aSongs(tableRow, Module1::numCol));
+        Module1::aSongs.setCell(tableRow, column, text);
+        for (int row = 0; row < window->ListBox1.ListCount; ++row)
+            if (window->ListBox1.Cell(row, Module1::numCol) == num)
+                window->ListBox1.Cell(row, column) = text;
+    }
+
+    fs::path datedFolder() const
+    {
+        return fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music" /
+               ("Added_" + platform::Date().SQLDate());
+    }
+
+    // The day's folder holds exactly the files of the library's tracks: nothing that it lacks.
+    void expectOnlyTracksInDatedFolder()
+    {
+        std::set<std::string> tracks;
+        for (const lib::Track& t : lib::MusicLibrary::shared().tracks())
+            tracks.insert(fs::path(t.path).filename().string());
+        const std::vector<std::string> files = fs::exists(datedFolder()) ? namesIn(datedFolder()) : std::vector<std::string>{};
+        EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), tracks);
     }
 
     std::set<std::string> nums(const std::vector<int>& rows) const
@@ -228,11 +256,11 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
         EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), c.tracksAfter);
         EXPECT_FALSE(ProgressWindow::exists());
         const fs::path root = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music";
-        // No file is copied once the library stopped answering; frozen at the add, the one
-        // song copied before the freeze is all.
+        // No file is copied once the library stopped answering, and none is left that it never
+        // took: frozen at the add, the first song's copy goes too.
         const fs::path dated = root / ("Added_" + platform::Date().SQLDate());
         const size_t files = fs::exists(dated) ? namesIn(dated).size() : 0;
-        EXPECT_EQ(files, c.frozenAt == Kind::AddSong ? 1u : 0u);
+        EXPECT_EQ(files, 0u);
         if (c.frozenAt == Kind::Playlist) {
             EXPECT_FALSE(fs::exists(root));
         }
@@ -304,4 +332,107 @@ TEST_F(LibraryEndToEnd, OneLibraryJobAtATime)
     seam::processEventsFor(50);
     EXPECT_FALSE(NewCopyThread::isRunActive());
     EXPECT_TRUE(lib::MusicLibrary::shared().playlists().empty());
+}
+
+TEST_F(LibraryEndToEnd, SongsWithOneDeviceFileNameArriveUnderNamesOfTheirOwnAndNothingIsReplaced)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // Three songs in three device folders under one file name; the day's folder already holds a
+    // file of that name, which must stay as it is.
+    const std::string first(Module1::aSongs(rows[0], Module1::fldCol));
+    const std::string fileName = first.substr(first.rfind(':') + 1);
+    std::vector<std::string> sources;
+    for (int k = 0; k < 3; ++k) {
+        const fs::path old = librarytest::deviceFile(device, std::string(Module1::aSongs(rows[k], Module1::fldCol)));
+        const std::string location = ":iPod_Control:Music:Same" + std::to_string(k) + ":" + fileName;
+        const fs::path moved = librarytest::deviceFile(device, location);
+        fs::create_directories(moved.parent_path());
+        fs::rename(old, moved);
+        setSongCell(rows[k], Module1::fldCol, location);
+        sources.push_back(readFile(moved));
+    }
+    fs::create_directories(datedFolder());
+    { std::ofstream(datedFolder() / fileName) << "not a song"; }
+
+    addRows({rows[0], rows[1], rows[2]});
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    const auto& tracks = lib::MusicLibrary::shared().tracks();
+    ASSERT_EQ(tracks.size(), 3u);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fs::path(tracks[k].path).filename().string(), std::to_string(k + 1) + "_" + fileName);
+        EXPECT_EQ(readFile(tracks[k].path), sources[k]);
+    }
+    EXPECT_EQ(readFile(datedFolder() / fileName), "not a song");
+}
+
+TEST_F(LibraryEndToEnd, ASongThatAnEarlierOneBroughtIntoTheLibraryIsSkippedAndLeavesNoCopy)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // The second song is the first one over again: the same file under another name, the same
+    // cells. Looked at ahead, before the first is added, the library lacks it.
+    const int a = rows[0], b = rows[1];
+    for (int column : {Module1::songCol, Module1::artCol, Module1::albCol, Module1::trackNumCol, Module1::typeCol,
+                       Module1::brateCol})
+        setSongCell(b, column, std::string(Module1::aSongs(a, column)));
+    SongModule::aSongsTime(b) = SongModule::aSongsTime(a);
+    const fs::path fileA = librarytest::deviceFile(device, std::string(Module1::aSongs(a, Module1::fldCol)));
+    const fs::path fileB = librarytest::deviceFile(device, std::string(Module1::aSongs(b, Module1::fldCol)));
+    fs::copy_file(fileA, fileB, fs::copy_options::overwrite_existing);
+
+    addRows({a, b, rows[2]});
+    const auto& tracks = lib::MusicLibrary::shared().tracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[1].name, std::string(Module1::aSongs(rows[2], Module1::songCol)));
+    EXPECT_EQ(namesIn(datedFolder()).size(), 2u);
+    expectOnlyTracksInDatedFolder();
+}
+
+TEST_F(LibraryEndToEnd, AnAddRunEndedMidwayLeavesNoFileTheLibraryLacks)
+{
+    using Kind = lib::CompiledScript::Kind;
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    struct Case {
+        const char* caseName;
+        Kind frozenAt;
+        int answered; // scripts of that kind answered before the freeze; -1: cancelled instead
+        size_t tracks;
+    };
+    const Case cases[] = {
+        {"frozen at a search ahead", Kind::Search, 4, 0},
+        {"frozen at the third add", Kind::AddSong, 2, 2},
+        {"cancelled after two adds", Kind::AddSong, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        librarytest::useFreshLibrary();
+        seam::resetScript();
+        lib::testing::thaw();
+        if (c.answered >= 0)
+            lib::testing::setFrozenFor(c.frozenAt, c.answered);
+        // Copies slow enough that the run waits for them, so Cancel is pressed with copies ahead.
+        platform::seams::copySeam().sourceMsPerMiB = c.answered < 0 ? 400 : 0;
+        platform::Timer presser;
+        presser.Period = 1;
+        presser.Mode = 2;
+        presser.Action = [&] {
+            if (AppleScriptErrorWindow::exists())
+                AppleScriptErrorWindow::instance().OKButton.Push();
+            if (c.answered < 0 && ProgressWindow::exists() && lib::MusicLibrary::shared().tracks().size() >= 2)
+                ProgressWindow::instance().CancelButton.Push();
+        };
+        addRows(rows);
+        presser.Mode = 0;
+        platform::seams::copySeam().sourceMsPerMiB = 0;
+        const size_t tracks = lib::MusicLibrary::shared().tracks().size();
+        if (c.answered < 0) {
+            EXPECT_GE(tracks, c.tracks);
+            EXPECT_LT(tracks, rows.size());
+        } else {
+            EXPECT_EQ(tracks, c.tracks);
+        }
+        expectOnlyTracksInDatedFolder();
+        EXPECT_FALSE(ProgressWindow::exists());
+        EXPECT_FALSE(Module1::CancelList);
+    }
 }

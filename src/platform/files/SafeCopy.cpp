@@ -133,8 +133,18 @@ struct CopyJob::State {
     // name or is removed from under it, whichever comes first.
     std::mutex placing;
     bool discarded = false;
-    bool placed = false;
-    uint64_t placedDevice = 0, placedInode = 0;
+    // The placed file, held open so that its inode cannot go to another file while a discard
+    // may still compare the name's inode with it.
+    int placedFd = -1;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        if (placedFd >= 0)
+            close(placedFd);
+    }
 };
 
 namespace {
@@ -385,11 +395,13 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
         result = {CopyStatus::WriteFailed, error, copied};
         return;
     }
-    struct stat written {};
-    fstat(out, &written);
+    // Kept open past the close below for a discard after the copy has taken its name.
+    const int kept = dup(out);
     // An anonymous file is linked while it is open; it closes after.
     if (!anonymous && close(out) != 0) {
         const int error = errno;
+        if (kept >= 0)
+            close(kept);
         dropPartial();
         result = {CopyStatus::WriteFailed, error, copied};
         return;
@@ -398,6 +410,8 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
     if (state.cancel.load() || state.discarded) {
         if (anonymous)
             close(out);
+        if (kept >= 0)
+            close(kept);
         dropPartial();
         result = {CopyStatus::Cancelled, 0, copied};
         return;
@@ -416,11 +430,10 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
     } else if (renameat(folderFd, partialName.c_str(), folderFd, request.name.c_str()) != 0) {
         error = errno;
     }
-    if (error == 0) {
-        state.placed = true;
-        state.placedDevice = static_cast<uint64_t>(written.st_dev);
-        state.placedInode = static_cast<uint64_t>(written.st_ino);
-    }
+    if (error == 0 && kept >= 0)
+        state.placedFd = kept;
+    else if (kept >= 0)
+        close(kept);
     placing.unlock();
     if (error != 0) {
         dropPartial();
@@ -724,14 +737,16 @@ void CopyJob::discard()
     state.cancel.store(true);
     std::lock_guard<std::mutex> placing(state.placing);
     state.discarded = true;
-    if (!state.placed)
+    if (state.placedFd < 0)
         return;
-    state.placed = false;
     // Only the file this copy wrote goes, never one that took the name since.
-    struct stat st;
-    if (fstatat(state.folder->fd(), state.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        static_cast<uint64_t>(st.st_dev) == state.placedDevice && static_cast<uint64_t>(st.st_ino) == state.placedInode)
+    struct stat named;
+    struct stat written;
+    if (fstatat(state.folder->fd(), state.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        fstat(state.placedFd, &written) == 0 && named.st_dev == written.st_dev && named.st_ino == written.st_ino)
         unlinkat(state.folder->fd(), state.name.c_str(), 0);
+    close(state.placedFd);
+    state.placedFd = -1;
 }
 
 CopyResult CopyJob::wait(const std::function<bool(int64_t copied)>& onProgress)

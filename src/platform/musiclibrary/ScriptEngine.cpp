@@ -430,7 +430,10 @@ ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
     }
     // Every other script opens with the probe; a library that does not answer it makes the
     // script return the marker from the probe's error branch.
-    if (library.frozen || (library.frozenKinds & (1u << static_cast<unsigned>(script.kind))) != 0)
+    const unsigned kindBit = 1u << static_cast<unsigned>(script.kind);
+    if ((library.frozenLaterKinds & kindBit) != 0 && library.answersBeforeFrozen-- <= 0)
+        library.frozenKinds |= kindBit;
+    if (library.frozen || (library.frozenKinds & kindBit) != 0)
         return {quotedText("iTunesIsFrozenMsg1"), kNoScriptError};
 
     switch (script.kind) {
