@@ -52,6 +52,11 @@ platform::OpenFolderRef AddRunFolders::datedFolder()
     // Found out once per folder: a drive that takes "Song" and "song" for one file must not get
     // them as two songs' names.
     m_comparison = platform::probeNameComparison(m_dated);
+    // What the folder holds is read once, not looked up name by name: a name taken since is
+    // found when the copy takes it, which never replaces anything.
+    m_onDisk.clear();
+    for (const std::string& entry : platform::folderEntries(m_dated))
+        m_onDisk.insert(platform::nameKey(entry, m_comparison));
     return m_dated;
 }
 
@@ -62,15 +67,19 @@ std::string AddRunFolders::giveName(const platform::OpenFolderRef& folder, const
     for (int k = 0; k <= kMaxNumberedNames; ++k) {
         const std::string candidate = SafeName::safeComponent(k == 0 ? deviceName : platform::Str(k) + "_" + deviceName);
         const std::string key = platform::nameKey(candidate, m_comparison);
-        if (m_given.count(key) > 0)
-            continue;
         // Anything under the name, a file, a folder or a link, makes it taken.
-        if (platform::itemStatus(folder, candidate).kind != platform::ItemKind::Missing)
+        if (m_given.count(key) > 0 || m_onDisk.count(key) > 0)
             continue;
         m_given.insert(key);
         return candidate;
     }
     return std::string();
+}
+
+void AddRunFolders::markTaken(const platform::OpenFolderRef& folder, const std::string& name)
+{
+    if (folder && folder == m_dated)
+        m_onDisk.insert(platform::nameKey(name, m_comparison));
 }
 
 void AddRunFolders::takeBack(const platform::OpenFolderRef& folder, const std::string& name)

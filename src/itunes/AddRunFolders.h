@@ -29,6 +29,8 @@ public:
     // `deviceName`: made one safe path component, then numbered "n_" while the name is taken on
     // disk or given to another song of the run. Empty when none is free.
     std::string giveName(const platform::OpenFolderRef& folder, const std::string& deviceName);
+    // Something else took the name after it was given (the copy found it taken).
+    void markTaken(const platform::OpenFolderRef& folder, const std::string& name);
     // A name given for a copy that was dropped is free again.
     void takeBack(const platform::OpenFolderRef& folder, const std::string& name);
 
@@ -41,7 +43,8 @@ private:
     platform::OpenFolderRef m_dated;
     std::string m_datedName;
     platform::NameComparison m_comparison;
-    std::set<std::string> m_given; // name keys, in m_dated
+    std::set<std::string> m_given;  // name keys given in m_dated by this run
+    std::set<std::string> m_onDisk; // name keys of what m_dated held when it was opened
 };
 
 } // namespace itunes

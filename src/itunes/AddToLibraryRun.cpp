@@ -77,6 +77,8 @@ std::string lastField(const std::string& location)
 constexpr int32_t kWholeFileLimitMiB = 10;
 constexpr size_t kSongsAhead = 16;
 constexpr int64_t kBytesAhead = 8 * 1048576;
+// How much a run copies between two flushes in the background.
+constexpr int64_t kFlushEveryBytes = 8 * 1048576;
 
 // The copies of a run from a mounted iPod that are started and not yet added. However the run
 // ends (done, cancelled, frozen, an exception, the thread killed), the ones never added are
@@ -86,6 +88,7 @@ public:
     struct Copy {
         int32_t song = -1;
         int64_t bytes = 0;
+        platform::SourceFileRef source;
         platform::OpenFolderRef folder;
         std::string name;
         platform::CopyJobRef job;
@@ -192,10 +195,28 @@ void NewCopyThread::AddToItunesLibraryNew()
         // However the run ends, the songs it copied are on the disk, not only in the page cache,
         // before it is over: a drive unplugged right after keeps them whole.
         platform::OpenFolderRef copiedInto;
+        // The disk is kept writing while the run goes: the flush at its end then finds little
+        // left to write.
+        std::shared_ptr<platform::BackgroundFlush> flushing;
+        int flushError = 0;
+        int64_t unflushedBytes = 0;
+        auto flushNowAndThen = [&](int64_t copiedBytes) {
+            unflushedBytes += copiedBytes;
+            if (unflushedBytes < kFlushEveryBytes || (flushing && !flushing->finished()))
+                return;
+            if (flushing && flushError == 0)
+                flushError = flushing->wait();
+            flushing = platform::BackgroundFlush::start(copiedInto);
+            unflushedBytes = 0;
+        };
         auto flushCopies = [&] {
+            if (flushing && flushError == 0)
+                flushError = flushing->wait();
+            flushing = nullptr;
             if (!copiedInto)
                 return;
-            const int error = platform::flushFileSystem(copiedInto);
+            const int last = platform::flushFileSystem(copiedInto);
+            const int error = flushError != 0 ? flushError : last;
             if (error != 0)
                 platform::MsgBox("The songs copied into \"" + copiedInto->path() + "\": " +
                                  CopyMessages::kReasonNotFlushed + " (" + CopyMessages::writeFailure(error) + ").");
@@ -320,7 +341,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                 const std::string name = folders.giveName(folder, lastField(aCopyList(j, kLocationColumn)));
                 if (name.empty())
                     continue;
-                ahead.add({j, source->length(), folder, name,
+                ahead.add({j, source->length(), source, folder, name,
                            cvFileModule::startWholeFileCopy(source, folder, name, platform::MoveRule::KeepExisting,
                                                             /*flushBeforeMove=*/false, /*showProgress=*/true)});
             }
@@ -367,9 +388,11 @@ void NewCopyThread::AddToItunesLibraryNew()
             // The song's copy: made ahead, or made now (a large song, or one the look ahead found
             // in the library and the search now does not).
             platform::CopyResult copied;
+            platform::SourceFileRef source;
             platform::OpenFolderRef folder;
             std::string name;
             if (copy) {
+                source = copy->source;
                 folder = copy->folder;
                 name = copy->name;
                 status.show(statusOf("Copying Song ", i), i + 1, edge);
@@ -381,7 +404,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                     return false;
                 });
             } else {
-                const platform::SourceFileRef source = openSource(i);
+                source = openSource(i);
                 folder = source ? folders.datedFolder() : nullptr;
                 name = folders.giveName(folder, lastField(aCopyList(i, kLocationColumn)));
                 if (name.empty()) {
@@ -391,6 +414,17 @@ void NewCopyThread::AddToItunesLibraryNew()
                 }
                 const bool large = source->length() > wholeFileLimit;
                 status.show(statusOf("Copying Song ", i), i + 1, edge || large);
+                copied = cvFileModule::copyOpenedFile(source, folder, name, platform::MoveRule::KeepExisting,
+                                                      /*flushBeforeMove=*/false, /*showProgress=*/true,
+                                                      kWholeFileLimitMiB);
+            }
+            // A file that took the name after it was given: the next free name, as if it had
+            // been there from the start.
+            while (copied.status == platform::CopyStatus::TargetTaken) {
+                folders.markTaken(folder, name);
+                name = folders.giveName(folder, lastField(aCopyList(i, kLocationColumn)));
+                if (name.empty())
+                    break;
                 copied = cvFileModule::copyOpenedFile(source, folder, name, platform::MoveRule::KeepExisting,
                                                       /*flushBeforeMove=*/false, /*showProgress=*/true,
                                                       kWholeFileLimitMiB);
@@ -410,6 +444,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                 continue;
             }
             copiedInto = folder;
+            flushNowAndThen(copied.bytesCopied);
             status.show(statusOf("Adding Song ", i), i + 1, edge);
             if (!addSong(i, folder->path() + "/" + name)) {
                 // The library never took it: its file goes with the copies not yet added.

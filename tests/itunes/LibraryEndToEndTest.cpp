@@ -353,17 +353,29 @@ TEST_F(LibraryEndToEnd, SongsWithOneDeviceFileNameArriveUnderNamesOfTheirOwnAndN
     }
     fs::create_directories(datedFolder());
     { std::ofstream(datedFolder() / fileName) << "not a song"; }
+    // And a file appears under the second song's name while the songs are copied.
+    const fs::path appearing = datedFolder() / ("2_" + fileName);
+    platform::seams::copySeam().afterRead = [&](int64_t) {
+        if (!fs::exists(appearing))
+            std::ofstream(appearing) << "appeared meanwhile";
+    };
 
     addRows({rows[0], rows[1], rows[2]});
+    platform::seams::copySeam() = {};
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
     const auto& tracks = lib::MusicLibrary::shared().tracks();
     ASSERT_EQ(tracks.size(), 3u);
+    std::set<std::string> names;
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(fs::path(tracks[k].path).filename().string(), std::to_string(k + 1) + "_" + fileName);
+        names.insert(fs::path(tracks[k].path).filename().string());
         EXPECT_EQ(readFile(tracks[k].path), sources[k]);
     }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.count(fileName) + names.count(appearing.filename().string()), 0u);
+    EXPECT_EQ(names.count("1_" + fileName), 1u);
     EXPECT_EQ(readFile(datedFolder() / fileName), "not a song");
+    EXPECT_EQ(readFile(appearing), "appeared meanwhile");
 }
 
 TEST_F(LibraryEndToEnd, ASongThatAnEarlierOneBroughtIntoTheLibraryIsSkippedAndLeavesNoCopy)

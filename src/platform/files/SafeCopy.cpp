@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -613,6 +614,28 @@ ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name)
     return status;
 }
 
+std::vector<std::string> folderEntries(const OpenFolderRef& folder)
+{
+    std::vector<std::string> names;
+    if (!folder)
+        return names;
+    const int fd = openat(folder->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
 NameComparison probeNameComparison(const OpenFolderRef& folder)
 {
     NameComparison how;
@@ -775,6 +798,28 @@ int flushFileSystem(const OpenFolderRef& folder)
     post(state, [folder](JobState& job) { job.result.error = syncfs(folder->fd()) == 0 ? 0 : errno; });
     waitForJob(state, {});
     return state->finished.load(std::memory_order_acquire) ? state->result.error : 0;
+}
+
+std::shared_ptr<BackgroundFlush> BackgroundFlush::start(const OpenFolderRef& folder)
+{
+    auto flush = std::shared_ptr<BackgroundFlush>(new BackgroundFlush);
+    if (!folder) {
+        flush->m_error = EINVAL;
+        flush->m_finished.store(true);
+        return flush;
+    }
+    std::thread([flush, folder] {
+        flush->m_error = syncfs(folder->fd()) == 0 ? 0 : errno;
+        flush->m_finished.store(true, std::memory_order_release);
+        wakeWaitersFromAnyThread();
+    }).detach();
+    return flush;
+}
+
+int BackgroundFlush::wait()
+{
+    waitUntil([this] { return finished(); });
+    return finished() ? m_error : 0;
 }
 
 } // namespace platform

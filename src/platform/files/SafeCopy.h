@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -66,6 +67,8 @@ struct ItemStatus {
 };
 // What stands under `name` in `folder`, without following a link.
 ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name);
+// The names of everything in `folder` ("." and ".." left out); empty when it cannot be read.
+std::vector<std::string> folderEntries(const OpenFolderRef& folder);
 
 // How the file system under a folder compares names.
 struct NameComparison {
@@ -187,5 +190,21 @@ private:
 // Writes everything that is still in the page cache for the file system holding `folder` to the
 // disk (syncfs), on the worker, waiting as copyFile does. Returns 0 or the errno.
 int flushFileSystem(const OpenFolderRef& folder);
+
+// The same flush on an OS thread of its own, not waited for: a run that copies many files starts
+// one now and then, so that the disk writes while the copies go on and the flush at the run's
+// end has little left to do. An error it meets is reported by it, not by a later flush.
+class BackgroundFlush {
+public:
+    static std::shared_ptr<BackgroundFlush> start(const OpenFolderRef& folder);
+    bool finished() const { return m_finished.load(std::memory_order_acquire); }
+    // Waits for the end as copyFile does; 0 or the errno.
+    int wait();
+
+private:
+    BackgroundFlush() = default;
+    std::atomic<bool> m_finished{false};
+    int m_error = 0; // written before m_finished
+};
 
 } // namespace platform
