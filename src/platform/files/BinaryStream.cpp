@@ -144,6 +144,44 @@ int64_t BinaryStream::ReadInto(char* out, int64_t count)
     return readRaw(out, count);
 }
 
+int64_t BinaryStream::ReadAt(int64_t offset, char* out, int64_t count, int* error) const
+{
+    *error = 0;
+    if (m_closed || count <= 0 || offset < 0)
+        return 0;
+    if (m_inMemory) {
+        const int64_t size = static_cast<int64_t>(m_memory.size());
+        if (offset >= size)
+            return 0;
+        const int64_t got = std::min(count, size - offset);
+        std::memcpy(out, m_memory.data() + offset, static_cast<size_t>(got));
+        return got;
+    }
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t at = offset + done;
+        int64_t want = count - done;
+        if (m_failFrom >= 0) {
+            if (at >= m_failFrom) {
+                *error = m_failError;
+                break;
+            }
+            want = std::min(want, m_failFrom - at);
+        }
+        const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), at);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 std::string BinaryStream::Read(int64_t count)
 {
     if (count <= 0 || m_closed)

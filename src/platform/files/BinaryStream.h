@@ -46,6 +46,10 @@ public:
     std::string Read(int64_t count);
     // The same into the caller's buffer (which a reader reuses); returns the bytes read.
     int64_t ReadInto(char* out, int64_t count);
+    // Up to `count` bytes from `offset`, leaving Position, the read cache and the error flags as
+    // they are, so that several threads may read one stream that nobody writes (each at places
+    // of its own). A failed read returns the bytes before it and sets `*error` to its code.
+    int64_t ReadAt(int64_t offset, char* out, int64_t count, int* error) const;
     bool ReadBoolean();   // one byte, 0 is false
     int8_t ReadInt8();
     int16_t ReadInt16();
