@@ -778,6 +778,8 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
         t.pass->artists().sortList();
         t.pass->albums().sortList();
     }, whileWaiting);
+    // The bar reaches its end, and the loop has a turn once more before the tables join.
+    whileWaiting();
     for (const StretchTables& t : tables)
         if (t.readError)
             return std::nullopt;

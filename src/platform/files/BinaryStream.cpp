@@ -4,8 +4,10 @@
 #include "platform/files/FolderItem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,8 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
         }
         if (want >= kBufferBytes || m_failFrom >= 0) {
             // Large reads go straight into the caller's buffer.
+            if (m_msPerRead > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_msPerRead));
             const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), m_position);
             if (got < 0) {
                 if (errno == EINTR)
@@ -123,6 +127,8 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
             continue;
         }
         m_cache.resize(static_cast<size_t>(kBufferBytes));
+        if (m_msPerRead > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_msPerRead));
         const ssize_t got = pread(m_fd, m_cache.data(), m_cache.size(), m_position);
         if (got < 0) {
             m_cache.clear();
@@ -168,6 +174,8 @@ int64_t BinaryStream::ReadAt(int64_t offset, char* out, int64_t count, int* erro
             }
             want = std::min(want, m_failFrom - at);
         }
+        if (m_msPerRead > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_msPerRead));
         const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), at);
         if (got < 0) {
             if (errno == EINTR)

@@ -96,6 +96,8 @@ public:
         m_failFrom = from;
         m_failError = error;
     }
+    // Platform internal (the slow-device test seam): every read from the file takes `ms` more.
+    void slowReads(int ms) { m_msPerRead = ms; }
 
 private:
     uint64_t readUnsigned(int size);
@@ -118,6 +120,7 @@ private:
     int64_t m_position = 0;
     int64_t m_failFrom = -1;
     int m_failError = 0;
+    int m_msPerRead = 0;
     mutable int64_t m_fileLength = 0;   // size of the file on disk, pending writes excluded
     std::string m_memory;
 
