@@ -2,7 +2,8 @@
 // load without reading outside them, without a crash and in time. The track reader, the tag
 // index and the device-name reader run on every input. The track reader reads it from memory
 // and, for the smaller inputs, also from a stream through the smallest window; both must give
-// the tables that the plain statement of the rules (tests/device/ReferenceReader.h) gives. The
+// the tables that the plain statement of the rules (tests/device/ReferenceReader.h) gives, and so
+// must a read of it cut into stretches read side by side. The
 // device-name reader may refuse a title too long for its window with OutOfBoundsException,
 // which is how it reports that.
 
@@ -82,6 +83,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Tables fromStream;
         device::readTracks(source, fromStream.refs, options);
         if (!sameAsReference(fromStream, reference))
+            std::abort();
+
+        // Cut into stretches of a few bytes and read side by side, it still reads as one pass.
+        device::TrackReadOptions split = options;
+        split.tasks = 2 + static_cast<int>(size % 4);
+        split.bytesPerTask = 1;
+        Tables sideBySide;
+        const device::TrackReadResult splitResult = device::readTracks(image, sideBySide.refs, split);
+        if (!sameAsReference(sideBySide, reference) || splitResult.songs != result.songs ||
+            splitResult.capped != result.capped || splitResult.trackTags != result.trackTags ||
+            splitResult.firstPlaylist != result.firstPlaylist || splitResult.secondPlaylist != result.secondPlaylist ||
+            splitResult.deviceNameBytes != result.deviceNameBytes)
             std::abort();
     }
 

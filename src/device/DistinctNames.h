@@ -27,6 +27,8 @@ public:
 
     // Appends `name` unless an equal entry is there. True when it was appended.
     bool add(std::string_view name);
+    // The key of list entry `entry` (foldKey of its name).
+    std::string_view keyOf(int entry) const { return m_keys.text(m_keyOfEntry[static_cast<size_t>(entry)]); }
 
     // Room for `names` distinct names of `textBytes` bytes in all, asked for once before a long
     // run of add() so that the indexes do not grow (and copy themselves) on the way. Room that

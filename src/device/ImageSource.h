@@ -41,6 +41,11 @@ public:
     // A stretch of a stream (the playlist records of an image): offsets count from its start.
     explicit ImageSource(const platform::FileRange& range, size_t windowBytes = kDefaultWindowBytes);
 
+    // Another source over the same bytes with a window of its own. The stream is read by place
+    // (BinaryStream::ReadAt), never through its Position, so sources over one stream may be used
+    // on different threads at once.
+    ImageSource twin() const;
+
     size_t size() const { return m_size; }
     // The largest stretch that bytes() hands out whole.
     size_t windowBytes() const { return m_windowBytes; }

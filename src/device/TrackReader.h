@@ -13,7 +13,9 @@
 // has one row per "mhit" tag (at most kMaxTrackRecords). A file is read forward once, through a
 // window, so the reader needs memory for the tables but not for the file. It yields (platform::Yield) after
 // every string record and every track (TrackReadOptions::yield), so a long load lets the event
-// loop and the cooperative threads run.
+// loop and the cooperative threads run. A large image is read in stretches side by side, on
+// threads of the operating system that touch only tables of their own, which then join in
+// order; the result is exactly the one pass's.
 //
 // The reader and its helpers (ByteView, ImageSource, CellText, Utf16Text, DistinctNames) build
 // as a library of their own (src/device/parser) on the platform's core and file layers only,
@@ -74,9 +76,20 @@ struct TrackReadOptions {
     // size, in bytes.
     std::function<void(size_t position, size_t size)> progress;
     // Called after every string record and every track record, so that a long load lets other
-    // work run (the program passes platform::Yield); none by default.
+    // work run (the program passes platform::Yield); none by default. While a large image is read
+    // side by side, it is called about every millisecond on the calling thread instead.
     void (*yield)() = nullptr;
+    // An image of at least two such stretches is read side by side on threads of the operating
+    // system, a stretch each, up to `tasks` of them (0: as many as the machine has cores, at
+    // most kMostTasks; 1: one pass on the calling thread). Tests lower the stretch to split
+    // small images.
+    int tasks = 0;
+    size_t bytesPerTask = size_t{2} << 20;
 };
+
+// The most threads a load reads with: past this, joining the stretches and the memory's own
+// speed are what limits.
+inline constexpr int kMostTasks = 8;
 
 // The bytes of the image from its first playlist record on that the device-name reader takes.
 inline constexpr size_t kDeviceNameBytes = 1024;

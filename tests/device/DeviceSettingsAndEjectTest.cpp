@@ -14,6 +14,7 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SystemSeams.h"
 
 #include "DeviceTestSupport.h"
 
@@ -289,20 +290,15 @@ TEST_F(DeviceFiles, CleanUpDeletesOnlyWhatTheProgramMade)
 
 TEST_F(DeviceFiles, TheDatabaseReadOffersNoCancel)
 {
-    // A timer looks at the progress window while the read yields to the event loop (a load long
-    // enough to spend several of the runtime's time slices).
+    // A timer looks at the progress window while the read yields to the event loop; the device
+    // is slow enough for the read to last past the moment its sheet appears.
     mountTree("Pod", "--tracks 8000");
+    seam::SlowReads slow("iTunesDB", 5);
     int seen = 0;
     int cancelShown = 0;
-    bool slowed = false;
     platform::Timer watcher;
     watcher.Period = 1;
     watcher.Action = [&] {
-        // A slow device: the first pause makes the read last long enough for its sheet to appear.
-        if (!slowed) {
-            slowed = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
         if (!ProgressWindow::exists())
             return;
         ++seen;

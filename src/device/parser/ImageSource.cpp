@@ -26,6 +26,17 @@ ImageSource::ImageSource(const platform::FileRange& range, size_t windowBytes)
     m_size = static_cast<size_t>(std::clamp<int64_t>(range.length, 0, available));
 }
 
+ImageSource ImageSource::twin() const
+{
+    ImageSource other(*this);
+    other.m_window = std::string();
+    other.m_held = 0;
+    other.m_windowStart = 0;
+    other.m_readError = false;
+    other.m_readErrorAt = 0;
+    return other;
+}
+
 ByteView ImageSource::bytes(size_t offset, size_t length)
 {
     if (m_stream.isNil())
@@ -42,11 +53,12 @@ ByteView ImageSource::bytes(size_t offset, size_t length)
         const size_t start = offset - std::min(offset, kHistoryBytes);
         if (m_window.size() < m_windowBytes)
             m_window.resize(m_windowBytes);
-        m_stream->Position = m_base + static_cast<int64_t>(start);
-        const int64_t got = m_stream->ReadInto(m_window.data(), static_cast<int64_t>(std::min(m_windowBytes, m_size - start)));
+        int error = 0;
+        const int64_t got = m_stream->ReadAt(m_base + static_cast<int64_t>(start), m_window.data(),
+                                             static_cast<int64_t>(std::min(m_windowBytes, m_size - start)), &error);
         m_held = got > 0 ? static_cast<size_t>(got) : 0;
         m_windowStart = start;
-        if (m_stream->ReadError() && !m_readError) {
+        if (error != 0 && !m_readError) {
             m_readError = true;
             m_readErrorAt = start + m_held;
         }

@@ -7,13 +7,16 @@
 #include "device/Utf16Text.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Parallel.h"
 #include "platform/core/Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <cassert>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace device {
@@ -71,9 +74,11 @@ const std::string kUnnamedComposer = "Unnamed Composer";
 // cells that no string record filled; then the block joins the song table as one row.
 class Loader {
 public:
-    Loader(SongTables& out, const TrackReadOptions& options)
+    // The song in row r goes to row r of the arrays of `out`, and to row r - firstRow of its song
+    // table (a stretch of the image read on a thread of its own fills a song table of its own).
+    Loader(SongTables& out, const TrackReadOptions& options, int firstRow)
         : m_out(out), m_col(options.columns), m_composerFiltered(options.composerFiltered),
-          m_cells(options.columns.last() + 1), m_artists(out.artists), m_albums(out.albums)
+          m_cells(options.columns.last() + 1), m_artists(out.artists), m_albums(out.albums), m_firstRow(firstRow)
     {
     }
 
@@ -114,6 +119,7 @@ private:
     DistinctNames m_artists;
     DistinctNames m_albums;
     DateTextCache m_dates;
+    const int m_firstRow;
     bool m_hasArtist = false;
     bool m_hasAlbum = false;
     bool m_hasComposer = false;
@@ -129,7 +135,7 @@ void Loader::endTrack(int row)
         m_cells.set(m_col.artist, kUnnamedArtist);
     if (!m_hasComposer)
         m_cells.set(m_col.composer, kUnnamedComposer);
-    if (m_out.songs.rowCount() != row)
+    if (m_out.songs.rowCount() != row - m_firstRow)
         throw platform::OutOfBoundsException("song row " + std::to_string(row) + " out of order");
     m_out.songs.appendRow(m_cells);
 }
@@ -278,6 +284,22 @@ TagIndex indexTags(ByteView image)
 
 namespace {
 
+// Where one pass reads: from `begin` (0, where the bytes before the first track record are read
+// like one into row 0, or a "mhit" tag) up to `end`. A pass that is not the last ends its last
+// record at the "mhit" tag at `end`, where the next pass begins; the last pass reads on to the
+// end of the image. A whole image is one pass.
+struct Stretch {
+    size_t begin = 0;
+    size_t end = 0;
+    int firstRow = 0;
+    bool last = true;
+    // The last "mhit" tag of the image, when known: past it, once the last record has met its
+    // "mhsd" tag, nothing the pass reads can change its rows, and it stops.
+    size_t lastTrackTag = ByteView::npos;
+    // The arrays grow with the rows; read side by side they are sized before and must not.
+    bool growArrays = true;
+};
+
 // The forward pass that reads the track records while it finds the tags.
 //
 // A track record runs from just after its "mhit" tag to the next "mhit" tag. Its string records
@@ -286,20 +308,31 @@ namespace {
 // record open when the pass meets a "mhsd" tag ends there unless another "mhit" tag follows
 // later: the string records after the "mhsd" are passed over, and looked for again only in
 // that case. Playlist tags are noted on the way.
+//
+// The pass writes into `out` from row stretch.firstRow on, into tables that the caller has
+// emptied (prepareTables).
 class TrackPass {
 public:
-    TrackPass(ImageSource& image, SongTables& out, const TrackReadOptions& options)
-        : m_image(image), m_out(out), m_options(options), m_cap(std::clamp(options.maxRecords, 0, kMaxTrackRecords))
+    TrackPass(ImageSource& image, SongTables& out, const TrackReadOptions& options, const Stretch& stretch)
+        : m_image(image), m_out(out), m_options(options), m_stretch(stretch),
+          m_cap(std::clamp(options.maxRecords, 0, kMaxTrackRecords)), m_loader(out, options, stretch.firstRow),
+          m_nextRow(stretch.firstRow)
     {
     }
 
     TrackReadResult run();
 
+    DistinctNames& artists() { return m_loader.artists(); }
+    DistinctNames& albums() { return m_loader.albums(); }
+    // How many track records the pass has closed so far (for progress from another thread).
+    const std::atomic<int>& recordsRead() const { return m_recordsRead; }
+
 private:
     static constexpr size_t npos = ByteView::npos;
     static constexpr size_t kLongestString = kStringTextAt + kMaxStringBytes;
 
-    void onTag(size_t where, char c2);
+    // False once the pass has reached its end.
+    bool onTag(size_t where, char c2);
     void openTrack(size_t start);
     void closeTrack(size_t end);
     void readPendingString(size_t end);
@@ -314,79 +347,103 @@ private:
     ImageSource& m_image;
     SongTables& m_out;
     const TrackReadOptions& m_options;
-    // Made once the tables are emptied, since its name lists index what they hold.
-    std::optional<Loader> m_loader;
+    const Stretch m_stretch;
     const int m_cap;
+    Loader m_loader;
     TrackReadResult m_result;
 
     int m_row = -1;                 // the row of the open track record; -1 when none is open
-    int m_nextRow = 0;
+    int m_nextRow;
     size_t m_start = 0;             // where the open record's bytes begin
     std::string m_head;             // its first bytes, for its numbers
     size_t m_pending = npos;        // its last "mhod" tag whose stretch is not read yet
     size_t m_dataset = npos;        // the first "mhsd" tag since it began
     size_t m_lastProgress = 0;
+    std::atomic<int> m_recordsRead{0};
 };
+
+// Empties the tables of `out` and sizes them for about `rows` rows.
+void prepareTables(SongTables& out, const TrackReadOptions& options, size_t rows)
+{
+    const int columns = options.columns.last();
+    out.artists = platform::Array<std::string>(0);
+    out.albums = {};
+    out.songs = platform::TextTable();
+    out.songs.Redim(-1, columns);
+    out.songs.reserveRows(static_cast<int>(rows));
+    out.dates = {};
+    out.dates.Redim(-1, 2);
+    out.dates.reserveRows(static_cast<int>(rows));
+    out.times = {};
+    out.times.reserve(static_cast<int>(rows));
+    out.names = {};
+    out.names.reserve(static_cast<int>(rows));
+}
+
+// What every load ends with, once rows 0 ... records are read: the companion arrays.
+void finishArrays(SongTables& out, int records)
+{
+    out.numbers = platform::Array<int32_t>(records);
+    for (int i = 0; i <= records; ++i)
+        out.numbers(i) = i;
+    out.inLibrary = platform::Array<bool>(records);
+    out.names(0) = std::string();
+    out.times(0) = 0;
+}
+
+// And the name lists: the default names where no track gave them, then the lists sorted.
+void finishNames(const TrackReadOptions& options, DistinctNames& artists, DistinctNames& albums)
+{
+    albums.add(kUnnamedAlbum);
+    artists.add(options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
+    artists.sortList();
+    albums.sortList();
+}
 
 TrackReadResult TrackPass::run()
 {
-    const int columns = m_options.columns.last();
-    // Sized for as many records as the file could hold at 512 bytes each; room that is not used
-    // is never touched, so it costs no memory. A denser file grows the tables as it goes.
-    const size_t estimate = std::min<size_t>(m_image.size() / 512 + 64, static_cast<size_t>(m_cap) + 1);
-    m_out.artists = platform::Array<std::string>(0);
-    m_out.albums = {};
-    m_out.songs = platform::TextTable();
-    m_out.songs.Redim(-1, columns);
-    m_out.songs.reserveRows(static_cast<int>(estimate));
-    m_out.dates = {};
-    m_out.dates.Redim(-1, 2);
-    m_out.dates.reserveRows(static_cast<int>(estimate));
-    m_out.times = {};
-    m_out.times.reserve(static_cast<int>(estimate));
-    m_out.names = {};
-    m_out.names.reserve(static_cast<int>(estimate));
-    m_loader.emplace(m_out, m_options);
-    // As many names as records at most, with text of a thirty-second of the file (a large
+    // As many names as records at most, with text of a thirty-second of the stretch (a large
     // collection of long album names, each of its own, holds about a fortieth): the name
     // indexes then fill without growing.
-    for (DistinctNames* names : {&m_loader->artists(), &m_loader->albums()})
-        names->reserve(estimate, m_image.size() / 32);
+    const size_t bytes = m_stretch.end - m_stretch.begin;
+    for (DistinctNames* names : {&m_loader.artists(), &m_loader.albums()})
+        names->reserve(std::min<size_t>(bytes / 512 + 64, static_cast<size_t>(m_cap) + 1), bytes / 32);
 
-    // The bytes before the first track record are read like one, into row 0.
-    openTrack(0);
+    size_t from = m_stretch.begin;
+    if (m_stretch.begin == 0) {
+        // The bytes before the first track record are read like one, into row 0.
+        openTrack(0);
+    } else {
+        // A "mhit" tag.
+        ++m_result.trackTags;
+        openTrack(m_stretch.begin + kTagSize);
+        from += kTagSize;
+    }
 
     const size_t size = m_image.size();
-    TagScanner scanner(m_image, 0, size, kTrackPassTags);
+    // A pass that is not the last also meets the tag at its end, which closes its last record.
+    const size_t to = m_stretch.last ? size : std::min(size, m_stretch.end + kTagSize);
+    TagScanner scanner(m_image, from, to, kTrackPassTags);
     TagScanner::Hit hit;
-    while (scanner.next(hit)) {
+    bool open = true;
+    while (open && scanner.next(hit)) {
         // A string record's stretch is read once nothing can end it before its longest text
         // does; its bytes are still in the window then.
         if (m_row >= 0 && m_dataset == npos && m_pending != npos && m_pending + kTagSize + kLongestString <= hit.at)
             readPendingString(m_pending + kTagSize + kLongestString);
         if (hit.kind != 0)
-            onTag(hit.at, hit.kind);
+            open = onTag(hit.at, hit.kind);
+        if (m_dataset != npos && m_stretch.lastTrackTag != npos && hit.at > m_stretch.lastTrackTag)
+            break;
     }
 
     if (m_row >= 0)
         closeTrack(m_dataset != npos ? m_dataset : size);
-
-    const int records = m_result.songs;
-    m_out.numbers = platform::Array<int32_t>(records);
-    for (int i = 0; i <= records; ++i)
-        m_out.numbers(i) = i;
-    m_out.inLibrary = platform::Array<bool>(records);
-    m_out.names(0) = std::string();
-    m_out.times(0) = 0;
-
-    m_loader->albums().add(kUnnamedAlbum);
-    m_loader->artists().add(m_options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
-    m_loader->artists().sortList();
-    m_loader->albums().sortList();
+    m_result.songs = m_nextRow - 1;
     return m_result;
 }
 
-void TrackPass::onTag(size_t where, char c2)
+bool TrackPass::onTag(size_t where, char c2)
 {
     if (c2 == 'o') {
         // "mhod": the stretch of the string record before it ends here.
@@ -395,12 +452,17 @@ void TrackPass::onTag(size_t where, char c2)
             m_pending = where;
         }
     } else if (c2 == 'i') {
-        // "mhit": the open record ends here, and the next one begins unless the cap is reached.
-        ++m_result.trackTags;
+        // "mhit": the open record ends here, and the next one begins unless the cap is reached
+        // or the next pass begins here.
+        const bool stretchEnds = !m_stretch.last && where >= m_stretch.end;
+        if (!stretchEnds)
+            ++m_result.trackTags;
         if (m_row >= 0) {
             if (m_dataset != npos)
                 rescanForStrings(m_dataset, where);
             closeTrack(where);
+            if (stretchEnds)
+                return false;
             if (m_result.trackTags <= static_cast<size_t>(m_cap))
                 openTrack(where + kTagSize);
             else
@@ -424,10 +486,15 @@ void TrackPass::onTag(size_t where, char c2)
         m_lastProgress = where;
         m_options.progress(where, m_image.size());
     }
+    return true;
 }
 
 void TrackPass::growTables(int row)
 {
+    if (row <= m_out.times.Ubound())
+        return;
+    if (!m_stretch.growArrays)
+        throw platform::OutOfBoundsException("song row " + std::to_string(row) + " past the rows counted");
     m_out.dates.Redim(row, 2);
     m_out.times.Redim(row);
     m_out.names.Redim(row);
@@ -442,7 +509,7 @@ void TrackPass::openTrack(size_t start)
     m_head.assign(head.data(), head.size());
     m_pending = npos;
     m_dataset = npos;
-    m_loader->beginTrack();
+    m_loader.beginTrack();
 }
 
 void TrackPass::closeTrack(size_t end)
@@ -450,10 +517,10 @@ void TrackPass::closeTrack(size_t end)
     readPendingString(end);
     // Bytes past the record's end count as 0 in its fields.
     m_head.resize(std::min(m_head.size(), end - std::min(end, m_start)));
-    m_loader->readNumbers(ByteView(m_head), m_row);
-    m_loader->endTrack(m_row);
-    m_result.songs = m_row;
+    m_loader.readNumbers(ByteView(m_head), m_row);
+    m_loader.endTrack(m_row);
     m_row = -1;
+    m_recordsRead.fetch_add(1, std::memory_order_relaxed);
     yield();
 }
 
@@ -464,7 +531,7 @@ void TrackPass::readPendingString(size_t end)
     const size_t fieldStart = m_pending + kTagSize;
     m_pending = npos;
     const size_t length = end > fieldStart ? std::min(end - fieldStart, kLongestString) : 0;
-    m_loader->readString(m_image.bytes(fieldStart, length), m_row);
+    m_loader.readString(m_image.bytes(fieldStart, length), m_row);
     yield();
 }
 
@@ -483,12 +550,276 @@ void TrackPass::rescanForStrings(size_t from, size_t to)
     }
 }
 
+TrackReadResult readInOnePass(ImageSource& image, SongTables& out, const TrackReadOptions& options)
+{
+    const int cap = std::clamp(options.maxRecords, 0, kMaxTrackRecords);
+    // Sized for as many records as the file could hold at 512 bytes each; room that is not used
+    // is never touched, so it costs no memory. A denser file grows the tables as it goes.
+    prepareTables(out, options, std::min<size_t>(image.size() / 512 + 64, static_cast<size_t>(cap) + 1));
+    TrackPass pass(image, out, options, Stretch{0, image.size(), 0, true});
+    const TrackReadResult result = pass.run();
+    finishArrays(out, result.songs);
+    finishNames(options, pass.artists(), pass.albums());
+    return result;
+}
+
+// ---- Reading side by side ----
+//
+// A large image is read in stretches on threads of their own, each into a song table and name
+// lists of its own, which then join in order: row for row, cell for cell and name for name the
+// result is the one pass's. Records are found by their tags, and no two tags can overlap, so a
+// scan that starts anywhere finds the same tags as one from the start; a stretch begins at a
+// "mhit" tag and its rows are numbered from the "mhit" tags before it, counted first, side by
+// side too. Each stretch sorts its own name lists; merged in stretch order, a name that several
+// hold keeps the spelling met first, as in one pass.
+//
+// The threads read only their own windows of the image and write only their own rows of arrays
+// that the caller cannot reach yet, so nothing of the program changes under them while the
+// caller's loop runs; the tables replace the caller's once every thread has ended. A read that
+// fails, more track records than the cap allows, or an image without any, sends the image back
+// to the one pass, which handles those cases.
+
+constexpr TagSet kCountedTags{kTrackTag, kPlaylistTag};
+
+// What a scan for track tags finds in one part of the image.
+struct Part {
+    size_t count = 0;                          // "mhit" tags that begin in it
+    size_t first = ByteView::npos;             // the first and the last of them
+    size_t last = ByteView::npos;
+    size_t playlists[2] = {ByteView::npos, ByteView::npos}; // its first two "mhyp" tags
+    bool readError = false;
+};
+
+// The parts that each thread scans, so that the stretches can be cut where the tracks are (the
+// playlists take up the back half of a large image).
+constexpr int kPartsPerTask = 4;
+
+std::vector<Part> scanParts(ImageSource& image, int tasks, void (*yield)())
+{
+    const size_t size = image.size();
+    const size_t count = static_cast<size_t>(tasks * kPartsPerTask);
+    std::vector<Part> parts(count);
+    platform::runInParallel(tasks, [&](int task) {
+        ImageSource source = image.twin();
+        for (size_t k = static_cast<size_t>(task) * kPartsPerTask; k < static_cast<size_t>(task + 1) * kPartsPerTask; ++k) {
+            const size_t from = size / count * k;
+            const size_t to = k + 1 == count ? size : size / count * (k + 1);
+            // The tags that begin before `to`, the last of them reaching at most three bytes past it.
+            TagScanner scanner(source, from, std::min(size, to + kTagSize - 1), kCountedTags);
+            TagScanner::Hit hit;
+            Part& part = parts[k];
+            size_t playlists = 0;
+            while (scanner.next(hit)) {
+                if (hit.kind == 'i') {
+                    if (part.first == ByteView::npos)
+                        part.first = hit.at;
+                    part.last = hit.at;
+                    ++part.count;
+                } else if (hit.kind == 'y' && playlists < 2) {
+                    part.playlists[playlists++] = hit.at;
+                }
+            }
+            part.readError = source.readError();
+        }
+    }, yield);
+    return parts;
+}
+
+// The rows of one stretch: its song table and its names; the other arrays are shared, each
+// stretch writing only its own rows.
+struct StretchTables {
+    platform::TextTable songs;
+    platform::Array<std::string> artists;
+    platform::Array<std::string> albums;
+    std::unique_ptr<TrackPass> pass;
+    bool readError = false;
+};
+
+// Merges name lists that are each sorted by key and hold each key once into `into`, in key
+// order; a key that several lists hold takes the spelling of the earliest list.
+void mergeSortedNames(std::vector<StretchTables>& tables, platform::Array<std::string> StretchTables::*list,
+                      DistinctNames& (TrackPass::*names)(), platform::Array<std::string>& into)
+{
+    const size_t lists = tables.size();
+    std::vector<int> next(lists, 0);
+    size_t total = 0;
+    for (StretchTables& t : tables)
+        total += static_cast<size_t>((t.*list).Ubound() + 1);
+    into = {};
+    into.reserve(static_cast<int>(total));
+    for (;;) {
+        int best = -1;
+        std::string_view bestKey;
+        for (size_t k = 0; k < lists; ++k) {
+            StretchTables& t = tables[k];
+            if (next[k] > (t.*list).Ubound())
+                continue;
+            const std::string_view key = ((*t.pass).*names)().keyOf(next[k]);
+            // Strictly less: on equal keys the earlier list wins.
+            if (best < 0 || key < bestKey) {
+                best = static_cast<int>(k);
+                bestKey = key;
+            }
+        }
+        if (best < 0)
+            break;
+        into.Append(std::move((tables[static_cast<size_t>(best)].*list)(next[static_cast<size_t>(best)])));
+        // The same key in the later lists is passed over.
+        for (size_t k = 0; k < lists; ++k) {
+            StretchTables& t = tables[k];
+            if (static_cast<int>(k) != best && next[k] <= (t.*list).Ubound() &&
+                ((*t.pass).*names)().keyOf(next[k]) == bestKey)
+                ++next[k];
+        }
+        ++next[static_cast<size_t>(best)];
+    }
+}
+
+std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& out, const TrackReadOptions& options,
+                                              int tasks)
+{
+    const size_t size = image.size();
+    const std::vector<Part> parts = scanParts(image, tasks, options.yield);
+    size_t total = 0;
+    size_t lastTrackTag = ByteView::npos;
+    TrackReadResult result;
+    for (const Part& part : parts) {
+        if (part.readError)
+            return std::nullopt;
+        total += part.count;
+        if (part.count > 0)
+            lastTrackTag = part.last;
+        for (const size_t at : part.playlists) {
+            if (at == ByteView::npos)
+                continue;
+            if (result.firstPlaylist == ByteView::npos)
+                result.firstPlaylist = at;
+            else if (result.secondPlaylist == ByteView::npos)
+                result.secondPlaylist = at;
+        }
+    }
+    if (total == 0 || total > static_cast<size_t>(std::clamp(options.maxRecords, 0, kMaxTrackRecords)))
+        return std::nullopt;
+
+    // The stretches, of about as many tracks each: the first from the image's start, each later
+    // one from the first "mhit" tag of a part.
+    std::vector<Stretch> stretches{Stretch{0, size, 0, true, lastTrackTag, false}};
+    const size_t perStretch = (total + static_cast<size_t>(tasks) - 1) / static_cast<size_t>(tasks);
+    size_t rowsBefore = 0; // track records before the current part
+    size_t stretchRows = 0;
+    for (const Part& part : parts) {
+        if (part.count > 0 && stretchRows >= perStretch) {
+            stretches.back().end = part.first;
+            stretches.back().last = false;
+            stretches.push_back(Stretch{part.first, size, 1 + static_cast<int>(rowsBefore), true, lastTrackTag, false});
+            stretchRows = 0;
+        }
+        rowsBefore += part.count;
+        stretchRows += part.count;
+    }
+    const int rows = 1 + static_cast<int>(total);
+
+    // The arrays of the whole load, sized once; they join the caller's tables at the end.
+    platform::TextTable songs;
+    platform::Array<std::string> names;
+    platform::Array<int64_t> times;
+    platform::Table<double> dates;
+    platform::Array<int32_t> numbers;
+    platform::Array<bool> inLibrary;
+    platform::Array<std::string> artists;
+    platform::Array<std::string> albums;
+    SongTables whole{songs, names, times, dates, numbers, inLibrary, artists, albums};
+    prepareTables(whole, options, static_cast<size_t>(rows));
+    names.Redim(rows - 1);
+    times.Redim(rows - 1);
+    dates.Redim(rows - 1, 2);
+
+    TrackReadOptions quiet = options;
+    quiet.progress = nullptr;
+    quiet.yield = nullptr;
+    std::vector<StretchTables> tables(stretches.size());
+    std::vector<SongTables> refs;
+    std::vector<ImageSource> sources;
+    refs.reserve(stretches.size());
+    sources.reserve(stretches.size());
+    // The passes are made before the threads start, so the progress shown meanwhile can ask them.
+    for (size_t k = 0; k < stretches.size(); ++k) {
+        StretchTables& t = tables[k];
+        const int firstRow = stretches[k].firstRow;
+        const int lastRow = k + 1 < stretches.size() ? stretches[k + 1].firstRow - 1 : rows - 1;
+        refs.push_back(SongTables{t.songs, names, times, dates, numbers, inLibrary, t.artists, t.albums});
+        t.artists = platform::Array<std::string>(0);
+        t.songs.Redim(-1, options.columns.last());
+        t.songs.reserveRows(lastRow - firstRow + 1);
+        sources.push_back(image.twin());
+        t.pass = std::make_unique<TrackPass>(sources[k], refs[k], quiet, stretches[k]);
+    }
+    // While the stretches are read, the progress shown is the share of the records read so far.
+    const auto whileWaiting = [&] {
+        if (options.progress) {
+            int records = 0;
+            for (const StretchTables& t : tables)
+                records += t.pass->recordsRead().load(std::memory_order_relaxed);
+            const double share = std::min(1.0, static_cast<double>(records) / static_cast<double>(rows));
+            options.progress(static_cast<size_t>(share * static_cast<double>(size)), size);
+        }
+        if (options.yield)
+            options.yield();
+    };
+    platform::runInParallel(static_cast<int>(stretches.size()), [&](int k) {
+        StretchTables& t = tables[static_cast<size_t>(k)];
+        t.pass->run();
+        t.readError = sources[static_cast<size_t>(k)].readError();
+        // The default names join the last stretch's lists, as they join the whole list last.
+        if (static_cast<size_t>(k) + 1 == stretches.size()) {
+            t.pass->albums().add(kUnnamedAlbum);
+            t.pass->artists().add(options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
+        }
+        t.pass->artists().sortList();
+        t.pass->albums().sortList();
+    }, whileWaiting);
+    // The bar reaches its end, and the loop has a turn once more before the tables join.
+    whileWaiting();
+    for (const StretchTables& t : tables)
+        if (t.readError)
+            return std::nullopt;
+
+    // The stretches join in order.
+    for (StretchTables& t : tables)
+        songs.appendRows(std::move(t.songs));
+    if (songs.rowCount() != rows)
+        throw platform::OutOfBoundsException("song rows " + std::to_string(songs.rowCount()) + " of " +
+                                             std::to_string(rows));
+    mergeSortedNames(tables, &StretchTables::artists, &TrackPass::artists, artists);
+    mergeSortedNames(tables, &StretchTables::albums, &TrackPass::albums, albums);
+    tables.clear();
+
+    out.songs = std::move(songs);
+    out.names = std::move(names);
+    out.times = std::move(times);
+    out.dates = std::move(dates);
+    out.artists = std::move(artists);
+    out.albums = std::move(albums);
+    finishArrays(out, rows - 1);
+    result.songs = rows - 1;
+    result.trackTags = total;
+    if (result.firstPlaylist != ByteView::npos)
+        result.deviceNameBytes = image.bytes(result.firstPlaylist, kDeviceNameBytes).str();
+    return result;
+}
+
 } // namespace
 
 TrackReadResult readTracks(ImageSource& image, SongTables& out, const TrackReadOptions& options)
 {
-    TrackPass pass(image, out, options);
-    return pass.run();
+    const size_t perTask = std::max<size_t>(options.bytesPerTask, 1);
+    const int most = options.tasks > 0 ? options.tasks : platform::parallelTaskCount(kMostTasks);
+    const int tasks = static_cast<int>(std::min<size_t>(static_cast<size_t>(most), image.size() / perTask));
+    if (tasks >= 2) {
+        if (std::optional<TrackReadResult> result = readSideBySide(image, out, options, tasks))
+            return *result;
+    }
+    return readInOnePass(image, out, options);
 }
 
 TrackReadResult readTracks(ByteView image, SongTables& out, const TrackReadOptions& options)

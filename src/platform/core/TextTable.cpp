@@ -277,6 +277,24 @@ void TextTable::appendRow(const RowBuilder& row)
     m_rows.push_back(any ? storeRow(texts, kRowSlack) : nullptr);
 }
 
+void TextTable::appendRows(TextTable&& other)
+{
+    if (other.m_columns != m_columns)
+        throw OutOfBoundsException("rows of " + std::to_string(other.m_columns) + " columns joining a table of " +
+                                   std::to_string(m_columns));
+    m_rows.insert(m_rows.end(), other.m_rows.begin(), other.m_rows.end());
+    // The blocks stay where they are; the chunks that hold them join this table's, before its
+    // last one so that its next rows still go into the room that chunk has left.
+    if (m_chunks.empty()) {
+        m_chunks = std::move(other.m_chunks);
+    } else {
+        m_chunks.insert(m_chunks.end() - 1, std::make_move_iterator(other.m_chunks.begin()),
+                        std::make_move_iterator(other.m_chunks.end()));
+    }
+    other.m_rows.clear();
+    other.m_chunks.clear();
+}
+
 void TextTable::Redim(int rowUbound, int columnUbound)
 {
     if (rowUbound < -1 || columnUbound < -1)

@@ -82,6 +82,9 @@ public:
 
     // Appends the builder's cells as a new last row (cells it does not name are empty).
     void appendRow(const RowBuilder& row);
+    // Appends the rows of `other` (which must have as many columns), taking over its memory
+    // without copying a cell; `other` is left empty.
+    void appendRows(TextTable&& other);
 
     // Bytes held by the arena (for the benchmarks).
     size_t arenaBytes() const;

@@ -4,8 +4,10 @@
 #include "platform/files/FolderItem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +111,8 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
         }
         if (want >= kBufferBytes || m_failFrom >= 0) {
             // Large reads go straight into the caller's buffer.
+            if (m_msPerRead > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(m_msPerRead));
             const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), m_position);
             if (got < 0) {
                 if (errno == EINTR)
@@ -123,6 +127,8 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
             continue;
         }
         m_cache.resize(static_cast<size_t>(kBufferBytes));
+        if (m_msPerRead > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_msPerRead));
         const ssize_t got = pread(m_fd, m_cache.data(), m_cache.size(), m_position);
         if (got < 0) {
             m_cache.clear();
@@ -142,6 +148,46 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
 int64_t BinaryStream::ReadInto(char* out, int64_t count)
 {
     return readRaw(out, count);
+}
+
+int64_t BinaryStream::ReadAt(int64_t offset, char* out, int64_t count, int* error) const
+{
+    *error = 0;
+    if (m_closed || count <= 0 || offset < 0)
+        return 0;
+    if (m_inMemory) {
+        const int64_t size = static_cast<int64_t>(m_memory.size());
+        if (offset >= size)
+            return 0;
+        const int64_t got = std::min(count, size - offset);
+        std::memcpy(out, m_memory.data() + offset, static_cast<size_t>(got));
+        return got;
+    }
+    int64_t done = 0;
+    while (done < count) {
+        const int64_t at = offset + done;
+        int64_t want = count - done;
+        if (m_failFrom >= 0) {
+            if (at >= m_failFrom) {
+                *error = m_failError;
+                break;
+            }
+            want = std::min(want, m_failFrom - at);
+        }
+        if (m_msPerRead > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_msPerRead));
+        const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), at);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
 }
 
 std::string BinaryStream::Read(int64_t count)

@@ -46,6 +46,10 @@ public:
     std::string Read(int64_t count);
     // The same into the caller's buffer (which a reader reuses); returns the bytes read.
     int64_t ReadInto(char* out, int64_t count);
+    // Up to `count` bytes from `offset`, leaving Position, the read cache and the error flags as
+    // they are, so that several threads may read one stream that nobody writes (each at places
+    // of its own). A failed read returns the bytes before it and sets `*error` to its code.
+    int64_t ReadAt(int64_t offset, char* out, int64_t count, int* error) const;
     bool ReadBoolean();   // one byte, 0 is false
     int8_t ReadInt8();
     int16_t ReadInt16();
@@ -92,6 +96,8 @@ public:
         m_failFrom = from;
         m_failError = error;
     }
+    // Platform internal (the slow-device test seam): every read from the file takes `ms` more.
+    void slowReads(int ms) { m_msPerRead = ms; }
 
 private:
     uint64_t readUnsigned(int size);
@@ -114,6 +120,7 @@ private:
     int64_t m_position = 0;
     int64_t m_failFrom = -1;
     int m_failError = 0;
+    int m_msPerRead = 0;
     mutable int64_t m_fileLength = 0;   // size of the file on disk, pending writes excluded
     std::string m_memory;
 

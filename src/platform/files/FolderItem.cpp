@@ -511,7 +511,11 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
     setLastError(NoError);
     Ref<BinaryStream> stream = makeRef<BinaryStream>(fd, write);
     if (const auto& fault = seams::readFaultSeam(); fault && m_path.substr(m_path.rfind('/') + 1) == fault->fileName)
-        stream->failReadsFrom(fault->failFrom, fault->error);
+    {
+        if (fault->failFrom >= 0)
+            stream->failReadsFrom(fault->failFrom, fault->error);
+        stream->slowReads(fault->msPerRead);
+    }
     return stream;
 }
 

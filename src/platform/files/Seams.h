@@ -63,8 +63,9 @@ CopySeam& copySeam();
 // `failFrom` bytes and then fails every read with `error` (a device that stops answering).
 struct ReadFaultSeam {
     std::string fileName;
-    int64_t failFrom = 0;
+    int64_t failFrom = 0;   // negative: no read fails
     int error = 0;
+    int msPerRead = 0;      // every read from the device takes this long
 };
 std::optional<ReadFaultSeam>& readFaultSeam();
 

@@ -4,12 +4,18 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/Seams.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -81,15 +87,56 @@ std::vector<MountEntry> parseMountInfo(const std::string& text)
     return entries;
 }
 
-std::string mountInfoText()
+// The system's mount table. Reading it makes the kernel write a line per mount, which costs more
+// than a small database's load, and the program asks for the volumes several times in one load.
+// So the table read last is kept until the kernel marks the open file (POLLPRI), which it does
+// whenever a mount appears or goes; the file is read again then.
+std::vector<MountEntry> systemMountEntries()
+{
+    static std::mutex lock;
+    static int fd = -1;
+    static bool current = false;
+    static std::vector<MountEntry> entries;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (fd < 0) {
+        fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        current = false;
+    }
+    if (fd >= 0 && current) {
+        pollfd changed{fd, POLLPRI, 0};
+        if (::poll(&changed, 1, 0) >= 0 && (changed.revents & (POLLPRI | POLLERR)) == 0)
+            return entries;
+    }
+    std::string text;
+    if (fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0) {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                current = got == 0;
+                break;
+            }
+            text.append(buffer, static_cast<size_t>(got));
+        }
+    } else {
+        std::ifstream file("/proc/self/mountinfo");
+        std::ostringstream whole;
+        whole << file.rdbuf();
+        text = whole.str();
+        current = false;
+    }
+    entries = parseMountInfo(text);
+    return entries;
+}
+
+std::vector<MountEntry> mountEntries()
 {
     const seams::VolumeSeam& seam = seams::volumeSeam();
     if (seam.mountInfoText)
-        return *seam.mountInfoText;
-    std::ifstream file("/proc/self/mountinfo");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+        return parseMountInfo(*seam.mountInfoText);
+    return systemMountEntries();
 }
 
 // Removable and attached media as desktop file managers show them.
@@ -158,7 +205,7 @@ std::string rootVolumeName()
 {
     // The label does not change while the program runs.
     static const std::string name = [] {
-        for (const MountEntry& entry : parseMountInfo(mountInfoText()))
+        for (const MountEntry& entry : mountEntries())
             if (entry.mountPoint == "/") {
                 const std::string label = labelOf(entry.source);
                 if (!label.empty() && label.find('/') == std::string::npos)
@@ -174,7 +221,7 @@ std::string rootVolumeName()
 std::vector<MountedVolume> mountedVolumes()
 {
     const seams::VolumeSeam& seam = seams::volumeSeam();
-    const std::vector<MountEntry> entries = parseMountInfo(mountInfoText());
+    const std::vector<MountEntry> entries = mountEntries();
     std::vector<MountedVolume> volumes;
 
     MountedVolume root;

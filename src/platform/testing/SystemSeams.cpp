@@ -50,4 +50,14 @@ FailingReads::~FailingReads()
     seams::readFaultSeam().reset();
 }
 
+SlowReads::SlowReads(const std::string& fileName, int msPerRead)
+{
+    seams::readFaultSeam() = seams::ReadFaultSeam{fileName, -1, 0, msPerRead};
+}
+
+SlowReads::~SlowReads()
+{
+    seams::readFaultSeam().reset();
+}
+
 } // namespace platform::testing

@@ -44,4 +44,14 @@ public:
     FailingReads& operator=(const FailingReads&) = delete;
 };
 
+// While it lives, every read from files named `fileName` takes `msPerRead` milliseconds more (a
+// slow device).
+class SlowReads {
+public:
+    SlowReads(const std::string& fileName, int msPerRead);
+    ~SlowReads();
+    SlowReads(const SlowReads&) = delete;
+    SlowReads& operator=(const SlowReads&) = delete;
+};
+
 } // namespace platform::testing

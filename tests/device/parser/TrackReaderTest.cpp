@@ -10,10 +10,14 @@
 
 #include "device/DeviceBytes.h"
 #include "device/ReferenceReader.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace devicetest;
 
@@ -517,5 +521,147 @@ TEST(TrackReader, ReadsAFileThroughItsWindowAsFromMemory)
         EXPECT_EQ(fileTags.firstDataset, memoryTags.firstDataset);
         EXPECT_EQ(fileTags.firstPlaylist, fromMemory.result.firstPlaylist);
         EXPECT_EQ(fileTags.secondPlaylist, fromMemory.result.secondPlaylist);
+    }
+}
+
+// ---- Large images read in stretches side by side ----
+
+namespace {
+
+Loaded loadFrom(device::ImageSource& source, int tasks, bool composers = false, int cap = device::kMaxTrackRecords)
+{
+    Loaded l;
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::TrackReadOptions options;
+    options.composerFiltered = composers;
+    options.maxRecords = cap;
+    options.tasks = tasks;
+    // Any image splits into as many stretches as asked for.
+    options.bytesPerTask = 1;
+    l.result = device::readTracks(source, tables, options);
+    return l;
+}
+
+void expectSameLoad(const Loaded& a, const Loaded& b)
+{
+    ASSERT_EQ(a.songs.rowCount(), b.songs.rowCount());
+    ASSERT_EQ(a.songs.columnCount(), b.songs.columnCount());
+    for (int r = 0; r < a.songs.rowCount(); ++r) {
+        for (int c = 0; c < a.songs.columnCount(); ++c)
+            ASSERT_EQ(a.songs(r, c), b.songs(r, c)) << "row " << r << ", column " << c;
+        ASSERT_EQ(a.names(r), b.names(r)) << r;
+        ASSERT_EQ(a.times(r), b.times(r)) << r;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(a.dates(r, k), b.dates(r, k)) << r;
+    }
+    EXPECT_EQ(a.names.Ubound(), b.names.Ubound());
+    EXPECT_EQ(a.dates.Ubound(1), b.dates.Ubound(1));
+    EXPECT_EQ(entries(a.artists), entries(b.artists));
+    EXPECT_EQ(entries(a.albums), entries(b.albums));
+    EXPECT_EQ(a.numbers.Ubound(), b.numbers.Ubound());
+    EXPECT_EQ(a.inLibrary.Ubound(), b.inLibrary.Ubound());
+    EXPECT_EQ(a.result.songs, b.result.songs);
+    EXPECT_EQ(a.result.capped, b.result.capped);
+    EXPECT_EQ(a.result.trackTags, b.result.trackTags);
+    EXPECT_EQ(a.result.firstPlaylist, b.result.firstPlaylist);
+    EXPECT_EQ(a.result.secondPlaylist, b.result.secondPlaylist);
+    EXPECT_EQ(a.result.deviceNameBytes, b.result.deviceNameBytes);
+}
+
+// Many tracks whose names come again in other letter cases far apart (so different stretches
+// meet different spellings first), long texts, dataset and playlist records among the tracks,
+// and a playlist section behind them as a device writes it.
+std::string largeImage(std::mt19937& random)
+{
+    static const std::vector<std::string> names = {"Abba", "ABBA", "abba", "Ünïcødé", "ÜNÏCØDÉ", "Ærø Ísland", "ærø ísland",
+                                                   "Σίσυφος", "ΣΊΣΥΦΟΣ", "", " Spaced ", "Ǆemal", "ǅemal", "ǆemal"};
+    std::string image = databaseStart();
+    const int tracks = 200 + static_cast<int>(random() % 400);
+    for (int i = 0; i < tracks; ++i) {
+        if (random() % 60 == 0)
+            image += random() % 2 ? datasetHeader() : playlistRecord("Among " + std::to_string(i));
+        TrackFields t;
+        t.id = i;
+        t.added = static_cast<uint32_t>(random());
+        t.lastPlayed = random() % 3 ? 0 : static_cast<uint32_t>(random());
+        t.playCount = static_cast<int32_t>(random() % 5);
+        std::vector<std::string> strings{stringRecord(1, random() % 10 ? "Song " + std::to_string(i) : "  Padded  ")};
+        if (random() % 8)
+            strings.push_back(stringRecord(4, names[random() % names.size()]));
+        if (random() % 8)
+            strings.push_back(stringRecord(3, names[random() % names.size()] + std::to_string(random() % 30)));
+        if (random() % 4 == 0)
+            strings.push_back(stringRecord(12, names[random() % names.size()]));
+        if (random() % 10 == 0)
+            strings.push_back(stringRecord(8, std::string(random() % 7000, 'c'), static_cast<uint32_t>(random() % 70000)));
+        image += trackRecord(t, strings, 16 + random() % 200);
+    }
+    image += datasetHeader() + playlistRecord("Device") + stringRecord(1, "Device") + playlistRecord("Later");
+    for (int i = 0; i < 50; ++i)
+        image += stringRecord(4, "Not a track's " + std::to_string(i));
+    return image;
+}
+
+} // namespace
+
+TEST(TrackReader, ReadsAnImageInStretchesSideBySideAsInOnePass)
+{
+    std::mt19937 random(8128);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        // Small images of any arrangement (most cut into stretches of a few bytes, some with no
+        // track at all) and large ones.
+        std::string image = round % 3 == 0 ? largeImage(random) : randomImage(random);
+        if (round % 3 == 1)
+            image += randomImage(random) + randomImage(random);
+        const bool composers = round % 2 == 1;
+        const int cap = round % 7 == 0 ? 5 : device::kMaxTrackRecords;
+        device::ImageSource memory{device::ByteView(image)};
+        const Loaded onePass = loadFrom(memory, 1, composers, cap);
+        for (int tasks : {2, 3, 8}) {
+            SCOPED_TRACE(tasks);
+            device::ImageSource again{device::ByteView(image)};
+            expectSameLoad(loadFrom(again, tasks, composers, cap), onePass);
+            // Through a file's window of the smallest size too.
+            auto stream = platform::BinaryStream::fromBytes(image);
+            device::ImageSource file(stream, device::ImageSource::kMinWindowBytes);
+            expectSameLoad(loadFrom(file, tasks, composers, cap), onePass);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST(TrackReader, AFileThatFailsMidwayIsReadAsInOnePass)
+{
+    std::mt19937 random(77);
+    const std::string image = largeImage(random);
+    testsupport::ScratchFolder folder("trackreader");
+    const std::string path = (folder.path() / "iTunesDB").string();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+        std::fclose(f);
+    }
+    auto openFailing = [&](int64_t failFrom) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        auto stream = platform::Ref<platform::BinaryStream>(std::make_shared<platform::BinaryStream>(fd, false));
+        if (failFrom >= 0)
+            stream->failReadsFrom(failFrom, EIO);
+        return stream;
+    };
+    // A failure in the tracks, in the playlists behind them, and none.
+    for (const int64_t failFrom : {static_cast<int64_t>(image.size() / 3), static_cast<int64_t>(image.size() - 200), int64_t{-1}}) {
+        SCOPED_TRACE(failFrom);
+        device::ImageSource one(openFailing(failFrom), device::ImageSource::kMinWindowBytes);
+        const Loaded onePass = loadFrom(one, 1);
+        device::ImageSource split(openFailing(failFrom), device::ImageSource::kMinWindowBytes);
+        const Loaded sideBySide = loadFrom(split, 4);
+        expectSameLoad(sideBySide, onePass);
+        EXPECT_EQ(split.readError(), one.readError());
+        EXPECT_EQ(split.readErrorAt(), one.readErrorAt());
+        EXPECT_EQ(one.readError(), failFrom >= 0);
     }
 }

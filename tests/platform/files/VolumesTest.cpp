@@ -6,6 +6,9 @@
 
 #include <filesystem>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 using namespace platform;
 using platform::testing::SimulatedVolumes;
 using platform::testing::SimulatedVolumesScope;
@@ -68,6 +71,34 @@ TEST(Volumes, RealMountsAreTheUserVisibleOnesOfTheMountTable)
     EXPECT_EQ(list[3].mountPoint, "/mnt");
     EXPECT_EQ(Volume(1)->Name(), "JOHN IPOD");
     EXPECT_EQ(VolumeCount(), 4);
+}
+
+TEST(Volumes, AMountMadeOrTakenAwayShowsAtTheNextLook)
+{
+    // The mount table read last is kept until the kernel says it changed; a real mount shows
+    // whether that word comes.
+    SimulatedVolumesScope volumes;
+    SimulatedVolumes::hideRealMounts(false);
+    char pattern[] = "/mnt/melodrift-volumes-XXXXXX";
+    if (geteuid() != 0 || !mkdtemp(pattern))
+        GTEST_SKIP() << "making a mount needs root and a writable /mnt";
+    const std::string point = pattern;
+    auto listed = [&] {
+        for (const MountedVolume& volume : mountedVolumes())
+            if (volume.mountPoint == point)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(listed());
+    if (mount("melodrift", point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        rmdir(point.c_str());
+        GTEST_SKIP() << "this machine lets no tmpfs be mounted";
+    }
+    EXPECT_TRUE(listed());
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(umount(point.c_str()), 0);
+    EXPECT_FALSE(listed());
+    rmdir(point.c_str());
 }
 
 TEST(Volumes, ReferenceNumbersAreDistinctAndStableAndCoverTheVolumesItems)
