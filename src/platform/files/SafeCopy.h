@@ -153,8 +153,9 @@ struct CopyRequest {
 };
 
 // Writes the source into a fresh hidden file in the folder and, once every byte is there, gives
-// it the name by one rename. A failed or cancelled copy leaves nothing behind and what stood
-// under the name untouched.
+// it the name by one rename (with KeepExisting, where the file system can, into a file without
+// any name, which one link names: nothing half-written is ever seen, even after a crash). A
+// failed or cancelled copy leaves nothing behind and what stood under the name untouched.
 //
 // The calling thread waits while yielding (inside a cooperative thread other threads, timers and
 // events run; on the main thread the event loop runs). `onProgress`, when given, is called on the
