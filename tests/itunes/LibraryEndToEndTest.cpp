@@ -228,19 +228,23 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
     struct Case {
         const char* caseName;
         Kind frozenAt;
+        int answered;       // scripts of that kind answered before the freeze
         size_t tracksAfter; // a track added before the freeze stays
     };
     const Case cases[] = {
-        {"playlist script", Kind::Playlist, 0},
-        {"search", Kind::Search, 0},
-        {"add-song script", Kind::AddSong, 0},
+        {"playlist script", Kind::Playlist, 0, 0},
+        {"first search", Kind::Search, 0, 0},
+        {"first add-song script", Kind::AddSong, 0, 0},
+        // Songs are looked at ahead of their adds: this search is one of those.
+        {"a search ahead of the adds", Kind::Search, 4, 0},
+        {"third add-song script", Kind::AddSong, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
         librarytest::useFreshLibrary();
         seam::resetScript();
         lib::testing::thaw();
-        lib::testing::setFrozenFor(c.frozenAt);
+        lib::testing::setFrozenFor(c.frozenAt, c.answered);
         const int frontBefore = lib::testing::frontRequests();
         // The sheet waits for OK; press it once it is up.
         platform::Timer presser;
@@ -255,14 +259,11 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
         EXPECT_EQ(lib::testing::frontRequests(), frontBefore + 1) << "the library is brought to the front once";
         EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), c.tracksAfter);
         EXPECT_FALSE(ProgressWindow::exists());
-        const fs::path root = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music";
         // No file is copied once the library stopped answering, and none is left that it never
-        // took: frozen at the add, the first song's copy goes too.
-        const fs::path dated = root / ("Added_" + platform::Date().SQLDate());
-        const size_t files = fs::exists(dated) ? namesIn(dated).size() : 0;
-        EXPECT_EQ(files, 0u);
+        // took: the copies made ahead go, and so does the copy of a song whose add froze.
+        expectOnlyTracksInDatedFolder();
         if (c.frozenAt == Kind::Playlist) {
-            EXPECT_FALSE(fs::exists(root));
+            EXPECT_FALSE(fs::exists(fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music"));
         }
     }
 }
@@ -400,51 +401,25 @@ TEST_F(LibraryEndToEnd, ASongThatAnEarlierOneBroughtIntoTheLibraryIsSkippedAndLe
     expectOnlyTracksInDatedFolder();
 }
 
-TEST_F(LibraryEndToEnd, AnAddRunEndedMidwayLeavesNoFileTheLibraryLacks)
+TEST_F(LibraryEndToEnd, ACancelWithCopiesAheadLeavesNoFileTheLibraryLacks)
 {
-    using Kind = lib::CompiledScript::Kind;
     const std::vector<int> rows = librarytest::rowsWithKind();
-    struct Case {
-        const char* caseName;
-        Kind frozenAt;
-        int answered; // scripts of that kind answered before the freeze; -1: cancelled instead
-        size_t tracks;
+    // Copies slow enough that the run waits for them, so Cancel is pressed with copies ahead.
+    platform::seams::copySeam().sourceMsPerMiB = 400;
+    platform::Timer canceller;
+    canceller.Period = 1;
+    canceller.Mode = 2;
+    canceller.Action = [] {
+        if (ProgressWindow::exists() && lib::MusicLibrary::shared().tracks().size() >= 2)
+            ProgressWindow::instance().CancelButton.Push();
     };
-    const Case cases[] = {
-        {"frozen at a search ahead", Kind::Search, 4, 0},
-        {"frozen at the third add", Kind::AddSong, 2, 2},
-        {"cancelled after two adds", Kind::AddSong, -1, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.caseName);
-        librarytest::useFreshLibrary();
-        seam::resetScript();
-        lib::testing::thaw();
-        if (c.answered >= 0)
-            lib::testing::setFrozenFor(c.frozenAt, c.answered);
-        // Copies slow enough that the run waits for them, so Cancel is pressed with copies ahead.
-        platform::seams::copySeam().sourceMsPerMiB = c.answered < 0 ? 400 : 0;
-        platform::Timer presser;
-        presser.Period = 1;
-        presser.Mode = 2;
-        presser.Action = [&] {
-            if (AppleScriptErrorWindow::exists())
-                AppleScriptErrorWindow::instance().OKButton.Push();
-            if (c.answered < 0 && ProgressWindow::exists() && lib::MusicLibrary::shared().tracks().size() >= 2)
-                ProgressWindow::instance().CancelButton.Push();
-        };
-        addRows(rows);
-        presser.Mode = 0;
-        platform::seams::copySeam().sourceMsPerMiB = 0;
-        const size_t tracks = lib::MusicLibrary::shared().tracks().size();
-        if (c.answered < 0) {
-            EXPECT_GE(tracks, c.tracks);
-            EXPECT_LT(tracks, rows.size());
-        } else {
-            EXPECT_EQ(tracks, c.tracks);
-        }
-        expectOnlyTracksInDatedFolder();
-        EXPECT_FALSE(ProgressWindow::exists());
-        EXPECT_FALSE(Module1::CancelList);
-    }
+    addRows(rows);
+    canceller.Mode = 0;
+    platform::seams::copySeam() = {};
+    const size_t tracks = lib::MusicLibrary::shared().tracks().size();
+    EXPECT_GE(tracks, 2u);
+    EXPECT_LT(tracks, rows.size());
+    expectOnlyTracksInDatedFolder();
+    EXPECT_FALSE(ProgressWindow::exists());
+    EXPECT_FALSE(Module1::CancelList);
 }

@@ -1,5 +1,6 @@
 #include "platform/files/SafeCopy.h"
 
+#include "platform/files/FilesInternal.h"
 #include "platform/files/Seams.h"
 #include "platform/runtime/Ticks.h"
 #include "platform/runtime/Wait.h"
@@ -627,13 +628,7 @@ std::vector<std::string> folderEntries(const OpenFolderRef& folder)
         close(fd);
         return names;
     }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    return names;
+    return files::readAndCloseEntries(dir);
 }
 
 NameComparison probeNameComparison(const OpenFolderRef& folder)
