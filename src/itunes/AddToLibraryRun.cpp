@@ -77,8 +77,6 @@ std::string lastField(const std::string& location)
 constexpr int32_t kWholeFileLimitMiB = 10;
 constexpr size_t kSongsAhead = 16;
 constexpr int64_t kBytesAhead = 8 * 1048576;
-// How much a run copies between two flushes in the background.
-constexpr int64_t kFlushEveryBytes = 8 * 1048576;
 
 // The copies of a run from a mounted iPod that are started and not yet added. However the run
 // ends (done, cancelled, frozen, an exception, the thread killed), the ones never added are
@@ -195,28 +193,10 @@ void NewCopyThread::AddToItunesLibraryNew()
         // However the run ends, the songs it copied are on the disk, not only in the page cache,
         // before it is over: a drive unplugged right after keeps them whole.
         platform::OpenFolderRef copiedInto;
-        // The disk is kept writing while the run goes: the flush at its end then finds little
-        // left to write.
-        std::shared_ptr<platform::BackgroundFlush> flushing;
-        int flushError = 0;
-        int64_t unflushedBytes = 0;
-        auto flushNowAndThen = [&](int64_t copiedBytes) {
-            unflushedBytes += copiedBytes;
-            if (unflushedBytes < kFlushEveryBytes || (flushing && !flushing->finished()))
-                return;
-            if (flushing && flushError == 0)
-                flushError = flushing->wait();
-            flushing = platform::BackgroundFlush::start(copiedInto);
-            unflushedBytes = 0;
-        };
         auto flushCopies = [&] {
-            if (flushing && flushError == 0)
-                flushError = flushing->wait();
-            flushing = nullptr;
             if (!copiedInto)
                 return;
-            const int last = platform::flushFileSystem(copiedInto);
-            const int error = flushError != 0 ? flushError : last;
+            const int error = platform::flushFileSystem(copiedInto);
             if (error != 0)
                 platform::MsgBox("The songs copied into \"" + copiedInto->path() + "\": " +
                                  CopyMessages::kReasonNotFlushed + " (" + CopyMessages::writeFailure(error) + ").");
@@ -343,7 +323,8 @@ void NewCopyThread::AddToItunesLibraryNew()
                     continue;
                 ahead.add({j, source->length(), source, folder, name,
                            cvFileModule::startWholeFileCopy(source, folder, name, platform::MoveRule::KeepExisting,
-                                                            /*flushBeforeMove=*/false, /*showProgress=*/true)});
+                                                            /*flushBeforeMove=*/false, /*showProgress=*/true,
+                                                            /*startWriteback=*/true)});
             }
         };
 
@@ -444,7 +425,6 @@ void NewCopyThread::AddToItunesLibraryNew()
                 continue;
             }
             copiedInto = folder;
-            flushNowAndThen(copied.bytesCopied);
             status.show(statusOf("Adding Song ", i), i + 1, edge);
             if (!addSong(i, folder->path() + "/" + name)) {
                 // The library never took it: its file goes with the copies not yet added.

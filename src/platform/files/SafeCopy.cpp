@@ -114,6 +114,51 @@ private:
     bool m_sleeping = false;
 };
 
+// One OS thread that starts the write-out of copies to the disk (sync_file_range), so that the
+// copy worker never waits for the disk. Like the worker it lives as long as the process.
+class Writeback {
+public:
+    static Writeback& instance()
+    {
+        static Writeback* writeback = new Writeback;
+        return *writeback;
+    }
+    // Takes over `fd`, an open descriptor of a copy, and closes it when its write-out has begun.
+    void post(int fd)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_files.push_back(fd);
+        }
+        m_ready.notify_one();
+    }
+
+private:
+    Writeback()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+    void loop()
+    {
+        for (;;) {
+            int fd = -1;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_ready.wait(lock, [this] { return !m_files.empty(); });
+                fd = m_files.front();
+                m_files.pop_front();
+            }
+            // Only begins the write-out; what fails is reported by the flush that makes sure.
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            close(fd);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<int> m_files;
+};
+
 } // namespace
 
 // What a waiting caller and the worker share for one job.
@@ -437,6 +482,11 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
     else if (kept >= 0)
         close(kept);
     placing.unlock();
+    if (error == 0 && request.startWriteback && state.placedFd >= 0) {
+        const int forWriteback = dup(state.placedFd);
+        if (forWriteback >= 0)
+            Writeback::instance().post(forWriteback);
+    }
     if (error != 0) {
         dropPartial();
         if (error == EEXIST && request.rule == MoveRule::KeepExisting)
@@ -793,28 +843,6 @@ int flushFileSystem(const OpenFolderRef& folder)
     post(state, [folder](JobState& job) { job.result.error = syncfs(folder->fd()) == 0 ? 0 : errno; });
     waitForJob(state, {});
     return state->finished.load(std::memory_order_acquire) ? state->result.error : 0;
-}
-
-std::shared_ptr<BackgroundFlush> BackgroundFlush::start(const OpenFolderRef& folder)
-{
-    auto flush = std::shared_ptr<BackgroundFlush>(new BackgroundFlush);
-    if (!folder) {
-        flush->m_error = EINVAL;
-        flush->m_finished.store(true);
-        return flush;
-    }
-    std::thread([flush, folder] {
-        flush->m_error = syncfs(folder->fd()) == 0 ? 0 : errno;
-        flush->m_finished.store(true, std::memory_order_release);
-        wakeWaitersFromAnyThread();
-    }).detach();
-    return flush;
-}
-
-int BackgroundFlush::wait()
-{
-    waitUntil([this] { return finished(); });
-    return finished() ? m_error : 0;
 }
 
 } // namespace platform

@@ -150,6 +150,10 @@ struct CopyRequest {
     // Flush the copy to the disk before it takes the name, so that a power cut right after
     // cannot leave a short file where a whole one was.
     bool flushBeforeMove = false;
+    // Once the copy has its name, have its bytes start on their way to the disk, on an OS thread
+    // of its own: a run of many copies that flushes the drive at its end then finds little left
+    // to write, and the copies after it do not wait for the disk meanwhile.
+    bool startWriteback = false;
 };
 
 // Writes the source into a fresh hidden file in the folder and, once every byte is there, gives
@@ -191,21 +195,5 @@ private:
 // Writes everything that is still in the page cache for the file system holding `folder` to the
 // disk (syncfs), on the worker, waiting as copyFile does. Returns 0 or the errno.
 int flushFileSystem(const OpenFolderRef& folder);
-
-// The same flush on an OS thread of its own, not waited for: a run that copies many files starts
-// one now and then, so that the disk writes while the copies go on and the flush at the run's
-// end has little left to do. An error it meets is reported by it, not by a later flush.
-class BackgroundFlush {
-public:
-    static std::shared_ptr<BackgroundFlush> start(const OpenFolderRef& folder);
-    bool finished() const { return m_finished.load(std::memory_order_acquire); }
-    // Waits for the end as copyFile does; 0 or the errno.
-    int wait();
-
-private:
-    BackgroundFlush() = default;
-    std::atomic<bool> m_finished{false};
-    int m_error = 0; // written before m_finished
-};
 
 } // namespace platform
