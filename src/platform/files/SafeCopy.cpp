@@ -126,11 +126,15 @@ public:
     // Takes over `fd`, an open descriptor of a copy, and closes it when its write-out has begun.
     void post(int fd)
     {
+        bool sleeping = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_files.push_back(fd);
+            m_fileCount.fetch_add(1, std::memory_order_release);
+            sleeping = m_sleeping;
         }
-        m_ready.notify_one();
+        if (sleeping)
+            m_ready.notify_one();
     }
 
 private:
@@ -144,9 +148,19 @@ private:
             int fd = -1;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
+                if (m_files.empty()) {
+                    // The next copy is done within moments of the last; a wake per file would
+                    // cost the copy worker more than starting the write-out.
+                    lock.unlock();
+                    spinUntil([this] { return m_fileCount.load(std::memory_order_acquire) > 0; });
+                    lock.lock();
+                }
+                m_sleeping = true;
                 m_ready.wait(lock, [this] { return !m_files.empty(); });
+                m_sleeping = false;
                 fd = m_files.front();
                 m_files.pop_front();
+                m_fileCount.fetch_sub(1, std::memory_order_relaxed);
             }
             // Only begins the write-out; what fails is reported by the flush that makes sure.
             sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -157,6 +171,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<int> m_files;
+    std::atomic<int> m_fileCount{0};
+    bool m_sleeping = false;
 };
 
 } // namespace
