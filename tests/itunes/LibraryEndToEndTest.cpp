@@ -71,19 +71,7 @@ protected:
     }
 
 
-    // Selects the list rows showing these song-table rows and runs Add to iTunes to its end.
-    void addRows(const std::vector<int>& tableRows)
-    {
-        window->ListBox1.ListIndex = -1;
-        std::set<std::string> wanted;
-        for (int r : tableRows)
-            wanted.insert(std::string(Module1::aSongs(r, Module1::numCol)));
-        for (int row = 0; row < window->ListBox1.ListCount; ++row)
-            window->ListBox1.Selected(row) = wanted.count(window->ListBox1.Cell(row, Module1::numCol)) > 0;
-        ASSERT_TRUE(seam::processUntil([&] { return Module1::selectedSongs == static_cast<int>(tableRows.size()); }, 2000));
-        window->AddToiTunesLibrary();
-        ASSERT_TRUE(seam::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));
-    }
+    void addRows(const std::vector<int>& tableRows) { librarytest::addRows(*window, tableRows); }
 
     // Runs "Show songs not in iTunes" to its end; the Num cells of the rows it listed.
     std::set<std::string> compare()
