@@ -5,8 +5,11 @@
 #include "itunes/PhoneLibraryTestSupport.h"
 
 #include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SystemSeams.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace clonetest;
 using namespace librarytest;
@@ -91,4 +94,16 @@ TEST_F(ClonePhone, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndEndsTheRun)
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
     EXPECT_FALSE(CloneMultiThread::isRunActive());
     EXPECT_FALSE(PlaylistWindow::exists()) << "the run does not bring back the drawer the phone took with it";
+}
+
+TEST_F(ClonePhone, TheSongsFetchedAreFlushedToTheDriveAtTheEnd)
+{
+    const std::vector<int> rows = rowsWithKind();
+    showPlaylists({{"Flushed", {rows[0], rows[1]}}});
+    select({1});
+    const seam::FailingFlushes failing(EIO);
+    seam::expectMessageBox(notFlushedMessage(datedFolder().parent_path(), EIO), 1);
+    runClone();
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(playlistSongs("Flushed"), titles({rows[0], rows[1]}));
 }

@@ -17,12 +17,15 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SystemSeams.h"
 
 #include "clone/CloneTestSupport.h"
 #include "copy/CopyTestSupport.h"
 #include "itunes/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace clonetest;
 using namespace copytest;
@@ -224,6 +227,22 @@ TEST_F(CloneRun, AFrozenPlaylistOrAddScriptEndsTheRunWithTheSheetAndAddsNothing)
         EXPECT_EQ(playlistSongs(held.name), titles(held.rows)) << "the playlist after the freeze is untouched";
         EXPECT_TRUE(seam::shownMessageBoxes().empty());
     }
+}
+
+TEST_F(CloneRun, AFlushThatFailsIsSaidOnlyWhenSongsWereCopied)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    showPlaylists({{"One", {rows[0], rows[1]}}});
+    select({1});
+    const seam::FailingFlushes failing(EIO);
+    seam::expectMessageBox(librarytest::notFlushedMessage(librarytest::datedFolder().parent_path(), EIO), 1);
+    runClone();
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(playlistSongs("One"), titles({rows[0], rows[1]})) << "the songs stay added";
+    // Every song linked: nothing copied, nothing to flush, nothing to say.
+    seam::resetScript();
+    runClone();
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
 
 TEST_F(CloneRun, TheNoticeLocatesTheMusicFolderBeforeItStartsAClone)

@@ -21,12 +21,14 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SystemSeams.h"
 
 #include "copy/CopyTestSupport.h"
 #include "itunes/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -250,6 +252,20 @@ TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
     EXPECT_EQ(namesIn(dated).size(), 1u) << "no partial copy is left";
     EXPECT_FALSE(Module1::CancelList);
     EXPECT_FALSE(ProgressWindow::exists());
+}
+
+TEST_F(LibraryEndToEnd, AFlushThatFailsIsSaidOnlyWhenSongsWereCopied)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const seam::FailingFlushes failing(EIO);
+    seam::expectMessageBox(librarytest::notFlushedMessage(librarytest::datedFolder(), EIO), 1);
+    addRows({rows[0], rows[1]});
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 2u) << "the songs stay added";
+    // Every song skipped: nothing copied, nothing to flush, nothing to say.
+    seam::resetScript();
+    addRows({rows[0], rows[1]});
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
 
 TEST_F(LibraryEndToEnd, ARunWithLoggingWritesItsScriptsAndClosesTheNotice)

@@ -3,6 +3,7 @@
 // Helpers of the library tests: a libgpod device tree with real audio files whose own tags carry
 // the track numbers the database holds (as the files of a real device do), and a fresh library.
 
+#include "copy/CopyMessages.h"
 #include "copy/NewCopyThread.h"
 #include "device/SongModule.h"
 #include "itunes/iTunesLibrary.h"
@@ -136,6 +137,14 @@ inline std::set<std::string> filesInDatedFolder()
     for (const auto& entry : fs::directory_iterator(datedFolder(), error))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+// What a run says at its end when the songs it copied into `folder` could not be flushed to the
+// drive.
+inline std::string notFlushedMessage(const fs::path& folder, int error)
+{
+    return "The songs copied into \"" + folder.string() + "\": " + CopyMessages::kReasonNotFlushed + " (" +
+           CopyMessages::writeFailure(error) + ").";
 }
 
 // Selects the list rows showing these song-table rows and runs Add to iTunes to its end.

@@ -6,10 +6,13 @@
 #include "copy/NewCopyThread.h"
 #include "shell/ProgressWindow.h"
 
+#include "platform/testing/SystemSeams.h"
+
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 using namespace librarytest;
@@ -102,4 +105,14 @@ TEST_F(PhoneAdd, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndAddsNothingAfter)
     EXPECT_EQ(filesInDatedFolder().size(), 2u) << "nothing of the song in hand, nothing after it";
     EXPECT_FALSE(ProgressWindow::exists());
     EXPECT_FALSE(NewCopyThread::isRunActive());
+}
+
+TEST_F(PhoneAdd, TheSongsFetchedAreFlushedToTheDriveAtTheEnd)
+{
+    const std::vector<int> rows = rowsWithKind();
+    const seam::FailingFlushes failing(EIO);
+    seam::expectMessageBox(notFlushedMessage(datedFolder(), EIO), 1);
+    addRows(*window, {rows[0], rows[1]});
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(trackNames().size(), 2u);
 }

@@ -50,4 +50,14 @@ FailingReads::~FailingReads()
     seams::readFaultSeam().reset();
 }
 
+FailingFlushes::FailingFlushes(int error)
+{
+    seams::flushFaultSeam() = error;
+}
+
+FailingFlushes::~FailingFlushes()
+{
+    seams::flushFaultSeam() = 0;
+}
+
 } // namespace platform::testing
