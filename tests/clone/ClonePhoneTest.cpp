@@ -46,9 +46,14 @@ TEST_F(ClonePhone, FetchesWhatTheLibraryLacksAndAsksForNoPlaceOffThePhone)
     const DevicePlaylist list{"From The Phone", slots};
     showPlaylists({list});
     select({1});
+    // The song fetched second carries the number 2: neither the failed fetch nor the Locations
+    // that name no place were counted.
+    std::string statusDuringSecondFetch;
+    whileFetching(rows[1], [&] { statusDuringSecondFetch = ProgressWindow::instance().CopyStatic.Text; });
 
     const int opensBefore = SimulatedPhones::callCount("AFCFileRefOpen");
     runClone();
+    EXPECT_EQ(statusDuringSecondFetch, "Playlist: From The Phone, Copying Song 2 of " + std::to_string(slots.size()));
     EXPECT_EQ(SimulatedPhones::callCount("AFCFileRefOpen") - opensBefore, 3)
         << "the two songs added and the one whose fetch failed; no Location that names no place";
     EXPECT_EQ(playlistSongs(list.name), titles({rows[0], rows[1], rows[0]}));
@@ -59,7 +64,8 @@ TEST_F(ClonePhone, FetchesWhatTheLibraryLacksAndAsksForNoPlaceOffThePhone)
         expectedFiles.insert(fs::path(t.path).filename().string());
     }
     EXPECT_EQ(filesInDatedFolder(), expectedFiles) << "no part of the failed fetch is left";
-    EXPECT_TRUE(testsupport::readFile(lib::MusicLibrary::shared().tracks()[0].path) == testsupport::readFile(phoneFile(rows[0])));
+    for (int r : {rows[0], rows[1]})
+        EXPECT_TRUE(testsupport::readFile(datedFolder() / phoneFile(r).filename()) == testsupport::readFile(phoneFile(r)));
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
 
@@ -83,7 +89,7 @@ TEST_F(ClonePhone, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndEndsTheRun)
     Module1::playlistWindowIsOpen = true;
     unplugWhileFetching(rows[1]);
     runClone();
-    EXPECT_TRUE(unplugged());
+    EXPECT_TRUE(fetchSeen());
     ASSERT_TRUE(seam::processUntil([] { return !MobileDevice::connected; }, 5000));
     settle();
 

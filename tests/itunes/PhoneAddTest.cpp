@@ -97,7 +97,7 @@ TEST_F(PhoneAdd, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndAddsNothingAfter)
     seam::expectMessageBox(
         "iPod must be in Manual Mode. Please follow instructions in Read Me (OutOfBoundsException in AddToiTunesLibrary)", 1);
     addRows(*window, rows);
-    EXPECT_TRUE(unplugged());
+    EXPECT_TRUE(fetchSeen());
     settle();
 
     const std::vector<std::string> names = trackNames();

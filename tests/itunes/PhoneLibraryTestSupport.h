@@ -11,6 +11,7 @@
 #include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/runtime/Timer.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        m_unplugger.Mode = 0;
+        m_duringFetch.Mode = 0;
         musiclibrary::testing::thaw();
         window->ListTimer.Mode = 0;
         PhoneFixture::TearDown();
@@ -75,24 +76,32 @@ protected:
         }
     }
 
-    // Pulls the phone out while the song of `row` is fetched, and has the program hear of it at
-    // once, as its window does a moment later: the song table and the playlists go with the phone.
-    // The song's file is made large, so that its fetch spans many turns of the event loop.
-    void unplugWhileFetching(int row)
+    // Runs `action` once on the event loop while the song of `row` is fetched. The song's file is
+    // made large, so that its fetch spans many turns of the event loop.
+    void whileFetching(int row, std::function<void()> action)
     {
         writeWav(phoneFile(row), 64 * 1024 * 1024);
         const double size = static_cast<double>(fs::file_size(phoneFile(row)));
-        m_unplugger.Period = 1;
-        m_unplugger.Mode = 2;
-        m_unplugger.Action = [this, size] {
-            if (m_unplugged || MobileDevice::currFileSize != size)
+        m_duringFetch.Period = 1;
+        m_duringFetch.Mode = 2;
+        m_duringFetch.Action = [this, size, action] {
+            if (m_fetchSeen || MobileDevice::currFileSize != size)
                 return;
-            m_unplugged = true;
-            platform::testing::SimulatedPhones::unplug(mobiledevicetest::kPhone);
-            MobileDevice::Callback_Trigger();
+            m_fetchSeen = true;
+            action();
         };
     }
-    bool unplugged() const { return m_unplugged; }
+    bool fetchSeen() const { return m_fetchSeen; }
+
+    // Pulls the phone out while the song of `row` is fetched, and has the program hear of it at
+    // once, as its window does a moment later: the song table and the playlists go with the phone.
+    void unplugWhileFetching(int row)
+    {
+        whileFetching(row, [] {
+            platform::testing::SimulatedPhones::unplug(mobiledevicetest::kPhone);
+            MobileDevice::Callback_Trigger();
+        });
+    }
 
     // The names of the library's tracks, in library order.
     static std::vector<std::string> trackNames()
@@ -104,8 +113,8 @@ protected:
     }
 
 private:
-    platform::Timer m_unplugger;
-    bool m_unplugged = false;
+    platform::Timer m_duringFetch;
+    bool m_fetchSeen = false;
 };
 
 } // namespace librarytest
