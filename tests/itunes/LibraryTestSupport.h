@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers of the library tests: a libgpod device tree with real audio files whose own tags carry
-// the track numbers the database holds (as the files of a real device do), and a fresh library.
+// the track numbers the database holds (as the files of a real device do), a fresh library, the
+// day's folder the runs copy into, and a run of Add to iTunes on chosen songs.
 
 #include "copy/CopyMessages.h"
 #include "copy/NewCopyThread.h"

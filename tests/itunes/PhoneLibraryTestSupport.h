@@ -54,8 +54,8 @@ protected:
     std::string phonePath(int row) const { return "/" + fs::relative(phoneFile(row), phone).string(); }
 
     // Each row's Location replaced by one that names no place on the phone, though a careless
-    // join of its fields would still reach the song's own file (or the phone's root). The
-    // Locations are the rows' own with one field spoilt: ".", "..", empty, holding "/", or none.
+    // join of its fields would still reach the song's own file: the row's own Location with one
+    // field spoilt (".", "..", empty, holding "/"), or no Location at all.
     void spoilLocations(const std::vector<int>& rows)
     {
         ASSERT_GE(rows.size(), 5u);
