@@ -178,6 +178,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                         }
                     }
                 } else {
+                    copiedInto = f->Parent();
                     status.show("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
                     fileToAdd = f;
                 }
