@@ -86,17 +86,22 @@ void MainWindow::ListTimer_Action()
                     Module1::KillSearchNow = true;
                 }
             } else if (drawerOpen && drawerRow > 0 && std::string(SearchField.Text).empty()) {
-                if (Module1::playListChanged) {
+                const bool rebuild = Module1::playListChanged;
+                if (rebuild)
                     browser::buildPlaylistSongView(*this);
-                    PlaylistWindow::instance().CloneButton.Enabled = true;
+                // The build lets the event loop run: a device that left meanwhile closed the
+                // drawer and reset the window, which then stays as the reset left it.
+                if (Module1::playlistWindowIsOpen) {
+                    if (rebuild)
+                        PlaylistWindow::instance().CloneButton.Enabled = true;
+                    ListBox1.Visible = false;
+                    ListBox1b.Visible = false;
+                    ListBox1c.Visible = false;
+                    ListBox2.Visible = false;
+                    ListBox3.Visible = false;
+                    ListBox1d.Visible = true;
+                    Module1::playListChanged = false;
                 }
-                ListBox1.Visible = false;
-                ListBox1b.Visible = false;
-                ListBox1c.Visible = false;
-                ListBox2.Visible = false;
-                ListBox3.Visible = false;
-                ListBox1d.Visible = true;
-                Module1::playListChanged = false;
             } else if (drawerOpen && drawerRow == 0) {
                 // Back to browsing: the next tick builds the filter view.
                 PlaylistWindow::instance().CloneButton.Enabled = false;

@@ -36,12 +36,13 @@ int64_t wholeNumber(const std::string& text)
 void buildPlaylistSongView(MainWindow& window)
 {
     platform::Listbox& list = window.ListBox1d;
-    platform::Listbox& drawerList = PlaylistWindow::instance().PlaylistBox;
     list.DeleteAllRows();
 
+    // The drawer is looked at afresh after every yield: a device that leaves meanwhile closes
+    // it, and the build then ends with the list it has.
     std::vector<ChosenPlaylist> chosen;
-    chosen.reserve(static_cast<size_t>(std::max(0, static_cast<int>(drawerList.SelCount))));
-    for (int r = 1; r < drawerList.ListCount; ++r) {
+    for (int r = 1; Module1::playlistWindowIsOpen && r < PlaylistWindow::instance().PlaylistBox.ListCount; ++r) {
+        const platform::Listbox& drawerList = PlaylistWindow::instance().PlaylistBox;
         // A drawer row past the table's columns (the table replaced under an open drawer)
         // stands for no playlist.
         if (drawerList.Selected(r) && r - 1 <= Module1::aPlaylists.Ubound(2) && Module1::aPlaylists.Ubound(1) >= 1)
@@ -57,7 +58,9 @@ void buildPlaylistSongView(MainWindow& window)
         // does hold are listed and the missing ones are not.
         const int64_t held = static_cast<int64_t>(Module1::aPlaylists.Ubound(1)) - 1;
         const int64_t last = std::min(playlist.entries, held);
-        for (int64_t k = 1; k <= last; ++k) {
+        for (int64_t k = 1; k <= last && Module1::playlistWindowIsOpen; ++k) {
+            if (playlist.column > Module1::aPlaylists.Ubound(2) || k + 1 > Module1::aPlaylists.Ubound(1))
+                break;
             const int64_t id = wholeNumber(Module1::aPlaylists(static_cast<int>(k + 1), playlist.column));
             const int row = songs.rowOf(platform::Str(id));
             if (row > 0 && row <= Module1::aSongs.Ubound(1)) {

@@ -5,6 +5,7 @@
 #include "clone/CloneWindow.h"
 #include "copy/CopyMessages.h"
 #include "copy/cvFileModule.h"
+#include "device/ReadPlaylistsThread.h"
 #include "itunes/iTunesLibrary.h"
 #include "itunes/iTunesScriptModule.h"
 #include "shell/MainWindow.h"
@@ -37,6 +38,11 @@ void CloneMultiThread::iTunesFrozen()
     iTunesScriptModule::iTunesFrozen();
 }
 
+bool CloneMultiThread::tablesGone() const
+{
+    return ReadPlaylistsThread::currentGeneration() != m_tables;
+}
+
 platform::FolderItemRef CloneMultiThread::CreateiTunesFolders(const platform::FolderItemRef& root, int32_t)
 {
     return itunes::datedFolder(root);
@@ -62,12 +68,13 @@ void CloneMultiThread::runSteps()
     ScriptLog log = iTunesScriptModule::OpenLog("Clone_Logfile_", started);
     Module1::CancelList = false;
     m_done = 0;
+    m_tables = ReadPlaylistsThread::currentGeneration();
 
     // The chosen playlists: drawer row and song count. Row 0 is "Browse (All Songs)".
     std::vector<std::pair<int32_t, int32_t>> chosen;
     int32_t songTotal = 0;
     platform::Listbox& box = PlaylistWindow::instance().PlaylistBox;
-    for (int32_t r = 1; r <= box.ListCount - 1; ++r) {
+    for (int32_t r = 1; !tablesGone() && r <= box.ListCount - 1; ++r) {
         if (box.Selected(r)) {
             const int32_t count = static_cast<int32_t>(platform::Val(std::string(Module1::aPlaylists(1, r - 1))));
             chosen.emplace_back(r, count);
@@ -114,9 +121,9 @@ void CloneMultiThread::runSteps()
 
     const platform::FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
     for (const auto& [drawerRow, count] : chosen) {
-        // A cancel leaves the playlists not yet begun as they are, rather than deleting them
-        // and making them again empty.
-        if (Module1::CancelList)
+        // A cancel, or the device leaving, leaves the playlists not yet begun as they are,
+        // rather than deleting them and making them again empty.
+        if (Module1::CancelList || tablesGone())
             break;
         // The name goes to the library as it is: the hex form of a text needs no escaping.
         const std::string name = PlaylistWindow::instance().PlaylistBox.Cell(drawerRow, 0);

@@ -46,10 +46,15 @@ private:
     void runSteps();
     // One song of a playlist; advances m_done for a song it links or adds.
     SlotEnd cloneSong(const Slot& slot);
-    void slotStatus(int32_t drawerRow, const std::string& action, int32_t number, int32_t total);
+    void slotStatus(const std::string& playlistName, const std::string& action, int32_t number, int32_t total);
+    // True once the device's song and playlist tables are no longer those the run began with: a
+    // device that leaves takes them with it (and a new load replaces them), and the run then
+    // stops as on a cancel.
+    bool tablesGone() const;
 
     int32_t m_done = 0;
     // Set once a song file was written into the library's folder in this run, which then ends by
     // flushing that drive.
     bool m_wroteFiles = false;
+    uint64_t m_tables = 0;
 };

@@ -1,7 +1,6 @@
 // One song slot of a cloned playlist: link the library's track when it holds the song, else
 // copy or fetch the song's file into the day's folder and add it with its metadata.
 
-#include "browser/PlaylistWindow.h"
 #include "clone/CloneMultiThread.h"
 #include "copy/cvFileModule.h"
 #include "device/SongModule.h"
@@ -21,22 +20,40 @@ namespace {
 const std::string kCR = "\r";
 }
 
-void CloneMultiThread::slotStatus(int32_t drawerRow, const std::string& action, int32_t number, int32_t total)
+// The playlist's name as its turn began: the drawer may be gone by now, with the device.
+void CloneMultiThread::slotStatus(const std::string& playlistName, const std::string& action, int32_t number, int32_t total)
 {
-    ProgressWindow::instance().CopyStatic.Text = "Playlist: " + std::string(PlaylistWindow::instance().PlaylistBox.Cell(drawerRow, 0)) +
-                                                 ", " + action + platform::Str(number) + " of " + platform::Str(total);
+    ProgressWindow::instance().CopyStatic.Text = "Playlist: " + playlistName + ", " + action + platform::Str(number) + " of " +
+                                                 platform::Str(total);
     ProgressWindow::instance().Refresh(true);
 }
 
 CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
 {
+    if (Module1::CancelList || tablesGone())
+        return SlotEnd::Done;
     const int32_t column = s.drawerRow - 1;
     const int32_t songID = static_cast<int32_t>(platform::Val(std::string(Module1::aPlaylists(s.slot + 1, column))));
     const int32_t row = SongModule::decodeSongID(songID);
-    if (Module1::CancelList || row == -1)
+    // The look-up yields: the device may have left meanwhile, taking the song table with it.
+    if (Module1::CancelList || row == -1 || tablesGone())
         return SlotEnd::Done;
 
+    // Everything the slot needs of the song's row is read now, before the search, the fetch and
+    // the copy yield.
     const std::string location = std::string(Module1::aSongs(row, Module1::fldCol));
+    std::string lastPlayed;
+    if (!std::string_view(Module1::aSongs(row, SongModule::lastPlayedCol)).empty()) {
+        const int32_t n = static_cast<int32_t>(platform::Val(std::string(Module1::aSongs(row, Module1::numCol))));
+        const platform::Date played = platform::Date::fromTotalSeconds(SongModule::aSongDateAML(n, 2));
+        lastPlayed = played.LongDate() + " " + played.LongTime();
+    }
+    const std::string rating = std::string(Module1::aSongs(row, Module1::ratingsCol));
+    const std::string playCount = std::string(Module1::aSongs(row, SongModule::playCountCol));
+    const std::string title = std::string(Module1::aSongs(row, Module1::songCol));
+    const std::string artist = std::string(Module1::aSongs(row, Module1::artCol));
+    const std::string album = std::string(Module1::aSongs(row, Module1::albCol));
+
     platform::FolderItemRef songFile;
     const std::string reference = isSongAlreadyIniTunesClone(row);
     // A library that stopped answering ends the run before any file is copied for it.
@@ -46,7 +63,7 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
     if (!reference.empty()) {
         ++m_done;
         ProgressWindow::instance().ProgressBar1.Value = m_done;
-        slotStatus(s.drawerRow, "Linking Song ", m_done, s.songTotal);
+        slotStatus(s.playlistName, "Linking Song ", m_done, s.songTotal);
         const std::string script = iTunesScriptModule::ScriptHeader("set iTunesVer to version") +
                                    "set iTunesList to user playlist " + SongModule::utfDataString(s.playlistName) + kCR +
                                    "set new_track to " + reference + kCR + "duplicate new_track to iTunesList" + kCR +
@@ -62,7 +79,7 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
         songFile = itunes::freeChildForDeviceName(CreateiTunesFolders(s.root, row),
                                                   colon == std::string::npos ? location : location.substr(colon + 1));
         if (!songFile.isNil()) {
-            slotStatus(s.drawerRow, "Copying Song ", m_done + 1, s.songTotal);
+            slotStatus(s.playlistName, "Copying Song ", m_done + 1, s.songTotal);
             // A Location that names no place on the phone is not asked for; a fetch that fails
             // leaves no file, so the song is neither added nor counted.
             const std::string devicePath = MobileDevice::devicePathFromLocation(location);
@@ -81,7 +98,7 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
         if (dated.isNil() || !dated->Exists())
             return SlotEnd::Done;
         ProgressWindow::instance().ProgressBar1.Value = m_done + 1;
-        slotStatus(s.drawerRow, "Copying Song ", m_done + 1, s.songTotal);
+        slotStatus(s.playlistName, "Copying Song ", m_done + 1, s.songTotal);
         platform::FolderItemRef copy = itunes::freeChildForDeviceName(dated, songFile->Name);
         // A copy that failed or was cancelled is neither added nor counted.
         if (cvFileModule::copyFileChecked(songFile, copy, true, 10) != cvFileModule::CopyOutcome::Copied || !copy->Exists())
@@ -94,18 +111,10 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
 
     ++m_done;
     ProgressWindow::instance().ProgressBar1.Value = m_done;
-    slotStatus(s.drawerRow, "Adding Song ", m_done, s.songTotal);
+    slotStatus(s.playlistName, "Adding Song ", m_done, s.songTotal);
 
-    std::string lastPlayed;
-    if (!std::string_view(Module1::aSongs(row, SongModule::lastPlayedCol)).empty()) {
-        const int32_t n = static_cast<int32_t>(platform::Val(std::string(Module1::aSongs(row, Module1::numCol))));
-        const platform::Date played = platform::Date::fromTotalSeconds(SongModule::aSongDateAML(n, 2));
-        lastPlayed = played.LongDate() + " " + played.LongTime();
-    }
-    const std::string script = iTunesScriptModule::AddSongScript(
-        s.playlistName, fileToAdd->UnixpathMBS(), std::string(Module1::aSongs(row, Module1::ratingsCol)), lastPlayed,
-        std::string(Module1::aSongs(row, SongModule::playCountCol)), std::string(Module1::aSongs(row, Module1::songCol)),
-        std::string(Module1::aSongs(row, Module1::artCol)), std::string(Module1::aSongs(row, Module1::albCol)));
+    const std::string script = iTunesScriptModule::AddSongScript(s.playlistName, fileToAdd->UnixpathMBS(), rating, lastPlayed,
+                                                                 playCount, title, artist, album);
     const std::string result = iTunesScriptModule::RunScript(s.runner, script, s.log, /*retryOnEmpty=*/true);
     return iTunesScriptModule::IsFrozenResult(result) ? SlotEnd::Frozen : SlotEnd::Done;
 }

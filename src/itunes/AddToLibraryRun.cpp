@@ -218,6 +218,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                 FolderItemRef f;
                 const bool held = isSongAlreadyIniTunes(i);
                 if (itunes::lastSearchWasFrozen()) {
+                    flushCopies();
                     iTunesFrozen();
                     return;
                 }
@@ -241,14 +242,18 @@ void NewCopyThread::AddToItunesLibraryNew()
                     break;
                 }
                 if (!f.isNil() && f->Exists() && !f->Directory()) {
+                    if (const std::string parent = f->Parent()->POSIXPath(); !copiedInto || copiedInto->path() != parent)
+                        copiedInto = platform::openFolder(parent).folder;
                     status.show(statusOf("Adding Song ", i), i + 1, edge);
                     if (!addSong(i, f->UnixpathMBS())) {
+                        flushCopies();
                         iTunesFrozen();
                         return;
                     }
                 }
                 platform::Yield();
             }
+            flushCopies();
             iTunesScriptModule::CloseLog(log);
             ProgressWindow::instance().Close();
             return;

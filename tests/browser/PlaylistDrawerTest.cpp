@@ -233,3 +233,32 @@ TEST_F(PlaylistDrawer, ARetriedFailureShowsItsMessageOnceUntilTheStateChanges)
         window->ListTimer_Action();
     EXPECT_EQ(seam::shownMessageBoxes().size(), 2u);
 }
+
+TEST_F(PlaylistDrawer, ADeviceLeavingWhileThePlaylistViewIsBuiltLeavesTheWindowAsItsResetDid)
+{
+    // A list long enough for the build to give the event loop several turns; most of its songs
+    // are not loaded, so it takes time without filling rows.
+    std::vector<std::string> ids(300000, "999");
+    ids[0] = "101";
+    ids[1] = "102";
+    setPlaylists({{"Long", std::to_string(ids.size()), ids}});
+    PlaylistWindow& drawer = openDrawer();
+    bool left = false;
+    platform::Timer leave;
+    leave.Period = 1;
+    leave.Action = [&] {
+        left = true;
+        window->EraseInterface();
+    };
+    leave.Mode = 1;
+    drawer.PlaylistBox.ListIndex = 1;
+    window->ListTimer_Action();
+    leave.Mode = 0;
+    ASSERT_TRUE(left) << "the build never gave the event loop a turn";
+    EXPECT_FALSE(Module1::playlistWindowIsOpen);
+    // No fresh, empty drawer was opened to enable its Clone button, and the playlist view is
+    // not shown over the reset window.
+    EXPECT_FALSE(PlaylistWindow::exists());
+    EXPECT_FALSE(window->ListBox1d.Visible);
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+}

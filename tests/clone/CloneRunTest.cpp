@@ -17,12 +17,17 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SystemSeams.h"
 
+#include "clone/CloneTestSupport.h"
 #include "copy/CopyTestSupport.h"
 #include "itunes/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+using namespace clonetest;
 using namespace copytest;
 namespace seam = platform::testing;
 namespace lib = musiclibrary;
@@ -30,11 +35,6 @@ namespace lib = musiclibrary;
 namespace {
 
 constexpr int kTracks = 12;
-
-struct DevicePlaylist {
-    std::string name;
-    std::vector<int> rows; // song-table rows; 0 stands for an ID the device does not hold
-};
 
 class CloneRun : public ::testing::Test {
 protected:
@@ -67,82 +67,7 @@ protected:
         seam::resetScript();
     }
 
-
-    // The device's playlists in the playlist table and the drawer, as the reader and the drawer
-    // builder leave them.
-    void showPlaylists(const std::vector<DevicePlaylist>& playlists)
-    {
-        size_t longest = 0;
-        for (const auto& p : playlists)
-            longest = std::max(longest, p.rows.size());
-        Module1::aPlaylists.Redim(static_cast<int>(longest) + 1, static_cast<int>(playlists.size()) - 1);
-        platform::Listbox& box = PlaylistWindow::instance().PlaylistBox;
-        box.DeleteAllRows();
-        box.AddRow("Browse (All Songs)");
-        for (size_t c = 0; c < playlists.size(); ++c) {
-            const int col = static_cast<int>(c);
-            Module1::aPlaylists.setCell(0, col, playlists[c].name);
-            Module1::aPlaylists.setCell(1, col, std::to_string(playlists[c].rows.size()));
-            for (size_t j = 0; j < playlists[c].rows.size(); ++j) {
-                const int r = playlists[c].rows[j];
-                Module1::aPlaylists.setCell(static_cast<int>(j) + 2, col,
-                                            r == 0 ? std::string("999999") : std::string(Module1::aSongs(r, Module1::songIDcol)));
-            }
-            box.AddRow(playlists[c].name);
-        }
-    }
-
-    void select(const std::vector<int>& drawerRows)
-    {
-        platform::Listbox& box = PlaylistWindow::instance().PlaylistBox;
-        for (int r = 0; r < box.ListCount; ++r)
-            box.Selected(r) = std::find(drawerRows.begin(), drawerRows.end(), r) != drawerRows.end();
-    }
-
-    void runClone()
-    {
-        struct Observed : CloneMultiThread {
-            bool done = false;
-            void Event_Run() override
-            {
-                CloneMultiThread::Event_Run();
-                done = true;
-            }
-        };
-        auto thread = std::make_shared<Observed>();
-        thread->Run();
-        ASSERT_TRUE(seam::processUntil([&] { return thread->done; }, 60000));
-        EXPECT_FALSE(ProgressWindow::exists());
-        EXPECT_FALSE(Module1::CancelList);
-    }
-
-    // The names of the tracks of the library playlist `name`, in order.
-    std::vector<std::string> playlistSongs(const std::string& name)
-    {
-        std::vector<std::string> songs;
-        const lib::Playlist* p = lib::MusicLibrary::shared().userPlaylist(name);
-        if (!p)
-            return {"(no such playlist)"};
-        for (int64_t id : p->trackIds)
-            songs.push_back(lib::MusicLibrary::shared().track(id)->name);
-        return songs;
-    }
-
-    std::vector<std::string> titles(const std::vector<int>& rows)
-    {
-        std::vector<std::string> out;
-        for (int r : rows)
-            if (r != 0)
-                out.push_back(std::string(Module1::aSongs(r, Module1::songCol)));
-        return out;
-    }
-
-    size_t filesCopied()
-    {
-        const fs::path dated = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music" /
-                               ("Added_" + platform::Date().SQLDate());
-        return fs::exists(dated) ? namesIn(dated).size() : 0;
-    }
+    size_t filesCopied() { return librarytest::filesInDatedFolder().size(); }
 
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
@@ -248,6 +173,76 @@ TEST_F(CloneRun, AFrozenLibraryOrNoMusicFolderChangesNothing)
     seam::expectMessageBox("iTunes Music folder not found", 1);
     runClone();
     EXPECT_EQ(playlistSongs("Two"), held);
+}
+
+TEST_F(CloneRun, AFrozenPlaylistOrAddScriptEndsTheRunWithTheSheetAndAddsNothing)
+{
+    using Kind = lib::CompiledScript::Kind;
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // "New" holds two songs the library lacks; "Held" comes after it and is in the library.
+    const DevicePlaylist fresh{"New", {rows[0], rows[1]}};
+    const DevicePlaylist held{"Held", {rows[2]}};
+    showPlaylists({fresh, held});
+    select({2});
+    runClone();
+    ASSERT_EQ(playlistSongs(held.name), titles(held.rows));
+    ASSERT_EQ(filesCopied(), 1u);
+
+    struct Case {
+        const char* caseName;
+        Kind frozenAt;
+        std::vector<std::string> freshAfter;
+        size_t filesAfter;
+    };
+    const Case cases[] = {
+        // Nothing made, nothing fetched.
+        {"create-or-reuse script", Kind::Playlist, {"(no such playlist)"}, 1},
+        // The first song's copy was made before its add went out; the second is never copied.
+        {"add-song script", Kind::AddSong, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        seam::resetScript();
+        lib::testing::thaw();
+        lib::testing::setFrozenFor(c.frozenAt);
+        const int front = lib::testing::frontRequests();
+        int sheets = 0;
+        platform::Timer presser;
+        presser.Period = 20;
+        presser.Mode = 2;
+        presser.Action = [&] {
+            if (AppleScriptErrorWindow::exists()) {
+                ++sheets;
+                AppleScriptErrorWindow::instance().OKButton.Push();
+            }
+        };
+        select({1, 2});
+        runClone();
+        presser.Mode = 0;
+        EXPECT_EQ(sheets, 1) << "the run ends through the error sheet";
+        EXPECT_EQ(lib::testing::frontRequests(), front + 1);
+        EXPECT_EQ(playlistSongs(fresh.name), c.freshAfter);
+        EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 1u) << "no track half-added";
+        EXPECT_EQ(filesCopied(), c.filesAfter);
+        EXPECT_EQ(playlistSongs(held.name), titles(held.rows)) << "the playlist after the freeze is untouched";
+        EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    }
+}
+
+TEST_F(CloneRun, AFlushThatFailsIsSaidOnlyWhenSongsWereCopied)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    showPlaylists({{"One", {rows[0], rows[1]}}});
+    select({1});
+    const seam::FailingFlushes failing(EIO);
+    seam::expectMessageBox(librarytest::notFlushedMessage(librarytest::datedFolder().parent_path(), EIO), 1);
+    runClone();
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(playlistSongs("One"), titles({rows[0], rows[1]})) << "the songs stay added";
+    // Every song linked: nothing copied, nothing to flush, nothing to say.
+    seam::resetScript();
+    runClone();
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
 
 TEST_F(CloneRun, TheNoticeLocatesTheMusicFolderBeforeItStartsAClone)

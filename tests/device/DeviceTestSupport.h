@@ -7,6 +7,7 @@
 #include "support/MainWindow.h"
 
 #include "browser/PlaylistWindow.h"
+#include "device/ReadPlaylistsThread.h"
 #include "help/TroubleshootingWindow.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
@@ -53,6 +54,9 @@ inline void resetBrowserAndDevice(MainWindow& window)
     Module1::timeToSearch = false;
     Module1::needToBuildList = false;
     Module1::IsComposerFiltered = false;
+    // A playlist read still running belongs to the tables just cleared: as after a real reset,
+    // it ends without writing its table, which would otherwise land in the next test's.
+    ReadPlaylistsThread::startNewGeneration();
 }
 
 } // namespace devicetest

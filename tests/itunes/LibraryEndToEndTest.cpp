@@ -22,12 +22,14 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SystemSeams.h"
 
 #include "copy/CopyTestSupport.h"
 #include "itunes/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -73,19 +75,7 @@ protected:
     }
 
 
-    // Selects the list rows showing these song-table rows and runs Add to iTunes to its end.
-    void addRows(const std::vector<int>& tableRows)
-    {
-        window->ListBox1.ListIndex = -1;
-        std::set<std::string> wanted;
-        for (int r : tableRows)
-            wanted.insert(std::string(Module1::aSongs(r, Module1::numCol)));
-        for (int row = 0; row < window->ListBox1.ListCount; ++row)
-            window->ListBox1.Selected(row) = wanted.count(window->ListBox1.Cell(row, Module1::numCol)) > 0;
-        ASSERT_TRUE(seam::processUntil([&] { return Module1::selectedSongs == static_cast<int>(tableRows.size()); }, 2000));
-        window->AddToiTunesLibrary();
-        ASSERT_TRUE(seam::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));
-    }
+    void addRows(const std::vector<int>& tableRows) { librarytest::addRows(*window, tableRows); }
 
     // Runs "Show songs not in iTunes" to its end; the Num cells of the rows it listed.
     std::set<std::string> compare()
@@ -291,6 +281,20 @@ TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
     EXPECT_EQ(namesIn(dated).size(), 1u) << "no partial copy is left";
     EXPECT_FALSE(Module1::CancelList);
     EXPECT_FALSE(ProgressWindow::exists());
+}
+
+TEST_F(LibraryEndToEnd, AFlushThatFailsIsSaidOnlyWhenSongsWereCopied)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const seam::FailingFlushes failing(EIO);
+    seam::expectMessageBox(librarytest::notFlushedMessage(librarytest::datedFolder(), EIO), 1);
+    addRows({rows[0], rows[1]});
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 2u) << "the songs stay added";
+    // Every song skipped: nothing copied, nothing to flush, nothing to say.
+    seam::resetScript();
+    addRows({rows[0], rows[1]});
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
 
 TEST_F(LibraryEndToEnd, ARunWithLoggingWritesItsScriptsAndClosesTheNotice)

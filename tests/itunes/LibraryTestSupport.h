@@ -1,16 +1,24 @@
 #pragma once
 
 // Helpers of the library tests: a libgpod device tree with real audio files whose own tags carry
-// the track numbers the database holds (as the files of a real device do), and a fresh library.
+// the track numbers the database holds (as the files of a real device do), a fresh library, the
+// day's folder the runs copy into, and a run of Add to iTunes on chosen songs.
 
+#include "copy/CopyMessages.h"
+#include "copy/NewCopyThread.h"
 #include "device/SongModule.h"
 #include "itunes/iTunesLibrary.h"
+#include "shell/MainWindow.h"
 #include "shell/Module1.h"
 
+#include "platform/core/Date.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
+#include "platform/testing/EventLoop.h"
+
+#include <gtest/gtest.h>
 
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
@@ -18,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -113,6 +122,45 @@ inline void useFreshLibrary()
     musiclibrary::testing::startEmpty();
     SongModule::iTunesXMLLocation = platform::FolderItem::fromPath(musiclibrary::MusicLibrary::shared().libraryFilePath());
     SongModule::iTunesMusicFolder = nullptr;
+}
+
+// The day's folder of added songs inside the library's music folder, and the names in it, sorted.
+inline fs::path datedFolder()
+{
+    return fs::path(musiclibrary::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music" /
+           ("Added_" + platform::Date().SQLDate());
+}
+
+inline std::set<std::string> filesInDatedFolder()
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(datedFolder(), error))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// What a run says at its end when the songs it copied into `folder` could not be flushed to the
+// drive.
+inline std::string notFlushedMessage(const fs::path& folder, int error)
+{
+    return "The songs copied into \"" + folder.string() + "\": " + CopyMessages::kReasonNotFlushed + " (" +
+           CopyMessages::writeFailure(error) + ").";
+}
+
+// Selects the list rows showing these song-table rows and runs Add to iTunes to its end.
+inline void addRows(MainWindow& window, const std::vector<int>& tableRows)
+{
+    window.ListBox1.ListIndex = -1;
+    std::set<std::string> wanted;
+    for (int r : tableRows)
+        wanted.insert(std::string(Module1::aSongs(r, Module1::numCol)));
+    for (int row = 0; row < window.ListBox1.ListCount; ++row)
+        window.ListBox1.Selected(row) = wanted.count(window.ListBox1.Cell(row, Module1::numCol)) > 0;
+    ASSERT_TRUE(platform::testing::processUntil(
+        [&] { return Module1::selectedSongs == static_cast<int>(tableRows.size()); }, 2000));
+    window.AddToiTunesLibrary();
+    ASSERT_TRUE(platform::testing::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));
 }
 
 } // namespace librarytest

@@ -76,16 +76,22 @@ void BinaryStream::failWrite(int error)
     m_lastError = files::fileErrorFromErrno(error);
 }
 
+int64_t BinaryStream::copyFromMemory(int64_t offset, char* out, int64_t count) const
+{
+    const int64_t size = static_cast<int64_t>(m_memory.size());
+    if (offset >= size)
+        return 0;
+    const int64_t got = std::min(count, size - offset);
+    std::memcpy(out, m_memory.data() + offset, static_cast<size_t>(got));
+    return got;
+}
+
 int64_t BinaryStream::readRaw(char* out, int64_t count)
 {
     if (m_closed || count <= 0)
         return 0;
     if (m_inMemory) {
-        const int64_t size = static_cast<int64_t>(m_memory.size());
-        if (m_position >= size)
-            return 0;
-        const int64_t got = std::min(count, size - m_position);
-        std::memcpy(out, m_memory.data() + m_position, static_cast<size_t>(got));
+        const int64_t got = copyFromMemory(m_position, out, count);
         m_position += got;
         return got;
     }
@@ -155,14 +161,8 @@ int64_t BinaryStream::ReadAt(int64_t offset, char* out, int64_t count, int* erro
     *error = 0;
     if (m_closed || count <= 0 || offset < 0)
         return 0;
-    if (m_inMemory) {
-        const int64_t size = static_cast<int64_t>(m_memory.size());
-        if (offset >= size)
-            return 0;
-        const int64_t got = std::min(count, size - offset);
-        std::memcpy(out, m_memory.data() + offset, static_cast<size_t>(got));
-        return got;
-    }
+    if (m_inMemory)
+        return copyFromMemory(offset, out, count);
     int64_t done = 0;
     while (done < count) {
         const int64_t at = offset + done;

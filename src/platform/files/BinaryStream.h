@@ -103,6 +103,8 @@ private:
     uint64_t readUnsigned(int size);
     void writeUnsigned(uint64_t value, int size);
     int64_t readRaw(char* out, int64_t count);
+    // Up to `count` bytes of an in-memory stream from `offset`.
+    int64_t copyFromMemory(int64_t offset, char* out, int64_t count) const;
     void writeRaw(const char* data, int64_t count);
     bool flushWrites();
     void failRead(int error);

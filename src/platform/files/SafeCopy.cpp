@@ -855,6 +855,8 @@ int flushFileSystem(const OpenFolderRef& folder)
 {
     if (!folder)
         return EINVAL;
+    if (const int fault = seams::flushFaultSeam(); fault != 0)
+        return fault;
     auto state = std::make_shared<JobState>();
     post(state, [folder](JobState& job) { job.result.error = syncfs(folder->fd()) == 0 ? 0 : errno; });
     waitForJob(state, {});

@@ -32,4 +32,10 @@ std::optional<ReadFaultSeam>& readFaultSeam()
     return seam;
 }
 
+int& flushFaultSeam()
+{
+    static int error = 0;
+    return error;
+}
+
 } // namespace platform::seams

@@ -69,4 +69,8 @@ struct ReadFaultSeam {
 };
 std::optional<ReadFaultSeam>& readFaultSeam();
 
+// While not 0, platform::flushFileSystem flushes nothing and answers this error (a drive that
+// cannot write back what it holds in its cache).
+int& flushFaultSeam();
+
 } // namespace platform::seams

@@ -60,4 +60,14 @@ SlowReads::~SlowReads()
     seams::readFaultSeam().reset();
 }
 
+FailingFlushes::FailingFlushes(int error)
+{
+    seams::flushFaultSeam() = error;
+}
+
+FailingFlushes::~FailingFlushes()
+{
+    seams::flushFaultSeam() = 0;
+}
+
 } // namespace platform::testing

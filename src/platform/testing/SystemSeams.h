@@ -54,4 +54,13 @@ public:
     SlowReads& operator=(const SlowReads&) = delete;
 };
 
+// While it lives, every flush of a file system's cache to its drive fails with `error`.
+class FailingFlushes {
+public:
+    explicit FailingFlushes(int error);
+    ~FailingFlushes();
+    FailingFlushes(const FailingFlushes&) = delete;
+    FailingFlushes& operator=(const FailingFlushes&) = delete;
+};
+
 } // namespace platform::testing
