@@ -63,6 +63,13 @@ public:
         static Worker* worker = new Worker;
         return *worker;
     }
+    // A second one that only starts the write-out of finished copies to the disk, so that the
+    // copy worker never waits for the disk.
+    static Worker& writeback()
+    {
+        static Worker* worker = new Worker;
+        return *worker;
+    }
 
     void post(std::function<void()> job)
     {
@@ -111,67 +118,6 @@ private:
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_jobs;
     std::atomic<int> m_jobCount{0};
-    bool m_sleeping = false;
-};
-
-// One OS thread that starts the write-out of copies to the disk (sync_file_range), so that the
-// copy worker never waits for the disk. Like the worker it lives as long as the process.
-class Writeback {
-public:
-    static Writeback& instance()
-    {
-        static Writeback* writeback = new Writeback;
-        return *writeback;
-    }
-    // Takes over `fd`, an open descriptor of a copy, and closes it when its write-out has begun.
-    void post(int fd)
-    {
-        bool sleeping = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_files.push_back(fd);
-            m_fileCount.fetch_add(1, std::memory_order_release);
-            sleeping = m_sleeping;
-        }
-        if (sleeping)
-            m_ready.notify_one();
-    }
-
-private:
-    Writeback()
-    {
-        std::thread([this] { loop(); }).detach();
-    }
-    void loop()
-    {
-        for (;;) {
-            int fd = -1;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                if (m_files.empty()) {
-                    // The next copy is done within moments of the last; a wake per file would
-                    // cost the copy worker more than starting the write-out.
-                    lock.unlock();
-                    spinUntil([this] { return m_fileCount.load(std::memory_order_acquire) > 0; });
-                    lock.lock();
-                }
-                m_sleeping = true;
-                m_ready.wait(lock, [this] { return !m_files.empty(); });
-                m_sleeping = false;
-                fd = m_files.front();
-                m_files.pop_front();
-                m_fileCount.fetch_sub(1, std::memory_order_relaxed);
-            }
-            // Only begins the write-out; what fails is reported by the flush that makes sure.
-            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            close(fd);
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<int> m_files;
-    std::atomic<int> m_fileCount{0};
     bool m_sleeping = false;
 };
 
@@ -500,8 +446,12 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
     placing.unlock();
     if (error == 0 && request.startWriteback && state.placedFd >= 0) {
         const int forWriteback = dup(state.placedFd);
+        // Only begins the write-out; what fails is reported by the flush that makes sure.
         if (forWriteback >= 0)
-            Writeback::instance().post(forWriteback);
+            Worker::writeback().post([forWriteback] {
+                sync_file_range(forWriteback, 0, 0, SYNC_FILE_RANGE_WRITE);
+                close(forWriteback);
+            });
     }
     if (error != 0) {
         dropPartial();
