@@ -92,4 +92,25 @@ std::string fileNameForRule(int rule, std::string_view location, const SongNames
     }
 }
 
+std::string pathOnDevice(std::string_view location)
+{
+    if (location.empty() || location[0] != ':')
+        return std::string();
+    std::string path;
+    size_t from = 1;
+    for (;;) {
+        const size_t next = location.find(':', from);
+        const std::string_view field = location.substr(from, next == std::string_view::npos ? std::string_view::npos : next - from);
+        if (field.empty() || field == "." || field == ".." || field.find('/') != std::string_view::npos ||
+            field.find('\0') != std::string_view::npos)
+            return std::string();
+        if (!path.empty())
+            path += '/';
+        path += field;
+        if (next == std::string_view::npos)
+            return path;
+        from = next + 1;
+    }
+}
+
 } // namespace CopyNames

@@ -39,4 +39,9 @@ struct SongNames {
 // other rule (0 keeps the device file's own name and is not built here).
 std::string fileNameForRule(int rule, std::string_view location, const SongNames& names);
 
+// The song's path on the device below its root ("/"-separated): the location's fields after the
+// first, empty one. Empty when a field is empty, "." or "..", or holds "/" or NUL: no such path
+// is valid.
+std::string pathOnDevice(std::string_view location);
+
 } // namespace CopyNames

@@ -252,27 +252,6 @@ Overwrite overwriteRule(int64_t targetSeconds, const platform::SourceFileRef& so
     return Overwrite::Replace;
 }
 
-// The song's path on the device below its root: the location's fields after the first, empty
-// one. Empty when a field is empty, "." or "..", or holds "/" or NUL: no such path is valid.
-std::string pathOnDevice(const std::string& location)
-{
-    if (location.empty() || location[0] != ':')
-        return std::string();
-    std::string path;
-    size_t from = 1;
-    for (;;) {
-        const size_t next = location.find(':', from);
-        const std::string field = location.substr(from, next == std::string::npos ? std::string::npos : next - from);
-        if (field.empty() || field == "." || field == ".." || field.find('/') != std::string::npos ||
-            field.find('\0') != std::string::npos)
-            return std::string();
-        path += (path.empty() ? "" : "/") + field;
-        if (next == std::string::npos)
-            return path;
-        from = next + 1;
-    }
-}
-
 // More songs than this sharing one name in one folder is no music library.
 constexpr int kMaxNumberedNames = 9999;
 
@@ -289,7 +268,7 @@ void NewCopyThread::addNotCopied(int32_t row, const std::string& reason)
 
 platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::string& location)
 {
-    const std::string path = pathOnDevice(location);
+    const std::string path = CopyNames::pathOnDevice(location);
     if (m_deviceRoot.isNil() || path.empty()) {
         addNotCopied(row, CopyMessages::kReasonSourceNotValid);
         askAboutMissingSource(row, /*notValid=*/true);

@@ -82,11 +82,11 @@ platform::CopyResult copyOpenedFile(const platform::SourceFileRef& source, const
 
 platform::CopyJobRef startWholeFileCopy(const platform::SourceFileRef& source, const platform::OpenFolderRef& folder,
                                         const std::string& name, platform::MoveRule rule, bool flushBeforeMove,
-                                        bool showProgress)
+                                        bool showProgress, bool startWriteback)
 {
     if (showProgress)
         hideFileBar();
-    return platform::CopyJob::start({source, folder, name, rule, flushBeforeMove});
+    return platform::CopyJob::start({source, folder, name, rule, flushBeforeMove, startWriteback});
 }
 
 CopyOutcome copyFileChecked(const FolderItemRef& source, FolderItemRef destination, bool showProgress,

@@ -52,6 +52,6 @@ platform::CopyResult copyOpenedFile(const platform::SourceFileRef& source, const
 // per-file bar, as such a copy does). Module1::CancelList is the caller's to watch.
 platform::CopyJobRef startWholeFileCopy(const platform::SourceFileRef& source, const platform::OpenFolderRef& folder,
                                         const std::string& name, platform::MoveRule rule, bool flushBeforeMove,
-                                        bool showProgress);
+                                        bool showProgress, bool startWriteback = false);
 
 } // namespace cvFileModule

@@ -5,8 +5,10 @@
 
 #include "copy/NewCopyThread.h"
 #include "copy/CopyMessages.h"
+#include "copy/CopyNames.h"
 #include "copy/cvFileModule.h"
 #include "device/SongModule.h"
+#include "itunes/AddRunFolders.h"
 #include "itunes/AddtoiTunesWindow.h"
 #include "itunes/LibrarySearch.h"
 #include "itunes/iTunesLibrary.h"
@@ -20,11 +22,18 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
+#include "platform/files/SafeCopy.h"
 #include "platform/files/Volumes.h"
 #include "platform/plugins/AppleScriptMBS.h"
 #include "platform/runtime/Ticks.h"
 #include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
+
+#include <deque>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +71,77 @@ std::string lastField(const std::string& location)
     const size_t colon = location.rfind(':');
     return colon == std::string::npos ? location : location.substr(colon + 1);
 }
+
+// Songs up to this size are copied ahead of their adds, a few at a time, while the songs before
+// them are searched and added; a larger song is copied alone, in order, with the per-file bar.
+constexpr int32_t kWholeFileLimitMiB = 10;
+constexpr size_t kSongsAhead = 16;
+constexpr int64_t kBytesAhead = 8 * 1048576;
+
+// The copies of a run from a mounted iPod that are started and not yet added. However the run
+// ends (done, cancelled, frozen, an exception, the thread killed), the ones never added are
+// stopped and their files deleted: the day's folder holds no file that the library lacks.
+class CopiesAhead {
+public:
+    struct Copy {
+        int32_t song = -1;
+        int64_t bytes = 0;
+        platform::SourceFileRef source;
+        platform::OpenFolderRef folder;
+        std::string name;
+        platform::CopyJobRef job;
+    };
+
+    explicit CopiesAhead(itunes::AddRunFolders& folders) : m_folders(folders) {}
+    ~CopiesAhead() { dropAll(); }
+    CopiesAhead(const CopiesAhead&) = delete;
+    CopiesAhead& operator=(const CopiesAhead&) = delete;
+
+    bool roomFor(int64_t bytes) const
+    {
+        return m_copies.size() < kSongsAhead && (m_copies.empty() || m_bytes + bytes <= kBytesAhead);
+    }
+    void add(Copy copy)
+    {
+        m_bytes += copy.bytes;
+        m_copies.push_back(std::move(copy));
+    }
+    // The copy of `song`, the oldest one, or null when the song has none ahead. It stays in the
+    // list (and is dropped with the others should the run end) until added() says it is done.
+    Copy* of(int32_t song)
+    {
+        return !m_copies.empty() && m_copies.front().song == song ? &m_copies.front() : nullptr;
+    }
+    // The oldest copy is in the library, or gone: it leaves the list as it is.
+    void settled()
+    {
+        m_bytes -= m_copies.front().bytes;
+        m_copies.pop_front();
+    }
+    // Stops a copy and deletes its file, and frees its name.
+    void drop(const Copy& copy)
+    {
+        copy.job->discard();
+        m_folders.takeBack(copy.folder, copy.name);
+    }
+    void dropAll()
+    {
+        for (const Copy& copy : m_copies)
+            drop(copy);
+        m_copies.clear();
+        m_bytes = 0;
+    }
+    void cancelAll()
+    {
+        for (const Copy& copy : m_copies)
+            copy.job->cancel();
+    }
+
+private:
+    itunes::AddRunFolders& m_folders;
+    std::deque<Copy> m_copies;
+    int64_t m_bytes = 0;
+};
 
 } // namespace
 
@@ -107,97 +187,264 @@ void NewCopyThread::AddToItunesLibraryNew()
         }
 
         RunStatus status;
+        auto statusOf = [&](const char* what, int32_t i) {
+            return what + platform::Str(i + 1) + of + aCopyList(i, kSongColumn);
+        };
         // However the run ends, the songs it copied are on the disk, not only in the page cache,
         // before it is over: a drive unplugged right after keeps them whole.
-        FolderItemRef copiedInto;
+        platform::OpenFolderRef copiedInto;
         auto flushCopies = [&] {
-            if (copiedInto.isNil())
+            if (!copiedInto)
                 return;
-            const int error = cvFileModule::flushDrive(copiedInto);
+            const int error = platform::flushFileSystem(copiedInto);
             if (error != 0)
-                platform::MsgBox("The songs copied into \"" + copiedInto->POSIXPath() + "\": " +
+                platform::MsgBox("The songs copied into \"" + copiedInto->path() + "\": " +
                                  CopyMessages::kReasonNotFlushed + " (" + CopyMessages::writeFailure(error) + ").");
             copiedInto = nullptr;
         };
-        const FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
-        for (int32_t i = 0; i <= m - 1; ++i) {
-            const std::string songName = aCopyList(i, kSongColumn);
-            const std::string location = aCopyList(i, kLocationColumn);
-            FolderItemRef f;
-            const bool held = isSongAlreadyIniTunes(i);
-            if (itunes::lastSearchWasFrozen()) {
-                flushCopies();
-                iTunesFrozen();
-                return;
-            }
-            const bool edge = i == 0 || i == m - 1;
-            if (held) {
-                status.show("Skipping Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
-            } else if (MobileDevice::connected) {
-                f = itunes::freeChildForDeviceName(CreateiTunesFolders(root, i), lastField(location));
-                if (!f.isNil()) {
-                    status.show("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
-                    // A Location that names no place on the phone is not asked for; a fetch that fails
-                    // leaves no file, so the song is neither added nor counted.
-                    const std::string devicePath = MobileDevice::devicePathFromLocation(location);
-                    if (!devicePath.empty())
-                        MobileDevice::getFile(devicePath, f, true);
-                }
-            } else if (Module1::iPodFound) {
-                f = itunes::fileOnVolume(deviceVolume, location);
-            }
+        // Runs the add-song script for song i's file; false when the library is frozen.
+        auto addSong = [&](int32_t i, const std::string& path) {
+            const std::string script = iTunesScriptModule::AddSongScript(
+                playlistName, path, aCopyList(i, kRatingColumn), aCopyList(i, kLastPlayedColumn),
+                aCopyList(i, kPlayCountColumn), aCopyList(i, kSongColumn), aCopyList(i, kArtistColumn),
+                aCopyList(i, kAlbumColumn));
+            return !iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(runner, script, log, true));
+        };
 
-            if (Module1::CancelList) {
-                status.show("Canceling...", i + 1, true);
-                Sleep(1);
-                break;
-            }
-            // A length above 0 already says the file is there, which spares a look-up per song.
-            const int64_t length = f.isNil() ? 0 : f->Length();
-            if (!f.isNil() && (length > 0 || (f->Exists() && !f->Directory()))) {
-                FolderItemRef fileToAdd;
-                if (!MobileDevice::connected) {
-                    // The dated folder is there, or could not be made and the copy into it fails.
-                    FolderItemRef dest = CreateiTunesFolders(root, i);
-                    if (!dest.isNil()) {
-                        status.show("Copying Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
-                        dest = itunes::freeChildForDeviceName(dest, f->Name);
-                        const cvFileModule::CopyOutcome outcome =
-                            dest.isNil() ? cvFileModule::CopyOutcome::Failed
-                                         : cvFileModule::copyFileChecked(f, dest, true, 10);
-                        if (outcome == cvFileModule::CopyOutcome::Cancelled) {
-                            status.show("Canceling...", i + 1, true);
-                            Sleep(1);
-                            break;
-                        }
-                        // Only a complete copy goes to the library.
-                        if (outcome == cvFileModule::CopyOutcome::Copied) {
-                            copiedInto = dest->Parent();
-                            status.show("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
-                            fileToAdd = dest;
-                        }
-                    }
-                } else {
-                    copiedInto = f->Parent();
-                    status.show("Adding Song " + platform::Str(i + 1) + of + songName, i + 1, edge);
-                    fileToAdd = f;
+        if (MobileDevice::connected) {
+            // From a phone, one song after the other: each is fetched into its file and added.
+            for (int32_t i = 0; i <= m - 1; ++i) {
+                const std::string location = aCopyList(i, kLocationColumn);
+                FolderItemRef f;
+                const bool held = isSongAlreadyIniTunes(i);
+                if (itunes::lastSearchWasFrozen()) {
+                    flushCopies();
+                    iTunesFrozen();
+                    return;
                 }
-                if (!fileToAdd.isNil()) {
-                    const std::string script = iTunesScriptModule::AddSongScript(
-                        playlistName, fileToAdd->UnixpathMBS(), aCopyList(i, kRatingColumn), aCopyList(i, kLastPlayedColumn),
-                        aCopyList(i, kPlayCountColumn), songName, aCopyList(i, kArtistColumn), aCopyList(i, kAlbumColumn));
-                    if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(runner, script, log, true))) {
+                const bool edge = i == 0 || i == m - 1;
+                if (held) {
+                    status.show(statusOf("Skipping Song ", i), i + 1, edge);
+                } else {
+                    f = itunes::freeChildForDeviceName(CreateiTunesFolders(root, i), lastField(location));
+                    if (!f.isNil()) {
+                        status.show(statusOf("Copying Song ", i), i + 1, edge);
+                        // A Location that names no place on the phone is not asked for; a fetch
+                        // that fails leaves no file, so the song is neither added nor counted.
+                        const std::string devicePath = MobileDevice::devicePathFromLocation(location);
+                        if (!devicePath.empty())
+                            MobileDevice::getFile(devicePath, f, true);
+                    }
+                }
+                if (Module1::CancelList) {
+                    status.show("Canceling...", i + 1, true);
+                    Sleep(1);
+                    break;
+                }
+                if (!f.isNil() && f->Exists() && !f->Directory()) {
+                    if (const std::string parent = f->Parent()->POSIXPath(); !copiedInto || copiedInto->path() != parent)
+                        copiedInto = platform::openFolder(parent).folder;
+                    status.show(statusOf("Adding Song ", i), i + 1, edge);
+                    if (!addSong(i, f->UnixpathMBS())) {
                         flushCopies();
                         iTunesFrozen();
                         return;
                     }
                 }
+                platform::Yield();
+            }
+            flushCopies();
+            iTunesScriptModule::CloseLog(log);
+            ProgressWindow::instance().Close();
+            return;
+        }
+
+        // From a mounted iPod. The small songs are copied a few ahead of their adds, on the copy
+        // worker, while the songs before them are searched and added here; a song is still added
+        // only after a search made just before its add, so a song that an earlier one of the run
+        // has brought into the library meanwhile is skipped and its copy deleted.
+        itunes::AddRunFolders folders(SongModule::iTunesMusicFolder->POSIXPath());
+        CopiesAhead ahead(folders);
+        const FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
+        const platform::OpenFolderRef deviceRoot =
+            deviceVolume.isNil() ? nullptr : platform::openFolder(deviceVolume->POSIXPath()).folder;
+        auto openSource = [&](int32_t i) -> platform::SourceFileRef {
+            const std::string path = CopyNames::pathOnDevice(std::string(aCopyList(i, kLocationColumn)));
+            if (!deviceRoot || path.empty())
+                return nullptr;
+            return platform::openSourceBeneath(deviceRoot, path).file;
+        };
+        const int64_t wholeFileLimit = static_cast<int64_t>(kWholeFileLimitMiB) * 1048576;
+
+        // The songs from `nextToPlan` on have not been looked at yet. Looking ahead stops at a
+        // song too large to be copied ahead until the run has reached it, and waits at one for
+        // which there is no room yet.
+        int32_t nextToPlan = 0;
+        struct Waiting {
+            int32_t song = -1;
+            platform::SourceFileRef source;
+        } waiting;
+        bool frozen = false;
+        // The current song's search, made while planning in this very pass: no add came between.
+        int32_t searchedJustNow = -1;
+        bool heldJustNow = false;
+        auto planAhead = [&](int32_t current) {
+            while (nextToPlan < m && nextToPlan <= current + static_cast<int32_t>(kSongsAhead)) {
+                const int32_t j = nextToPlan;
+                platform::SourceFileRef source;
+                if (waiting.song == j && j != current) {
+                    source = waiting.source;
+                } else {
+                    const bool held = isSongAlreadyIniTunes(j);
+                    if (itunes::lastSearchWasFrozen()) {
+                        frozen = true;
+                        return;
+                    }
+                    if (j == current) {
+                        searchedJustNow = j;
+                        heldJustNow = held;
+                    }
+                    waiting = Waiting{};
+                    if (held) {
+                        ++nextToPlan;
+                        continue;
+                    }
+                    source = openSource(j);
+                }
+                waiting = Waiting{};
+                if (source && (source->length() > wholeFileLimit || !ahead.roomFor(source->length()))) {
+                    if (j == current)
+                        ++nextToPlan; // copied alone, in order
+                    else
+                        waiting = Waiting{j, source};
+                    return;
+                }
+                ++nextToPlan;
+                if (!source)
+                    continue;
+                const platform::OpenFolderRef folder = folders.datedFolder();
+                const std::string name = folders.giveName(folder, lastField(aCopyList(j, kLocationColumn)));
+                if (name.empty())
+                    continue;
+                ahead.add({j, source->length(), source, folder, name,
+                           cvFileModule::startWholeFileCopy(source, folder, name, platform::MoveRule::KeepExisting,
+                                                            /*flushBeforeMove=*/false, /*showProgress=*/true,
+                                                            /*startWriteback=*/true)});
+            }
+        };
+
+        for (int32_t i = 0; i <= m - 1; ++i) {
+            searchedJustNow = -1;
+            planAhead(i);
+            bool held = false;
+            if (!frozen) {
+                if (searchedJustNow == i) {
+                    held = heldJustNow;
+                } else {
+                    held = isSongAlreadyIniTunes(i);
+                    frozen = itunes::lastSearchWasFrozen();
+                }
+            }
+            if (frozen) {
+                ahead.dropAll();
+                flushCopies();
+                iTunesFrozen();
+                return;
+            }
+            CopiesAhead::Copy* copy = ahead.of(i);
+            const bool edge = i == 0 || i == m - 1;
+            if (held) {
+                if (copy) {
+                    ahead.drop(*copy);
+                    ahead.settled();
+                }
+                status.show(statusOf("Skipping Song ", i), i + 1, edge);
+            }
+            if (Module1::CancelList) {
+                ahead.dropAll();
+                status.show("Canceling...", i + 1, true);
+                Sleep(1);
+                break;
+            }
+            if (held) {
+                platform::Yield();
+                continue;
+            }
+
+            // The song's copy: made ahead, or made now (a large song, or one the look ahead found
+            // in the library and the search now does not).
+            platform::CopyResult copied;
+            platform::SourceFileRef source;
+            platform::OpenFolderRef folder;
+            std::string name;
+            if (copy) {
+                source = copy->source;
+                folder = copy->folder;
+                name = copy->name;
+                status.show(statusOf("Copying Song ", i), i + 1, edge);
+                // A Cancel pressed while the copy goes stops it and every copy after it.
+                copied = copy->job->wait([&](int64_t) {
+                    if (!Module1::CancelList)
+                        return true;
+                    ahead.cancelAll();
+                    return false;
+                });
+            } else {
+                source = openSource(i);
+                folder = source ? folders.datedFolder() : nullptr;
+                name = folders.giveName(folder, lastField(aCopyList(i, kLocationColumn)));
+                if (name.empty()) {
+                    // Nothing on the device to copy, or nowhere to put it: passed over.
+                    platform::Yield();
+                    continue;
+                }
+                const bool large = source->length() > wholeFileLimit;
+                status.show(statusOf("Copying Song ", i), i + 1, edge || large);
+                copied = cvFileModule::copyOpenedFile(source, folder, name, platform::MoveRule::KeepExisting,
+                                                      /*flushBeforeMove=*/false, /*showProgress=*/true,
+                                                      kWholeFileLimitMiB);
+            }
+            // A file that took the name after it was given: the next free name, as if it had
+            // been there from the start.
+            while (copied.status == platform::CopyStatus::TargetTaken) {
+                folders.markTaken(folder, name);
+                name = folders.giveName(folder, lastField(aCopyList(i, kLocationColumn)));
+                if (name.empty())
+                    break;
+                copied = cvFileModule::copyOpenedFile(source, folder, name, platform::MoveRule::KeepExisting,
+                                                      /*flushBeforeMove=*/false, /*showProgress=*/true,
+                                                      kWholeFileLimitMiB);
+            }
+            if (copied.status == platform::CopyStatus::Cancelled) {
+                ahead.dropAll();
+                status.show("Canceling...", i + 1, true);
+                Sleep(1);
+                break;
+            }
+            if (copy)
+                ahead.settled();
+            // Only a complete copy goes to the library.
+            if (copied.status != platform::CopyStatus::Copied) {
+                folders.takeBack(folder, name);
+                platform::Yield();
+                continue;
+            }
+            copiedInto = folder;
+            status.show(statusOf("Adding Song ", i), i + 1, edge);
+            if (!addSong(i, folder->path() + "/" + name)) {
+                // The library never took it: its file goes with the copies not yet added.
+                unlinkat(folder->fd(), name.c_str(), 0);
+                ahead.dropAll();
+                flushCopies();
+                iTunesFrozen();
+                return;
             }
             // The event loop gets its turn at this yield whenever the thread's time slice is
             // spent; a fixed pause per song would only make the run slower.
             platform::Yield();
         }
 
+        ahead.dropAll();
         flushCopies();
         iTunesScriptModule::CloseLog(log);
         ProgressWindow::instance().Close();

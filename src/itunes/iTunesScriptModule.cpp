@@ -12,6 +12,8 @@
 #include "platform/files/TextOutputStream.h"
 #include "platform/plugins/AppleScriptMBS.h"
 
+#include <algorithm>
+
 namespace {
 
 const std::string kCR = "\r";
@@ -32,22 +34,28 @@ std::string utfDataString(const std::string& text)
 {
     if (text.empty())
         return "\"\"";
-    // Four upper-case hex digits per code unit.
+    // Four upper-case hex digits per code unit, twenty units to a literal.
     static const char* const kHexDigits = "0123456789ABCDEF";
+    constexpr size_t kUnitsPerPiece = 20;
     const std::u16string units = platform::utf8ToU16(text);
-    std::string digits;
-    digits.reserve(units.size() * 4);
-    for (char16_t unit : units)
-        for (int shift = 12; shift >= 0; shift -= 4)
-            digits += kHexDigits[(unit >> shift) & 0xF];
+    const size_t pieces = (units.size() + kUnitsPerPiece - 1) / kUnitsPerPiece;
     std::string out;
-    int pieces = 0;
-    for (size_t start = 0; start < digits.size(); start += 80) {
-        if (pieces++ > 0)
+    out.reserve(units.size() * 4 + pieces * 40 + 2);
+    if (pieces > 1)
+        out += '(';
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        if (piece > 0)
             out += " & ";
-        out += "(\xC2\xAB" "data utxt" + digits.substr(start, 80) + "\xC2\xBB as Unicode text)";
+        out += "(\xC2\xAB" "data utxt";
+        const size_t end = std::min(units.size(), (piece + 1) * kUnitsPerPiece);
+        for (size_t k = piece * kUnitsPerPiece; k < end; ++k)
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHexDigits[(units[k] >> shift) & 0xF];
+        out += "\xC2\xBB as Unicode text)";
     }
-    return pieces > 1 ? "(" + out + ")" : out;
+    if (pieces > 1)
+        out += ')';
+    return out;
 }
 
 } // namespace SongModule

@@ -15,6 +15,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Text.h"
 #include "platform/core/Utf16.h"
+#include "platform/files/Seams.h"
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/runtime/Timer.h"
@@ -31,6 +32,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 using namespace copytest;
@@ -91,6 +93,32 @@ protected:
         for (int row = 0; row < window->ListBox1c.ListCount; ++row)
             listed.insert(window->ListBox1c.Cell(row, Module1::numCol));
         return listed;
+    }
+
+    // Sets a cell of song-table row `tableRow` in the table and in the list row showing it.
+    void setSongCell(int tableRow, int column, const std::string& text)
+    {
+        const std::string num(Module1::aSongs(tableRow, Module1::numCol));
+        Module1::aSongs.setCell(tableRow, column, text);
+        for (int row = 0; row < window->ListBox1.ListCount; ++row)
+            if (window->ListBox1.Cell(row, Module1::numCol) == num)
+                window->ListBox1.Cell(row, column) = text;
+    }
+
+    fs::path datedFolder() const
+    {
+        return fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music" /
+               ("Added_" + platform::Date().SQLDate());
+    }
+
+    // The day's folder holds exactly the files of the library's tracks: nothing that it lacks.
+    void expectOnlyTracksInDatedFolder()
+    {
+        std::set<std::string> tracks;
+        for (const lib::Track& t : lib::MusicLibrary::shared().tracks())
+            tracks.insert(fs::path(t.path).filename().string());
+        const std::vector<std::string> files = fs::exists(datedFolder()) ? namesIn(datedFolder()) : std::vector<std::string>{};
+        EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), tracks);
     }
 
     std::set<std::string> nums(const std::vector<int>& rows) const
@@ -190,19 +218,23 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
     struct Case {
         const char* caseName;
         Kind frozenAt;
+        int answered;       // scripts of that kind answered before the freeze
         size_t tracksAfter; // a track added before the freeze stays
     };
     const Case cases[] = {
-        {"playlist script", Kind::Playlist, 0},
-        {"search", Kind::Search, 0},
-        {"add-song script", Kind::AddSong, 0},
+        {"playlist script", Kind::Playlist, 0, 0},
+        {"first search", Kind::Search, 0, 0},
+        {"first add-song script", Kind::AddSong, 0, 0},
+        // Songs are looked at ahead of their adds: this search is one of those.
+        {"a search ahead of the adds", Kind::Search, 4, 0},
+        {"third add-song script", Kind::AddSong, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
         librarytest::useFreshLibrary();
         seam::resetScript();
         lib::testing::thaw();
-        lib::testing::setFrozenFor(c.frozenAt);
+        lib::testing::setFrozenFor(c.frozenAt, c.answered);
         const int frontBefore = lib::testing::frontRequests();
         // The sheet waits for OK; press it once it is up.
         platform::Timer presser;
@@ -217,14 +249,11 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
         EXPECT_EQ(lib::testing::frontRequests(), frontBefore + 1) << "the library is brought to the front once";
         EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), c.tracksAfter);
         EXPECT_FALSE(ProgressWindow::exists());
-        const fs::path root = fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music";
-        // No file is copied once the library stopped answering; frozen at the add, the one
-        // song copied before the freeze is all.
-        const fs::path dated = root / ("Added_" + platform::Date().SQLDate());
-        const size_t files = fs::exists(dated) ? namesIn(dated).size() : 0;
-        EXPECT_EQ(files, c.frozenAt == Kind::AddSong ? 1u : 0u);
+        // No file is copied once the library stopped answering, and none is left that it never
+        // took: the copies made ahead go, and so does the copy of a song whose add froze.
+        expectOnlyTracksInDatedFolder();
         if (c.frozenAt == Kind::Playlist) {
-            EXPECT_FALSE(fs::exists(root));
+            EXPECT_FALSE(fs::exists(fs::path(lib::MusicLibrary::shared().musicFolderPath()) / "_Melodrift Music"));
         }
     }
 }
@@ -308,4 +337,93 @@ TEST_F(LibraryEndToEnd, OneLibraryJobAtATime)
     seam::processEventsFor(50);
     EXPECT_FALSE(NewCopyThread::isRunActive());
     EXPECT_TRUE(lib::MusicLibrary::shared().playlists().empty());
+}
+
+TEST_F(LibraryEndToEnd, SongsWithOneDeviceFileNameArriveUnderNamesOfTheirOwnAndNothingIsReplaced)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // Three songs in three device folders under one file name; the day's folder already holds a
+    // file of that name, which must stay as it is.
+    const std::string first(Module1::aSongs(rows[0], Module1::fldCol));
+    const std::string fileName = first.substr(first.rfind(':') + 1);
+    std::vector<std::string> sources;
+    for (int k = 0; k < 3; ++k) {
+        const fs::path old = librarytest::deviceFile(device, std::string(Module1::aSongs(rows[k], Module1::fldCol)));
+        const std::string location = ":iPod_Control:Music:Same" + std::to_string(k) + ":" + fileName;
+        const fs::path moved = librarytest::deviceFile(device, location);
+        fs::create_directories(moved.parent_path());
+        fs::rename(old, moved);
+        setSongCell(rows[k], Module1::fldCol, location);
+        sources.push_back(readFile(moved));
+    }
+    fs::create_directories(datedFolder());
+    { std::ofstream(datedFolder() / fileName) << "not a song"; }
+    // And a file appears under the second song's name while the songs are copied.
+    const fs::path appearing = datedFolder() / ("2_" + fileName);
+    platform::seams::copySeam().afterRead = [&](int64_t) {
+        if (!fs::exists(appearing))
+            std::ofstream(appearing) << "appeared meanwhile";
+    };
+
+    addRows({rows[0], rows[1], rows[2]});
+    platform::seams::copySeam() = {};
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    const auto& tracks = lib::MusicLibrary::shared().tracks();
+    ASSERT_EQ(tracks.size(), 3u);
+    std::set<std::string> names;
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        names.insert(fs::path(tracks[k].path).filename().string());
+        EXPECT_EQ(readFile(tracks[k].path), sources[k]);
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(names.count(fileName) + names.count(appearing.filename().string()), 0u);
+    EXPECT_EQ(names.count("1_" + fileName), 1u);
+    EXPECT_EQ(readFile(datedFolder() / fileName), "not a song");
+    EXPECT_EQ(readFile(appearing), "appeared meanwhile");
+}
+
+TEST_F(LibraryEndToEnd, ASongThatAnEarlierOneBroughtIntoTheLibraryIsSkippedAndLeavesNoCopy)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // The second song is the first one over again: the same file under another name, the same
+    // cells. Looked at ahead, before the first is added, the library lacks it.
+    const int a = rows[0], b = rows[1];
+    for (int column : {Module1::songCol, Module1::artCol, Module1::albCol, Module1::trackNumCol, Module1::typeCol,
+                       Module1::brateCol})
+        setSongCell(b, column, std::string(Module1::aSongs(a, column)));
+    SongModule::aSongsTime(b) = SongModule::aSongsTime(a);
+    const fs::path fileA = librarytest::deviceFile(device, std::string(Module1::aSongs(a, Module1::fldCol)));
+    const fs::path fileB = librarytest::deviceFile(device, std::string(Module1::aSongs(b, Module1::fldCol)));
+    fs::copy_file(fileA, fileB, fs::copy_options::overwrite_existing);
+
+    addRows({a, b, rows[2]});
+    const auto& tracks = lib::MusicLibrary::shared().tracks();
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_EQ(tracks[1].name, std::string(Module1::aSongs(rows[2], Module1::songCol)));
+    EXPECT_EQ(namesIn(datedFolder()).size(), 2u);
+    expectOnlyTracksInDatedFolder();
+}
+
+TEST_F(LibraryEndToEnd, ACancelWithCopiesAheadLeavesNoFileTheLibraryLacks)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // Copies slow enough that the run waits for them, so Cancel is pressed with copies ahead.
+    platform::seams::copySeam().sourceMsPerMiB = 400;
+    platform::Timer canceller;
+    canceller.Period = 1;
+    canceller.Mode = 2;
+    canceller.Action = [] {
+        if (ProgressWindow::exists() && lib::MusicLibrary::shared().tracks().size() >= 2)
+            ProgressWindow::instance().CancelButton.Push();
+    };
+    addRows(rows);
+    canceller.Mode = 0;
+    platform::seams::copySeam() = {};
+    const size_t tracks = lib::MusicLibrary::shared().tracks().size();
+    EXPECT_GE(tracks, 2u);
+    EXPECT_LT(tracks, rows.size());
+    expectOnlyTracksInDatedFolder();
+    EXPECT_FALSE(ProgressWindow::exists());
+    EXPECT_FALSE(Module1::CancelList);
 }

@@ -135,4 +135,18 @@ std::string findOnPath(const std::string& program)
     return {};
 }
 
+std::vector<std::string> readAndCloseEntries(DIR* dir)
+{
+    std::vector<std::string> names;
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
 } // namespace platform::files

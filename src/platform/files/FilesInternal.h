@@ -2,8 +2,11 @@
 
 // Helpers shared by the files platform's sources; not part of its interface.
 
+#include <dirent.h>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::files {
 
@@ -20,6 +23,9 @@ std::string parentPath(const std::string& path);   // "/" for "/" and for "/x"
 std::string baseName(const std::string& path);     // "" for "/"
 // Whether `path` is `folder` or lies inside it.
 bool pathIsInside(const std::string& path, const std::string& folder);
+
+// The names in an open folder listing ("." and ".." left out), in the listing's order; closes it.
+std::vector<std::string> readAndCloseEntries(DIR* dir);
 
 // The name shown for the root file system: its label, or "File System".
 std::string rootVolumeName();

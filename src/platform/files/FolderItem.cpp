@@ -31,16 +31,7 @@ constexpr const char* kCreatorAttribute = "user.mac.creator";
 
 std::vector<std::string> readSortedEntries(const std::string& folder)
 {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
+    std::vector<std::string> names = readAndCloseEntries(opendir(folder.c_str()));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -1,5 +1,6 @@
 #include "platform/files/SafeCopy.h"
 
+#include "platform/files/FilesInternal.h"
 #include "platform/files/Seams.h"
 #include "platform/runtime/Ticks.h"
 #include "platform/runtime/Wait.h"
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -57,6 +59,13 @@ bool spinUntil(Done done)
 class Worker {
 public:
     static Worker& instance()
+    {
+        static Worker* worker = new Worker;
+        return *worker;
+    }
+    // A second one that only starts the write-out of finished copies to the disk, so that the
+    // copy worker never waits for the disk.
+    static Worker& writeback()
     {
         static Worker* worker = new Worker;
         return *worker;
@@ -121,7 +130,30 @@ struct CopyJob::State {
     std::atomic<int64_t> copied{0};
     // Someone waits with a progress callback: each chunk wakes them.
     std::atomic<bool> wantsProgress{false};
+    // Someone sleeps in the event loop until the job ends; only then is the end worth a wake-up
+    // (a job that ends while its caller does other work costs the event loop nothing).
+    std::atomic<bool> sleeper{false};
     CopyResult result; // written by the worker before `finished`
+
+    // Where the copy goes, for a discard after it has taken its name.
+    OpenFolderRef folder;
+    std::string name;
+    // Taking the name and discarding exclude each other: a discarded copy either never takes its
+    // name or is removed from under it, whichever comes first.
+    std::mutex placing;
+    bool discarded = false;
+    // The placed file, held open so that its inode cannot go to another file while a discard
+    // may still compare the name's inode with it.
+    int placedFd = -1;
+
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State()
+    {
+        if (placedFd >= 0)
+            close(placedFd);
+    }
 };
 
 namespace {
@@ -132,8 +164,9 @@ void post(const std::shared_ptr<JobState>& state, std::function<void(JobState&)>
 {
     Worker::instance().post([state, work = std::move(work)] {
         work(*state);
-        state->finished.store(true, std::memory_order_release);
-        wakeWaitersFromAnyThread();
+        state->finished.store(true, std::memory_order_seq_cst);
+        if (state->sleeper.load(std::memory_order_seq_cst))
+            wakeWaitersFromAnyThread();
     });
 }
 
@@ -159,7 +192,9 @@ void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool
     constexpr double kProgressEveryUs = 20000;
     int64_t reported = -1;
     double calledAt = Microseconds();
-    while (!state->finished.load(std::memory_order_acquire)) {
+    // Set before the job's end is looked at again, so that an end after this look wakes us.
+    state->sleeper.store(true, std::memory_order_seq_cst);
+    while (!state->finished.load(std::memory_order_seq_cst)) {
         const bool cancelled = state->cancel.load();
         waitUntil([&] {
             return state->finished.load(std::memory_order_acquire) ||
@@ -249,17 +284,49 @@ int moveWithoutReplacing(int folderFd, const std::string& from, const std::strin
     return renameat(folderFd, from.c_str(), folderFd, to.c_str()) == 0 ? 0 : errno;
 }
 
+// Whether a file without a name can be given one through /proc (linkat of /proc/self/fd/N).
+bool procFdLinks()
+{
+    static const bool available = access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// A file without a name in the folder, which vanishes by itself unless it is linked in; -1
+// where the file system cannot make one.
+int createAnonymous(int folderFd)
+{
+    if (!procFdLinks())
+        return -1;
+    return openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+}
+
+// Gives the anonymous file `fd` the name; never replaces anything. 0 or the errno.
+int linkAnonymous(int fd, int folderFd, const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 void copyOnWorker(const CopyRequest& request, JobState& state)
 {
     CopyResult& result = state.result;
     const int folderFd = request.folder->fd();
     std::string partialName;
-    const int out = createPartial(folderFd, partialName);
+    // A copy that must not replace anything is written into a file without a name where the file
+    // system has them: nothing half-written is ever seen in the folder, not even after a crash,
+    // and taking the name is one link that fails when the name is taken.
+    int out = request.rule == MoveRule::KeepExisting ? createAnonymous(folderFd) : -1;
+    const bool anonymous = out >= 0;
+    if (!anonymous)
+        out = createPartial(folderFd, partialName);
     if (out < 0) {
         result = {CopyStatus::WriteFailed, errno, 0};
         return;
     }
-    auto dropPartial = [&] { unlinkat(folderFd, partialName.c_str(), 0); };
+    auto dropPartial = [&] {
+        if (!anonymous)
+            unlinkat(folderFd, partialName.c_str(), 0);
+    };
 
     const bool seamActive =
         seams::copySeam().sourceMsPerMiB > 0 || seams::copySeam().afterRead || seams::copySeam().failReadAfter >= 0;
@@ -337,23 +404,54 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
         result = {CopyStatus::WriteFailed, error, copied};
         return;
     }
-    if (close(out) != 0) {
+    // Kept open past the close below for a discard after the copy has taken its name.
+    const int kept = dup(out);
+    // An anonymous file is linked while it is open; it closes after.
+    if (!anonymous && close(out) != 0) {
         const int error = errno;
+        if (kept >= 0)
+            close(kept);
         dropPartial();
         result = {CopyStatus::WriteFailed, error, copied};
         return;
     }
-    if (state.cancel.load()) {
+    std::unique_lock<std::mutex> placing(state.placing);
+    if (state.cancel.load() || state.discarded) {
+        if (anonymous)
+            close(out);
+        if (kept >= 0)
+            close(kept);
         dropPartial();
         result = {CopyStatus::Cancelled, 0, copied};
         return;
     }
 
     int error = 0;
-    if (request.rule == MoveRule::KeepExisting) {
+    if (anonymous) {
+        error = linkAnonymous(out, folderFd, request.name);
+        if (close(out) != 0 && error == 0) {
+            // The bytes may not all have arrived: the name goes again.
+            error = errno;
+            unlinkat(folderFd, request.name.c_str(), 0);
+        }
+    } else if (request.rule == MoveRule::KeepExisting) {
         error = moveWithoutReplacing(folderFd, partialName, request.name);
     } else if (renameat(folderFd, partialName.c_str(), folderFd, request.name.c_str()) != 0) {
         error = errno;
+    }
+    if (error == 0 && kept >= 0)
+        state.placedFd = kept;
+    else if (kept >= 0)
+        close(kept);
+    placing.unlock();
+    if (error == 0 && request.startWriteback && state.placedFd >= 0) {
+        const int forWriteback = dup(state.placedFd);
+        // Only begins the write-out; what fails is reported by the flush that makes sure.
+        if (forWriteback >= 0)
+            Worker::writeback().post([forWriteback] {
+                sync_file_range(forWriteback, 0, 0, SYNC_FILE_RANGE_WRITE);
+                close(forWriteback);
+            });
     }
     if (error != 0) {
         dropPartial();
@@ -533,6 +631,22 @@ ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name)
     return status;
 }
 
+std::vector<std::string> folderEntries(const OpenFolderRef& folder)
+{
+    std::vector<std::string> names;
+    if (!folder)
+        return names;
+    const int fd = openat(folder->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return names;
+    }
+    return files::readAndCloseEntries(dir);
+}
+
 NameComparison probeNameComparison(const OpenFolderRef& folder)
 {
     NameComparison how;
@@ -604,16 +718,22 @@ SourceResult openSourceBeneath(const std::string& rootPath, const std::string& r
     const int root = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0)
         return sourceOpenFailed(errno == ENOTDIR ? ENOENT : errno);
+    const OpenFolderRef folder = std::make_shared<OpenFolder>(root, rootPath, 0, 0);
+    return openSourceBeneath(folder, relativePath);
+}
+
+SourceResult openSourceBeneath(const OpenFolderRef& root, const std::string& relativePath)
+{
+    if (!root)
+        return sourceOpenFailed(ENOENT);
     open_how how{};
     how.flags = kSourceFlags;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-    long fd = syscall(SYS_openat2, root, relativePath.c_str(), &how, sizeof how);
+    long fd = syscall(SYS_openat2, root->fd(), relativePath.c_str(), &how, sizeof how);
     if (fd < 0 && errno == ENOSYS)
-        fd = openBeneathWithoutLinks(root, relativePath);
-    const int error = errno;
-    close(root);
+        fd = openBeneathWithoutLinks(root->fd(), relativePath);
     if (fd < 0)
-        return sourceOpenFailed(error);
+        return sourceOpenFailed(errno);
     return sourceFromFd(static_cast<int>(fd));
 }
 
@@ -635,6 +755,8 @@ CopyJobRef CopyJob::start(const CopyRequest& request)
         job->m_state->finished.store(true);
         return job;
     }
+    job->m_state->folder = request.folder;
+    job->m_state->name = request.name;
     post(job->m_state, [request](JobState& state) { copyOnWorker(request, state); });
     return job;
 }
@@ -643,11 +765,34 @@ bool CopyJob::finished() const { return m_state->finished.load(std::memory_order
 
 void CopyJob::cancel() { m_state->cancel.store(true); }
 
+void CopyJob::discard()
+{
+    State& state = *m_state;
+    state.cancel.store(true);
+    std::lock_guard<std::mutex> placing(state.placing);
+    state.discarded = true;
+    if (state.placedFd < 0)
+        return;
+    // Only the file this copy wrote goes, never one that took the name since.
+    struct stat named;
+    struct stat written;
+    if (fstatat(state.folder->fd(), state.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        fstat(state.placedFd, &written) == 0 && named.st_dev == written.st_dev && named.st_ino == written.st_ino)
+        unlinkat(state.folder->fd(), state.name.c_str(), 0);
+    close(state.placedFd);
+    state.placedFd = -1;
+}
+
 CopyResult CopyJob::wait(const std::function<bool(int64_t copied)>& onProgress)
 {
     waitForJob(m_state, onProgress);
     if (!finished())
         return {CopyStatus::Cancelled, 0, m_state->copied.load()};
+    {
+        std::lock_guard<std::mutex> placing(m_state->placing);
+        if (m_state->discarded)
+            return {CopyStatus::Cancelled, 0, m_state->result.bytesCopied};
+    }
     return m_state->result;
 }
 

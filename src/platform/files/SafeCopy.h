@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -66,6 +67,8 @@ struct ItemStatus {
 };
 // What stands under `name` in `folder`, without following a link.
 ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name);
+// The names of everything in `folder` ("." and ".." left out); empty when it cannot be read.
+std::vector<std::string> folderEntries(const OpenFolderRef& folder);
 
 // How the file system under a folder compares names.
 struct NameComparison {
@@ -114,6 +117,8 @@ struct SourceResult {
 // Opens `relativePath` ("/"-separated) inside the folder `rootPath`, following links only while
 // they stay inside it. Opening never blocks (a FIFO is refused, not waited on).
 SourceResult openSourceBeneath(const std::string& rootPath, const std::string& relativePath);
+// The same inside a root opened once, for a caller that opens many files below it.
+SourceResult openSourceBeneath(const OpenFolderRef& root, const std::string& relativePath);
 // Opens the file at `absolutePath`, following links. Opening never blocks either.
 SourceResult openSource(const std::string& absolutePath);
 
@@ -145,11 +150,16 @@ struct CopyRequest {
     // Flush the copy to the disk before it takes the name, so that a power cut right after
     // cannot leave a short file where a whole one was.
     bool flushBeforeMove = false;
+    // Once the copy has its name, have its bytes start on their way to the disk, on an OS thread
+    // of its own: a run of many copies that flushes the drive at its end then finds little left
+    // to write, and the copies after it do not wait for the disk meanwhile.
+    bool startWriteback = false;
 };
 
 // Writes the source into a fresh hidden file in the folder and, once every byte is there, gives
-// it the name by one rename. A failed or cancelled copy leaves nothing behind and what stood
-// under the name untouched.
+// it the name by one rename (with KeepExisting, where the file system can, into a file without
+// any name, which one link names: nothing half-written is ever seen, even after a crash). A
+// failed or cancelled copy leaves nothing behind and what stood under the name untouched.
 //
 // The calling thread waits while yielding (inside a cooperative thread other threads, timers and
 // events run; on the main thread the event loop runs). `onProgress`, when given, is called on the
@@ -168,6 +178,10 @@ public:
     bool finished() const;
     // Stops the copy at its next chunk; what stood under the name stays.
     void cancel();
+    // Stops the copy and takes back what it did: a copy still under way never takes its name,
+    // and one that has taken it is deleted again (the file it wrote, not one put there since).
+    // Never waits; wait() gives Cancelled afterwards.
+    void discard();
     // Waits as copyFile does (with `onProgress` likewise) and gives the result.
     CopyResult wait(const std::function<bool(int64_t copied)>& onProgress = {});
 

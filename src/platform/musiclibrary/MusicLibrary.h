@@ -100,6 +100,9 @@ public:
     // Test seam (see MusicLibrarySeam.h).
     bool frozen = false;
     unsigned frozenKinds = 0; // bit k: scripts of CompiledScript::Kind k find the library frozen
+    // The kinds of frozenLaterKinds freeze once this many scripts of them have been answered.
+    unsigned frozenLaterKinds = 0;
+    int answersBeforeFrozen = 0;
     int frontRequests = 0;
     static void forget();
 

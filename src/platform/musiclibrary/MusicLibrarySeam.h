@@ -15,10 +15,18 @@ inline void setFrozenFor(CompiledScript::Kind kind)
 {
     MusicLibrary::shared().frozenKinds = 1u << static_cast<unsigned>(kind);
 }
+// Frozen for scripts of one kind once `answered` of them have been answered: a run meets it in
+// the middle.
+inline void setFrozenFor(CompiledScript::Kind kind, int answered)
+{
+    MusicLibrary::shared().frozenLaterKinds = 1u << static_cast<unsigned>(kind);
+    MusicLibrary::shared().answersBeforeFrozen = answered;
+}
 inline void thaw()
 {
     MusicLibrary::shared().frozen = false;
     MusicLibrary::shared().frozenKinds = 0;
+    MusicLibrary::shared().frozenLaterKinds = 0;
 }
 inline int frontRequests() { return MusicLibrary::shared().frontRequests; }
 // Writes what is pending and forgets the library; the next use loads it from its file again.

@@ -46,22 +46,34 @@ std::optional<Lines> splitLines(const std::string& text)
     return lines;
 }
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
-// One data literal, "(«data utxt" hex "» as Unicode text)", at `pos`; appends its digits.
-bool parsePiece(const std::string& s, size_t& pos, std::string& digits)
+// The value of a hex digit, or -1.
+int hexValue(char c)
 {
-    const std::string open = "(" + kOpenChevron + "data utxt";
-    const std::string close = kCloseChevron + " as Unicode text)";
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// One data literal, "(«data utxt" hex "» as Unicode text)", at `pos`; appends its code units.
+bool parsePiece(const std::string& s, size_t& pos, std::u16string& units)
+{
+    static const std::string open = "(" + kOpenChevron + "data utxt";
+    static const std::string close = kCloseChevron + " as Unicode text)";
     if (s.compare(pos, open.size(), open) != 0)
         return false;
     size_t p = pos + open.size();
     const size_t start = p;
-    while (p < s.size() && isHex(s[p]))
+    while (p < s.size() && hexValue(s[p]) >= 0)
         ++p;
     if (p == start || (p - start) % 4 != 0 || s.compare(p, close.size(), close) != 0)
         return false;
-    digits.append(s, start, p - start);
+    for (size_t i = start; i < p; i += 4)
+        units.push_back(static_cast<char16_t>(hexValue(s[i]) << 12 | hexValue(s[i + 1]) << 8 |
+                                              hexValue(s[i + 2]) << 4 | hexValue(s[i + 3])));
     pos = p + close.size();
     return true;
 }
@@ -71,9 +83,9 @@ std::optional<std::string> parseText(const std::string& s)
 {
     if (s == "\"\"")
         return std::string();
-    std::string digits;
+    std::u16string units;
     size_t pos = 0;
-    if (parsePiece(s, pos, digits)) {
+    if (parsePiece(s, pos, units)) {
         if (pos != s.size())
             return std::nullopt;
     } else {
@@ -82,7 +94,7 @@ std::optional<std::string> parseText(const std::string& s)
         pos = 1;
         int pieces = 0;
         while (true) {
-            if (!parsePiece(s, pos, digits))
+            if (!parsePiece(s, pos, units))
                 return std::nullopt;
             ++pieces;
             if (s.compare(pos, 3, " & ") == 0) {
@@ -94,9 +106,6 @@ std::optional<std::string> parseText(const std::string& s)
         if (pieces < 2 || pos + 1 != s.size() || s[pos] != ')')
             return std::nullopt;
     }
-    std::u16string units;
-    for (size_t i = 0; i < digits.size(); i += 4)
-        units.push_back(static_cast<char16_t>(std::stoul(digits.substr(i, 4), nullptr, 16)));
     return platform::u16ToUtf8(units);
 }
 
@@ -430,7 +439,10 @@ ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
     }
     // Every other script opens with the probe; a library that does not answer it makes the
     // script return the marker from the probe's error branch.
-    if (library.frozen || (library.frozenKinds & (1u << static_cast<unsigned>(script.kind))) != 0)
+    const unsigned kindBit = 1u << static_cast<unsigned>(script.kind);
+    if ((library.frozenLaterKinds & kindBit) != 0 && library.answersBeforeFrozen-- <= 0)
+        library.frozenKinds |= kindBit;
+    if (library.frozen || (library.frozenKinds & kindBit) != 0)
         return {quotedText("iTunesIsFrozenMsg1"), kNoScriptError};
 
     switch (script.kind) {

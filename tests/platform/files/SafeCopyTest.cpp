@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -160,6 +161,43 @@ TEST(SafeCopy, AKeptNameIsNeverReplacedEvenWhenAFileAppearsDuringTheCopy)
     };
     EXPECT_EQ(copyFile({source, dest.folder, "song", MoveRule::KeepExisting, false}).status, CopyStatus::TargetTaken);
     EXPECT_EQ(readFile(scratch / "dest/song"), "appeared meanwhile");
+}
+
+TEST(SafeCopy, ADiscardedCopyLeavesNothingUnderItsNameWhenItEnds)
+{
+    testsupport::ScratchFolder scratch("safecopy");
+    CopySeamScope seamScope;
+    fs::create_directories(scratch / "dest");
+    writeFile(scratch / "source", std::string(3 * 1048576, 's'));
+    const FolderResult dest = openFolder((scratch / "dest").string());
+    const SourceFileRef source = openSource((scratch / "source").string()).file;
+    ASSERT_TRUE(source);
+
+    // Discarded while it runs: it never takes its name.
+    seams::copySeam().sourceMsPerMiB = 30;
+    CopyJobRef running = CopyJob::start({source, dest.folder, "running", MoveRule::KeepExisting, false});
+    running->discard();
+    EXPECT_EQ(running->wait().status, CopyStatus::Cancelled);
+    seams::copySeam() = {};
+
+    // Discarded once it is done: its file goes again.
+    CopyJobRef done = CopyJob::start({source, dest.folder, "done", MoveRule::KeepExisting, false});
+    ASSERT_EQ(done->wait().status, CopyStatus::Copied);
+    done->discard();
+    EXPECT_EQ(done->wait().status, CopyStatus::Cancelled);
+
+    // A file put under the name since is somebody else's: it stays.
+    CopyJobRef replaced = CopyJob::start({source, dest.folder, "replaced", MoveRule::KeepExisting, false});
+    ASSERT_EQ(replaced->wait().status, CopyStatus::Copied);
+    fs::remove(scratch / "dest/replaced");
+    writeFile(scratch / "dest/replaced", "the user's");
+    replaced->discard();
+    EXPECT_EQ(readFile(scratch / "dest/replaced"), "the user's");
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(scratch / "dest"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"replaced"});
 }
 
 TEST(SafeCopy, ASourceThatShrinksOrFailsLeavesNothingBehind)
