@@ -29,9 +29,9 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
 
-    Startup::_InitFileTypes();
-    std::unique_ptr<App> app(Startup::_NewAppInstance(argc, argv));
-    Startup::_ApplicationAddMenuHandlers();
+    shell::_InitFileTypes();
+    std::unique_ptr<App> app(shell::_NewAppInstance(argc, argv));
+    shell::_ApplicationAddMenuHandlers();
 
     double firstStartWindowMs = -1;
     double mainWindowMs = -1;
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         }
     };
 
-    Startup::_MakeDefaultView();
+    shell::_MakeDefaultView();
     const int exitCode = app->Run();
     std::printf("startup: main window shown after %.1f ms (first-start window shown at %.1f ms), exit code %d\n",
                 mainWindowMs, firstStartWindowMs, exitCode);

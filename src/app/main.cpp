@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv)
 {
-    return Startup::programEntry(argc, argv);
+    return shell::programEntry(argc, argv);
 }

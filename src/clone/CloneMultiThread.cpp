@@ -114,8 +114,8 @@ void CloneMultiThread::runSteps()
                 return;
             const int error = cvFileModule::flushDrive(folder);
             if (error != 0)
-                platform::MsgBox("The songs copied into \"" + folder->POSIXPath() + "\": " + CopyMessages::kReasonNotFlushed +
-                                 " (" + CopyMessages::writeFailure(error) + ").");
+                platform::MsgBox("The songs copied into \"" + folder->POSIXPath() + "\": " + copy::kReasonNotFlushed +
+                                 " (" + copy::writeFailure(error) + ").");
         }
     } flushAtEnd{root, m_wroteFiles};
 

@@ -17,7 +17,7 @@ void MainWindow::CopyAction()
         // One run at a time: two runs would share the progress window, the cancel flag and,
         // worse, could write the same files.
         if (!NewCopyThread::startRun())
-            platform::MsgBox(CopyMessages::kBusy);
+            platform::MsgBox(copy::kBusy);
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Copy Action");
     } catch (const platform::OutOfBoundsException&) {
@@ -29,7 +29,7 @@ void MainWindow::BackupAction()
 {
     // Refused before anything is selected, so that the running copy's list is left alone.
     if (NewCopyThread::isRunActive()) {
-        platform::MsgBox(CopyMessages::kBusy);
+        platform::MsgBox(copy::kBusy);
         return;
     }
     try {
@@ -58,7 +58,7 @@ void MainWindow::BackupAction()
         ListBox1.ScrollPosition = 0;
         CountDisplayedSongs();
         if (!NewCopyThread::startRun())
-            platform::MsgBox(CopyMessages::kBusy);
+            platform::MsgBox(copy::kBusy);
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Backup");
     } catch (const platform::OutOfBoundsException&) {
@@ -70,7 +70,7 @@ void MainWindow::AddToiTunesLibrary()
 {
     // Refused before the request flag is set: a running copy must not turn into an add run.
     if (NewCopyThread::isRunActive()) {
-        platform::MsgBox(CopyMessages::kBusy);
+        platform::MsgBox(copy::kBusy);
         return;
     }
     // Nor may it start while a clone or a comparison works with the library.

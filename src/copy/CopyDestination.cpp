@@ -28,10 +28,10 @@ NewCopyThread::FolderItemRef NewCopyThread::CreateEnclosingFolderStructure(const
 
 std::string NewCopyThread::RenameFiles(const std::string& location, int32_t row)
 {
-    CopyNames::SongNames names;
+    copy::SongNames names;
     names.artist = aCopyList(row, kArtistColumn);
     names.song = aCopyList(row, kSongColumn);
     names.track = aCopyList(row, kTrackColumn);
     names.idNumber = aCopyList(row, kIdNumberColumn);
-    return CopyNames::fileNameForRule(Module1::RenameSongsWhenCopied, location, names);
+    return copy::fileNameForRule(Module1::RenameSongsWhenCopied, location, names);
 }

@@ -85,12 +85,12 @@ void NewCopyThread::CheckCharacters()
         return;
     const int r = copyListPointer;
     for (int column = kArtistColumn; column <= kSongColumn; ++column) {
-        aCopyList(r, column) = CopyNames::basicClean(aCopyList(r, column));
+        aCopyList(r, column) = copy::basicClean(aCopyList(r, column));
         platform::Yield();
     }
     if (Module1::changeCharsForPC) {
         for (int column = kArtistColumn; column <= kSongColumn; ++column) {
-            aCopyList(r, column) = CopyNames::windowsClean(aCopyList(r, column));
+            aCopyList(r, column) = copy::windowsClean(aCopyList(r, column));
             platform::Yield();
         }
     }
@@ -98,5 +98,5 @@ void NewCopyThread::CheckCharacters()
 
 std::string NewCopyThread::RemovePeriod(const std::string& name)
 {
-    return CopyNames::removePeriod(name);
+    return copy::removePeriod(name);
 }

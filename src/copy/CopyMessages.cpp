@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace CopyMessages {
+namespace copy {
 
 std::string notCopiedReport(const std::vector<SongLine>& songs, size_t maxLines)
 {
@@ -41,4 +41,4 @@ std::string internalFailure(const char* what)
     return std::string("an internal failure stopped its copy (") + what + ")";
 }
 
-} // namespace CopyMessages
+} // namespace copy

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace CopyMessages {
+namespace copy {
 
 inline constexpr const char* kManualModePrefix = "iPod must be in Manual Mode. Please follow instructions in Read Me (";
 
@@ -46,4 +46,4 @@ struct SongLine {
 // `maxLines` of them and then how many more there are; lines end with a carriage return.
 std::string notCopiedReport(const std::vector<SongLine>& songs, size_t maxLines = 20);
 
-} // namespace CopyMessages
+} // namespace copy

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace CopyNames {
+namespace copy {
 
 std::string removePeriod(std::string_view name)
 {
@@ -113,4 +113,4 @@ std::string pathOnDevice(std::string_view location)
     }
 }
 
-} // namespace CopyNames
+} // namespace copy

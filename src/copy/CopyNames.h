@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace CopyNames {
+namespace copy {
 
 // A leading "." becomes "_", then a trailing "." becomes "_"; each end loses at most one.
 std::string removePeriod(std::string_view name);
@@ -44,4 +44,4 @@ std::string fileNameForRule(int rule, std::string_view location, const SongNames
 // is valid.
 std::string pathOnDevice(std::string_view location);
 
-} // namespace CopyNames
+} // namespace copy

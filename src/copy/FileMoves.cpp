@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace FileMoves {
+namespace copy {
 
 FolderItemRef freeSibling(const FolderItemRef& folder, const std::string& name)
 {
@@ -31,4 +31,4 @@ bool moveOver(const FolderItemRef& from, const FolderItemRef& to)
     return !error;
 }
 
-} // namespace FileMoves
+} // namespace copy

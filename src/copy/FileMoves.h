@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace FileMoves {
+namespace copy {
 
 using FolderItemRef = platform::FolderItemRef;
 
@@ -23,4 +23,4 @@ FolderItemRef freeSibling(const FolderItemRef& folder, const std::string& name);
 // target). Returns false, changing nothing, when the rename is refused.
 bool moveOver(const FolderItemRef& from, const FolderItemRef& to);
 
-} // namespace FileMoves
+} // namespace copy

@@ -5,7 +5,7 @@
 
 #include "platform/files/FolderItem.h"
 
-namespace FreeSpace {
+namespace copy {
 
 bool hasRoomFor(double selectedMegabytes, double freeBytes)
 {
@@ -14,7 +14,7 @@ bool hasRoomFor(double selectedMegabytes, double freeBytes)
     return selectedMegabytes < limit;
 }
 
-} // namespace FreeSpace
+} // namespace copy
 
 namespace Module1 {
 
@@ -23,7 +23,7 @@ bool isThereEnoughRoom(const FolderItemRef& destination)
     if (DisableFreeSpaceCheck)
         return true;
     MainWindow::instance().CountDisplayedSongs();
-    return FreeSpace::hasRoomFor(SelectedSongsSize, destination->VolumeFreeSizeMBS());
+    return copy::hasRoomFor(SelectedSongsSize, destination->VolumeFreeSizeMBS());
 }
 
 } // namespace Module1

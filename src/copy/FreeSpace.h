@@ -2,7 +2,7 @@
 
 // The room test the copy run applies to the folder the user chose.
 
-namespace FreeSpace {
+namespace copy {
 
 // True when `selectedMegabytes` (the summed Size cells of the selection, in units of 1,048,576
 // bytes) is strictly below the volume's free space, in the same unit, plus 7. The sizes compared
@@ -11,4 +11,4 @@ namespace FreeSpace {
 // space (NaN) never passes.
 bool hasRoomFor(double selectedMegabytes, double freeBytes);
 
-} // namespace FreeSpace
+} // namespace copy

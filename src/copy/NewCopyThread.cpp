@@ -81,7 +81,7 @@ void NewCopyThread::Event_Run()
     } endOfRun{this};
 
     auto failed = [](const char* what) {
-        platform::MsgBox(CopyMessages::kManualModePrefix + std::string(what) + " in CopyThread)");
+        platform::MsgBox(copy::kManualModePrefix + std::string(what) + " in CopyThread)");
         // No progress sheet stays behind with stale text, and no cancel outlives the run.
         if (ProgressWindow::exists())
             ProgressWindow::instance().Close();
@@ -193,9 +193,9 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
         try {
             copyOneSong(row);
         } catch (const platform::NilObjectException&) {
-            addNotCopied(row, CopyMessages::internalFailure("NilObjectException"));
+            addNotCopied(row, copy::internalFailure("NilObjectException"));
         } catch (const platform::OutOfBoundsException&) {
-            addNotCopied(row, CopyMessages::internalFailure("OutOfBoundsException"));
+            addNotCopied(row, copy::internalFailure("OutOfBoundsException"));
         }
         platform::Yield();
     }
@@ -209,7 +209,7 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
         m_flushSeconds = (platform::Microseconds() - start) / 1e6;
         if (error != 0)
             for (int32_t row : m_copiedRows)
-                addNotCopied(row, CopyMessages::kReasonNotFlushed);
+                addNotCopied(row, copy::kReasonNotFlushed);
     }
     m_destination = nullptr;
     // Reasons come as the copies end; the report lists the songs in the copy list's order.
@@ -268,9 +268,9 @@ void NewCopyThread::addNotCopied(int32_t row, const std::string& reason)
 
 platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::string& location)
 {
-    const std::string path = CopyNames::pathOnDevice(location);
+    const std::string path = copy::pathOnDevice(location);
     if (m_deviceRoot.isNil() || path.empty()) {
-        addNotCopied(row, CopyMessages::kReasonSourceNotValid);
+        addNotCopied(row, copy::kReasonSourceNotValid);
         askAboutMissingSource(row, /*notValid=*/true);
         return nullptr;
     }
@@ -278,20 +278,20 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
     switch (opened.outcome) {
     case platform::SourceOutcome::Opened: return opened.file;
     case platform::SourceOutcome::Missing:
-        addNotCopied(row, CopyMessages::kReasonSourceMissing);
+        addNotCopied(row, copy::kReasonSourceMissing);
         askAboutMissingSource(row, /*notValid=*/false);
         return nullptr;
     case platform::SourceOutcome::Outside:
-        addNotCopied(row, CopyMessages::kReasonSourceOutside);
+        addNotCopied(row, copy::kReasonSourceOutside);
         askAboutMissingSource(row, /*notValid=*/true);
         return nullptr;
     case platform::SourceOutcome::NotAFile:
-        addNotCopied(row, CopyMessages::kReasonSourceNotAFile);
+        addNotCopied(row, copy::kReasonSourceNotAFile);
         askAboutMissingSource(row, /*notValid=*/true);
         return nullptr;
     case platform::SourceOutcome::Unreadable: break;
     }
-    addNotCopied(row, CopyMessages::readFailure(opened.error));
+    addNotCopied(row, copy::readFailure(opened.error));
     askAboutMissingSource(row, /*notValid=*/false);
     return nullptr;
 }
@@ -310,7 +310,7 @@ platform::FolderResult NewCopyThread::openSongFolder(const platform::OpenFolderR
     platform::FolderResult level{root, platform::FolderOutcome::Opened, 0};
     for (int column : levels) {
         // Tags can hold anything; each level is made one harmless name.
-        const std::string name = SafeName::safeComponent(std::string(aCopyList(row, column)));
+        const std::string name = copy::safeComponent(std::string(aCopyList(row, column)));
         platform::FolderResult next = platform::openSubfolder(level.folder, name, /*create=*/true);
         if (next.outcome != platform::FolderOutcome::Opened) {
             failedLevel = level.folder->path() + "/" + name;
@@ -359,26 +359,26 @@ void NewCopyThread::copyOneSong(int32_t row)
     std::string name;
     platform::ItemStatus target;
     if (!m_destination) {
-        addNotCopied(row, CopyMessages::kReasonNoFolder);
+        addNotCopied(row, copy::kReasonNoFolder);
     } else {
         std::string failedLevel;
         const platform::FolderResult opened = openSongFolder(m_destination, row, failedLevel);
         if (opened.outcome != platform::FolderOutcome::Opened) {
             if (opened.error == ELOOP)
-                addNotCopied(row, CopyMessages::kReasonLinkedFolder);
+                addNotCopied(row, copy::kReasonLinkedFolder);
             else if (opened.outcome == platform::FolderOutcome::Failed && opened.error != 0 && opened.error != ENOENT)
                 addNotCopied(
-                    row, std::string(CopyMessages::kReasonNoFolder) + ": " + CopyMessages::writeFailure(opened.error));
+                    row, std::string(copy::kReasonNoFolder) + ": " + copy::writeFailure(opened.error));
             else
-                addNotCopied(row, CopyMessages::kReasonNoFolder);
+                addNotCopied(row, copy::kReasonNoFolder);
         } else {
             folder = opened.folder;
             const std::string wanted =
-                Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row) : CopyNames::deviceFileName(location);
+                Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row) : copy::deviceFileName(location);
             FolderNames& names = namesIn(folder);
             for (int k = 0; k <= kMaxNumberedNames; ++k) {
                 const std::string candidate =
-                    SafeName::safeComponent(k == 0 ? wanted : platform::Str(k) + "_" + wanted);
+                    copy::safeComponent(k == 0 ? wanted : platform::Str(k) + "_" + wanted);
                 if (names.given.count(platform::nameKey(candidate, names.comparison)) > 0)
                     continue;
                 target = platform::itemStatus(folder, candidate);
@@ -389,7 +389,7 @@ void NewCopyThread::copyOneSong(int32_t row)
                 break;
             }
             if (name.empty())
-                addNotCopied(row, CopyMessages::kReasonNoFreeName);
+                addNotCopied(row, copy::kReasonNoFreeName);
             else
                 names.given.insert(platform::nameKey(name, names.comparison));
         }
@@ -439,10 +439,10 @@ void NewCopyThread::takeResult(int32_t row, const platform::CopyResult& result)
     case platform::CopyStatus::Copied: m_copiedRows.push_back(row); break;
     case platform::CopyStatus::Cancelled:
     case platform::CopyStatus::TargetTaken: break;
-    case platform::CopyStatus::SourceShort: addNotCopied(row, CopyMessages::kReasonSourceShort); break;
-    case platform::CopyStatus::ReadFailed: addNotCopied(row, CopyMessages::readFailure(result.error)); break;
-    case platform::CopyStatus::NameRefused: addNotCopied(row, CopyMessages::kReasonNameTooLong); break;
-    case platform::CopyStatus::WriteFailed: addNotCopied(row, CopyMessages::writeFailure(result.error)); break;
+    case platform::CopyStatus::SourceShort: addNotCopied(row, copy::kReasonSourceShort); break;
+    case platform::CopyStatus::ReadFailed: addNotCopied(row, copy::readFailure(result.error)); break;
+    case platform::CopyStatus::NameRefused: addNotCopied(row, copy::kReasonNameTooLong); break;
+    case platform::CopyStatus::WriteFailed: addNotCopied(row, copy::writeFailure(result.error)); break;
     }
 }
 
@@ -456,13 +456,13 @@ void NewCopyThread::copyFromPhone(int32_t row, const std::string& location, cons
     // whole song has arrived. A Location that names no place on the phone is not asked for.
     const std::string devicePath = MobileDevice::devicePathFromLocation(location);
     FolderItemRef fetched =
-        target.isNil() ? nullptr : FileMoves::freeSibling(target->Parent(), "NeedToRename_" + platform::Str(row));
+        target.isNil() ? nullptr : copy::freeSibling(target->Parent(), "NeedToRename_" + platform::Str(row));
     if (!fetched.isNil() && !devicePath.empty()) {
         const bool whole = MobileDevice::getFile(devicePath, fetched, true);
         if (Module1::CancelList) {
             cancelled = true;
         } else if (whole && fetched->Exists()) {
-            copied = FileMoves::moveOver(fetched, target);
+            copied = copy::moveOver(fetched, target);
         }
         if (!copied && fetched->Exists())
             fetched->Delete();
@@ -470,7 +470,7 @@ void NewCopyThread::copyFromPhone(int32_t row, const std::string& location, cons
     if (copied)
         m_copiedRows.push_back(row);
     else if (!cancelled)
-        addNotCopied(row, CopyMessages::kReasonCopyFailed);
+        addNotCopied(row, copy::kReasonCopyFailed);
 }
 
 void NewCopyThread::showProgress(int32_t row)
@@ -510,7 +510,7 @@ void NewCopyThread::reportNotCopied() const
 {
     if (m_notCopied.empty())
         return;
-    std::vector<CopyMessages::SongLine> lines;
+    std::vector<copy::SongLine> lines;
     lines.reserve(m_notCopied.size());
     for (const NotCopied& song : m_notCopied) {
         // A row that failed because it lies outside the copy list has no names to show.
@@ -518,7 +518,7 @@ void NewCopyThread::reportNotCopied() const
         lines.push_back({known ? std::string(aCopyList(song.row, kArtistColumn)) : std::string(),
                          known ? std::string(aCopyList(song.row, kSongColumn)) : std::string(), song.reason});
     }
-    platform::MsgBox(CopyMessages::notCopiedReport(lines), 48, CopyMessages::kNotCopiedTitle);
+    platform::MsgBox(copy::notCopiedReport(lines), 48, copy::kNotCopiedTitle);
 }
 
 void NewCopyThread::CopyFileShell(const FolderItemRef& source, const FolderItemRef& destination)

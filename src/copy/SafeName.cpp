@@ -1,6 +1,6 @@
 #include "copy/SafeName.h"
 
-namespace SafeName {
+namespace copy {
 
 size_t utf8CutPoint(std::string_view text, size_t maxBytes)
 {
@@ -55,4 +55,4 @@ std::string safeComponent(std::string_view name, size_t maxBytes)
     return result;
 }
 
-} // namespace SafeName
+} // namespace copy

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace SafeName {
+namespace copy {
 
 // The longest name, in bytes, that the file systems we write to accept for one component.
 constexpr size_t kMaxComponentBytes = 255;
@@ -30,4 +30,4 @@ std::string safeComponent(std::string_view name, size_t maxBytes = kMaxComponent
 // character is split.
 size_t utf8CutPoint(std::string_view text, size_t maxBytes);
 
-} // namespace SafeName
+} // namespace copy

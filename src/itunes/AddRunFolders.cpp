@@ -65,7 +65,7 @@ std::string AddRunFolders::giveName(const platform::OpenFolderRef& folder, const
     if (!folder || folder != m_dated || deviceName.empty())
         return std::string();
     for (int k = 0; k <= kMaxNumberedNames; ++k) {
-        const std::string candidate = SafeName::safeComponent(k == 0 ? deviceName : platform::Str(k) + "_" + deviceName);
+        const std::string candidate = copy::safeComponent(k == 0 ? deviceName : platform::Str(k) + "_" + deviceName);
         const std::string key = platform::nameKey(candidate, m_comparison);
         // Anything under the name, a file, a folder or a link, makes it taken.
         if (m_given.count(key) > 0 || m_onDisk.count(key) > 0)

@@ -199,7 +199,7 @@ void NewCopyThread::AddToItunesLibraryNew()
             const int error = platform::flushFileSystem(copiedInto);
             if (error != 0)
                 platform::MsgBox("The songs copied into \"" + copiedInto->path() + "\": " +
-                                 CopyMessages::kReasonNotFlushed + " (" + CopyMessages::writeFailure(error) + ").");
+                                 copy::kReasonNotFlushed + " (" + copy::writeFailure(error) + ").");
             copiedInto = nullptr;
         };
         // Runs the add-song script for song i's file; false when the library is frozen.
@@ -269,7 +269,7 @@ void NewCopyThread::AddToItunesLibraryNew()
         const platform::OpenFolderRef deviceRoot =
             deviceVolume.isNil() ? nullptr : platform::openFolder(deviceVolume->POSIXPath()).folder;
         auto openSource = [&](int32_t i) -> platform::SourceFileRef {
-            const std::string path = CopyNames::pathOnDevice(std::string(aCopyList(i, kLocationColumn)));
+            const std::string path = copy::pathOnDevice(std::string(aCopyList(i, kLocationColumn)));
             if (!deviceRoot || path.empty())
                 return nullptr;
             return platform::openSourceBeneath(deviceRoot, path).file;

@@ -196,7 +196,7 @@ platform::FolderItemRef freeChildForDeviceName(const platform::FolderItemRef& fo
 {
     if (folder.isNil())
         return nullptr;
-    return Module1::prefixFileName(folder->Child(SafeName::safeComponent(name)));
+    return Module1::prefixFileName(folder->Child(copy::safeComponent(name)));
 }
 
 platform::FolderItemRef fileOnVolume(const platform::FolderItemRef& volumeRoot, const std::string& location)

@@ -95,7 +95,7 @@ void ExportCurrentList()
     out->Close();
 
     const bool written = !out->WriteError();
-    if (written && FileMoves::moveOver(partial, destination)) {
+    if (written && copy::moveOver(partial, destination)) {
         destination->MacType = "TEXT";
         destination->MacCreator = "XCEL";
         ProgressWindow::instance().Close();

@@ -164,7 +164,7 @@ void MainWindow::Event_Open()
         ListBox2.ColumnSortDirection(0) = 0;
         ListBox3.ColumnSortDirection(0) = 0;
 
-        Module1::downloadSite = Startup::versionFileAddress(Startup::versionHost());
+        Module1::downloadSite = shell::versionFileAddress(shell::versionHost());
 
         // The version check starts the device poll itself once it has ended.
         if (Module1::AutoCheckVersion && Module1::IsInternetLive())

@@ -192,7 +192,7 @@ bool App::_AdvancediPodSettings_Action()
     return false;
 }
 
-void Startup::_ApplicationAddMenuHandlers()
+void shell::_ApplicationAddMenuHandlers()
 {
     platform::MenuHandlers& h = platform::applicationMenuHandlers();
     h.bind("FilePreferences", &App::_FilePreferences_Action);

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace Pictures {
+namespace shell {
 
 PictureSlot::PictureSlot(int resourceId, Loader loader)
     : m_resourceId(resourceId)
@@ -37,7 +37,7 @@ PictureSlot close_16_permapic(195);
 
 } // namespace
 
-void releaseAll()
+void releaseAllPictures()
 {
     for (PictureSlot* slot : {&iconback_permapic, &BkupButtonIcon_permapic, &CopyButtonIcon_permapic,
                               &EjectButtonIcon_permapic, &mask4all_permapic, &PlaylistButtonIcon_permapic,
@@ -46,20 +46,20 @@ void releaseAll()
         slot->release();
 }
 
-} // namespace Pictures
+} // namespace shell
 
-platform::PictureRef iconback() { return Pictures::iconback_permapic.get(); }
-platform::PictureRef BkupButtonIcon() { return Pictures::BkupButtonIcon_permapic.get(); }
-platform::PictureRef CopyButtonIcon() { return Pictures::CopyButtonIcon_permapic.get(); }
-platform::PictureRef EjectButtonIcon() { return Pictures::EjectButtonIcon_permapic.get(); }
-platform::PictureRef mask4all() { return Pictures::mask4all_permapic.get(); }
-platform::PictureRef PlaylistButtonIcon() { return Pictures::PlaylistButtonIcon_permapic.get(); }
-platform::PictureRef RefreshButtonIcon() { return Pictures::RefreshButtonIcon_permapic.get(); }
-platform::PictureRef SettingButtonIcon() { return Pictures::SettingButtonIcon_permapic.get(); }
-platform::PictureRef iconbackMask() { return Pictures::iconbackMask_permapic.get(); }
-platform::PictureRef AddButtonIcon() { return Pictures::AddButtonIcon_permapic.get(); }
-platform::PictureRef close_16_mask() { return Pictures::close_16_mask_permapic.get(); }
-platform::PictureRef close_16() { return Pictures::close_16_permapic.get(); }
+platform::PictureRef iconback() { return shell::iconback_permapic.get(); }
+platform::PictureRef BkupButtonIcon() { return shell::BkupButtonIcon_permapic.get(); }
+platform::PictureRef CopyButtonIcon() { return shell::CopyButtonIcon_permapic.get(); }
+platform::PictureRef EjectButtonIcon() { return shell::EjectButtonIcon_permapic.get(); }
+platform::PictureRef mask4all() { return shell::mask4all_permapic.get(); }
+platform::PictureRef PlaylistButtonIcon() { return shell::PlaylistButtonIcon_permapic.get(); }
+platform::PictureRef RefreshButtonIcon() { return shell::RefreshButtonIcon_permapic.get(); }
+platform::PictureRef SettingButtonIcon() { return shell::SettingButtonIcon_permapic.get(); }
+platform::PictureRef iconbackMask() { return shell::iconbackMask_permapic.get(); }
+platform::PictureRef AddButtonIcon() { return shell::AddButtonIcon_permapic.get(); }
+platform::PictureRef close_16_mask() { return shell::close_16_mask_permapic.get(); }
+platform::PictureRef close_16() { return shell::close_16_permapic.get(); }
 
 void paintProgramIcon(platform::Graphics& g, int size)
 {

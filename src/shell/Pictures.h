@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace Pictures {
+namespace shell {
 
 // One cached picture. The loader is the application's resources unless a test gives another.
 class PictureSlot {
@@ -29,9 +29,9 @@ private:
 };
 
 // Empties every slot, so the pictures are freed before the platform goes away.
-void releaseAll();
+void releaseAllPictures();
 
-} // namespace Pictures
+} // namespace shell
 
 // The accessors, named as the pictures.
 platform::PictureRef iconback();           // 181, the program icon

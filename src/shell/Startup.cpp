@@ -10,20 +10,20 @@
 
 #include <memory>
 
-namespace FileTypes {
+namespace shell {
 platform::Ref<FileType> pAny;
-} // namespace FileTypes
+} // namespace shell
 
-namespace Startup {
+namespace shell {
 
 void _InitFileTypes()
 {
-    auto any = platform::makeRef<FileTypes::FileType>();
+    auto any = platform::makeRef<shell::FileType>();
     any->Name = "any";
     any->Extensions = "";
     any->MacType = "????";
     any->MacCreator = "????";
-    FileTypes::pAny = any;
+    shell::pAny = any;
 }
 
 App* _NewAppInstance(int& argc, char** argv)
@@ -49,9 +49,9 @@ int _Main(int& argc, char** argv)
     _MakeDefaultView();
     const int exitCode = app->Run();
     // The windows go before the application object that their widgets belong to.
-    Pictures::releaseAll();
+    shell::releaseAllPictures();
     app.reset();
-    FileTypes::pAny = nullptr;
+    shell::pAny = nullptr;
     return exitCode;
 }
 
@@ -74,4 +74,4 @@ std::string versionHost()
     return MELODRIFT_VERSION_HOST;
 }
 
-} // namespace Startup
+} // namespace shell

@@ -11,7 +11,7 @@
 class App;
 
 // The file type set of the program: one type, "any", that no code refers to afterwards.
-namespace FileTypes {
+namespace shell {
 struct FileType {
     std::string Name;
     std::string Extensions;
@@ -19,9 +19,9 @@ struct FileType {
     std::string MacCreator;
 };
 extern platform::Ref<FileType> pAny;
-} // namespace FileTypes
+} // namespace shell
 
-namespace Startup {
+namespace shell {
 
 // The process entry: runs _Main and returns the exit code that the event loop ended with. The
 // module state is released once the loop has ended.
@@ -39,4 +39,4 @@ std::string versionFileAddress(const std::string& host);
 // The host of the version file: the build setting MELODRIFT_VERSION_HOST, empty by default.
 std::string versionHost();
 
-} // namespace Startup
+} // namespace shell

@@ -16,7 +16,7 @@ TEST(CopyNames, ReplacesOnePeriodAtEachEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(CopyNames::removePeriod(c.input), c.expected);
+        EXPECT_EQ(copy::removePeriod(c.input), c.expected);
     }
 }
 
@@ -39,16 +39,16 @@ TEST(CopyNames, BasicCleanRunsThePeriodRuleBeforeTheTrim)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        EXPECT_EQ(CopyNames::basicClean(c.input), c.expected);
+        EXPECT_EQ(copy::basicClean(c.input), c.expected);
     }
 }
 
 TEST(CopyNames, WindowsCleanReplacesTheEighteenCharactersOnly)
 {
-    EXPECT_EQ(CopyNames::windowsClean("\\/*?\"<>|$&()[{;~`'"), std::string(18, '_'));
-    EXPECT_EQ(CopyNames::windowsClean("]}:.,!#%+=@^"), "]}:.,!#%+=@^");
-    EXPECT_EQ(CopyNames::windowsClean("Stones N' Bones / \"Live\""), "Stones N_ Bones _ _Live_");
-    EXPECT_EQ(CopyNames::windowsClean("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(copy::windowsClean("\\/*?\"<>|$&()[{;~`'"), std::string(18, '_'));
+    EXPECT_EQ(copy::windowsClean("]}:.,!#%+=@^"), "]}:.,!#%+=@^");
+    EXPECT_EQ(copy::windowsClean("Stones N' Bones / \"Live\""), "Stones N_ Bones _ _Live_");
+    EXPECT_EQ(copy::windowsClean("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
 }
 
 TEST(CopyNames, TakesAFourOrFiveCharacterExtension)
@@ -70,14 +70,14 @@ TEST(CopyNames, TakesAFourOrFiveCharacterExtension)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.location);
-        EXPECT_EQ(CopyNames::fileExtension(c.location), c.extension);
+        EXPECT_EQ(copy::fileExtension(c.location), c.extension);
     }
 }
 
 TEST(CopyNames, BuildsTheFileNameOfEachRule)
 {
     const std::string location = ":iPod_Control:Music:F01:ABCD.mp3";
-    const CopyNames::SongNames names{"Band", "Intro", "03", "412"};
+    const copy::SongNames names{"Band", "Intro", "03", "412"};
     struct Case {
         int rule;
         const char* expected;
@@ -95,14 +95,14 @@ TEST(CopyNames, BuildsTheFileNameOfEachRule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
-        EXPECT_EQ(CopyNames::fileNameForRule(c.rule, location, names), c.expected);
+        EXPECT_EQ(copy::fileNameForRule(c.rule, location, names), c.expected);
     }
-    EXPECT_EQ(CopyNames::fileNameForRule(1, location, CopyNames::SongNames{}), ".mp3");
+    EXPECT_EQ(copy::fileNameForRule(1, location, copy::SongNames{}), ".mp3");
 }
 
 TEST(CopyNames, DeviceFileNameIsTheLastField)
 {
-    EXPECT_EQ(CopyNames::deviceFileName(":iPod_Control:Music:F00:ABCD.mp3"), "ABCD.mp3");
-    EXPECT_EQ(CopyNames::deviceFileName("ABCD.mp3"), "ABCD.mp3");
-    EXPECT_EQ(CopyNames::deviceFileName(":iPod_Control:Music:"), "");
+    EXPECT_EQ(copy::deviceFileName(":iPod_Control:Music:F00:ABCD.mp3"), "ABCD.mp3");
+    EXPECT_EQ(copy::deviceFileName("ABCD.mp3"), "ABCD.mp3");
+    EXPECT_EQ(copy::deviceFileName(":iPod_Control:Music:"), "");
 }

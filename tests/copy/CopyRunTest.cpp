@@ -215,7 +215,7 @@ TEST_F(CopyRunTest, AsksAboutAMissingSourceAndReportsItAtTheEnd)
     EXPECT_EQ(shown[0].buttonsAndIcon, 49);
     EXPECT_EQ(shown[0].title, "Source does not exist.");
     EXPECT_NE(shown[1].text.find("1 song was not copied:"), std::string::npos) << shown[1].text;
-    EXPECT_NE(shown[1].text.find("B - Two: " + std::string(CopyMessages::kReasonSourceMissing)), std::string::npos);
+    EXPECT_NE(shown[1].text.find("B - Two: " + std::string(copy::kReasonSourceMissing)), std::string::npos);
     expectRunLeftNothingBehind();
 
     // Cancel stops the run: the third song is not copied and nothing more is asked.
@@ -316,7 +316,7 @@ TEST_F(CopyRunTest, MakesNothingThroughALinkThatLeadsOutOfTheChosenFolder)
     EXPECT_TRUE(namesIn(scratch / "elsewhere").empty());
     EXPECT_EQ(filesUnder(scratch / "dest" / "Plain"), std::vector<std::string>{"Album/2_Song.mp3"});
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].text.find(std::string("Linked - Song: ") + CopyMessages::kReasonLinkedFolder), std::string::npos)
+    EXPECT_NE(boxes()[0].text.find(std::string("Linked - Song: ") + copy::kReasonLinkedFolder), std::string::npos)
         << boxes()[0].text;
 }
 
@@ -399,12 +399,12 @@ TEST_F(CopyRunTest, RefusesASecondRunWhileOneRunsAndKeepsTheFirstRunsMode)
     ASSERT_TRUE(NewCopyThread::isRunActive());
     ASSERT_EQ(seam::shownDialogs().size(), 1u) << "the run asks for its folder first";
 
-    seam::expectMessageBox(CopyMessages::kBusy, 1);
+    seam::expectMessageBox(copy::kBusy, 1);
     window->CopyAction();
-    seam::expectMessageBox(CopyMessages::kBusy, 1);
+    seam::expectMessageBox(copy::kBusy, 1);
     window->AddToiTunesLibrary();
     EXPECT_FALSE(Module1::needToAddToLibrary) << "a refused Add to iTunes must not leave its request behind";
-    seam::expectMessageBox(CopyMessages::kBusy, 1);
+    seam::expectMessageBox(copy::kBusy, 1);
     window->ListBox1b.Selected(0) = true;
     window->BackupAction();
     EXPECT_TRUE(window->ListBox1b.Visible.get()) << "a refused Backup changes no list";
@@ -647,9 +647,9 @@ TEST_F(CopyRunTest, RefusesSourcesThatLeaveTheDeviceOrAreNoSongFiles)
     EXPECT_EQ(filesUnder(scratch / "dest"), (std::vector<std::string>{"A/X/1_Inside.mp3", "A/X/4_Linked inside.mp3"}));
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_NE(shown[2].text.find(std::string("A - Outside: ") + CopyMessages::kReasonSourceOutside), std::string::npos)
+    EXPECT_NE(shown[2].text.find(std::string("A - Outside: ") + copy::kReasonSourceOutside), std::string::npos)
         << shown[2].text;
-    EXPECT_NE(shown[2].text.find(std::string("A - Fifo: ") + CopyMessages::kReasonSourceNotAFile), std::string::npos)
+    EXPECT_NE(shown[2].text.find(std::string("A - Fifo: ") + copy::kReasonSourceNotAFile), std::string::npos)
         << shown[2].text;
     expectRunLeftNothingBehind();
 }
@@ -675,7 +675,7 @@ TEST_F(CopyRunTest, WritesNothingThroughAFolderSwappedForALinkDuringTheRun)
     waitForRunEnd();
     EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].text.find(std::string("A - Second: ") + CopyMessages::kReasonLinkedFolder), std::string::npos)
+    EXPECT_NE(boxes()[0].text.find(std::string("A - Second: ") + copy::kReasonLinkedFolder), std::string::npos)
         << boxes()[0].text;
 }
 
@@ -706,8 +706,8 @@ TEST_F(CopyRunTest, ReportsWhatBecameOfSongsWhoseSourceFailsOrGoesAway)
     EXPECT_EQ(filesUnder(folder), (std::vector<std::string>{"1_Shrinks.mp3", "3_Small.mp3"}));
     ASSERT_EQ(boxes().size(), 1u);
     const std::string report = boxes()[0].text;
-    EXPECT_NE(report.find(std::string("A - Shrinks: ") + CopyMessages::kReasonSourceShort), std::string::npos) << report;
-    EXPECT_NE(report.find("A - Breaks: " + CopyMessages::readFailure(EIO)), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string("A - Shrinks: ") + copy::kReasonSourceShort), std::string::npos) << report;
+    EXPECT_NE(report.find("A - Breaks: " + copy::readFailure(EIO)), std::string::npos) << report;
     expectRunLeftNothingBehind();
 
     // The device goes away after the first song: each later one is asked about and reported.
@@ -728,9 +728,9 @@ TEST_F(CopyRunTest, ReportsWhatBecameOfSongsWhoseSourceFailsOrGoesAway)
     waitForRunEnd();
     EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_Shrinks.mp3"});
     const std::string unplugged = boxes().back().text;
-    EXPECT_NE(unplugged.find(std::string("A - Breaks: ") + CopyMessages::kReasonSourceMissing), std::string::npos)
+    EXPECT_NE(unplugged.find(std::string("A - Breaks: ") + copy::kReasonSourceMissing), std::string::npos)
         << unplugged;
-    EXPECT_NE(unplugged.find(std::string("A - Small: ") + CopyMessages::kReasonSourceMissing), std::string::npos)
+    EXPECT_NE(unplugged.find(std::string("A - Small: ") + copy::kReasonSourceMissing), std::string::npos)
         << unplugged;
     expectRunLeftNothingBehind();
 }
@@ -742,9 +742,9 @@ TEST_F(CopyRunTest, ReportsAFullOrReadOnlyDestinationForEachSong)
         bool readOnly;
         std::string reason;
     };
-    const Case cases[] = {{"full", false, CopyMessages::writeFailure(ENOSPC)},
-                          {"read-only", true, std::string(CopyMessages::kReasonNoFolder) + ": " +
-                                                  CopyMessages::writeFailure(EROFS)}};
+    const Case cases[] = {{"full", false, copy::writeFailure(ENOSPC)},
+                          {"read-only", true, std::string(copy::kReasonNoFolder) + ": " +
+                                                  copy::writeFailure(EROFS)}};
     showSongs({{"A", "X", "Fits", "1", "AAAA.mp3", 100000}, {"A", "X", "Too big", "2", "BBBB.mp3", 3 * 1048576}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
@@ -884,6 +884,6 @@ TEST_F(CopyRunTest, ReportsANameTheDriveRefusesEvenCutShort)
     copyInto(scratch / "short-names");
     EXPECT_EQ(filesUnder(scratch / "short-names-backing"), std::vector<std::string>{"A/X/2_Short.mp3"});
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].text.find(CopyMessages::kReasonNameTooLong), std::string::npos) << boxes()[0].text;
+    EXPECT_NE(boxes()[0].text.find(copy::kReasonNameTooLong), std::string::npos) << boxes()[0].text;
     expectRunLeftNothingBehind();
 }

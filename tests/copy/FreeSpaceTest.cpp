@@ -32,7 +32,7 @@ TEST(FreeSpace, PassesOnlyWhatIsStrictlyBelowTheFreeSpacePlusSeven)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        EXPECT_EQ(FreeSpace::hasRoomFor(c.selectedMB, c.freeBytes), c.room);
+        EXPECT_EQ(copy::hasRoomFor(c.selectedMB, c.freeBytes), c.room);
     }
 }
 

@@ -144,8 +144,8 @@ inline std::set<std::string> filesInDatedFolder()
 // drive.
 inline std::string notFlushedMessage(const fs::path& folder, int error)
 {
-    return "The songs copied into \"" + folder.string() + "\": " + CopyMessages::kReasonNotFlushed + " (" +
-           CopyMessages::writeFailure(error) + ").";
+    return "The songs copied into \"" + folder.string() + "\": " + copy::kReasonNotFlushed + " (" +
+           copy::writeFailure(error) + ").";
 }
 
 // Selects the list rows showing these song-table rows and runs Add to iTunes to its end.

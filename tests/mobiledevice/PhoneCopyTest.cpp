@@ -87,7 +87,7 @@ TEST_F(PhoneCopy, UnpluggingDuringACopyFailsThatSongAndResetsTheWindow)
     // The copy goes in list order; the phone is pulled out while the last song is read.
     const fs::path last = phoneFileOf(kTracks - 1);
     SimulatedPhones::unplugDuringRead(kPhone, "/" + fs::relative(last, phone).string(), 1);
-    seam::expectMessageBox(CopyMessages::kReasonCopyFailed, 1);
+    seam::expectMessageBox(copy::kReasonCopyFailed, 1);
     seam::expectDialog(seam::DialogKind::SelectFolder, destination.string());
     window->BackupAction();
     ASSERT_TRUE(seam::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));
@@ -110,7 +110,7 @@ TEST_F(PhoneCopy, APhoneLeavingMidRunFailsTheSongsLeftWithoutAskingForAVolume)
     const fs::path first = phoneFileOf(0);
     const fs::path second = phoneFileOf(1);
     SimulatedPhones::unplugDuringRead(kPhone, "/" + fs::relative(second, phone).string(), 1);
-    seam::expectMessageBox(CopyMessages::kReasonCopyFailed, 1);
+    seam::expectMessageBox(copy::kReasonCopyFailed, 1);
     seam::expectDialog(seam::DialogKind::SelectFolder, destination.string());
     window->BackupAction();
     ASSERT_TRUE(seam::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));

@@ -32,7 +32,7 @@ protected:
         MainWindow& w = MainWindow::instance();
         w.FindiPodTimer.Mode = 0;
         w.ListTimer.Mode = 0;
-        Startup::_ApplicationAddMenuHandlers(); // as start-up does, before the main window
+        shell::_ApplicationAddMenuHandlers(); // as start-up does, before the main window
         seam::activateWindow(w);
         seam::resetScript();
     }

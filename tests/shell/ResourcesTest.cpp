@@ -69,7 +69,7 @@ TEST(Pictures, SlotReadsOnceAndRetriesWhileMissing)
 {
     int loads = 0;
     bool present = false;
-    Pictures::PictureSlot slot(181, [&](int id) -> platform::PictureRef {
+    shell::PictureSlot slot(181, [&](int id) -> platform::PictureRef {
         ++loads;
         EXPECT_EQ(id, 181);
         return present ? platform::makeRef<platform::Picture>(8, 8) : nullptr;
@@ -83,7 +83,7 @@ TEST(Pictures, SlotReadsOnceAndRetriesWhileMissing)
     EXPECT_EQ(slot.get().get(), first.get());
     EXPECT_EQ(loads, 2);
 
-    EXPECT_TRUE(Pictures::PictureSlot(999).get().isNil());
+    EXPECT_TRUE(shell::PictureSlot(999).get().isNil());
 }
 
 } // namespace

@@ -186,11 +186,11 @@ TEST_F(OpenSequence, ChoosesBetweenVersionCheckAndDevicePoll)
 
 TEST_F(OpenSequence, VersionFileAddressFollowsTheHostSetting)
 {
-    EXPECT_EQ(Startup::versionFileAddress(""), "");
-    EXPECT_EQ(Startup::versionFileAddress("updates.example.test"),
+    EXPECT_EQ(shell::versionFileAddress(""), "");
+    EXPECT_EQ(shell::versionFileAddress("updates.example.test"),
               "http://updates.example.test/melodrift/melodrift_version4.txt");
     openMainWindow();
-    EXPECT_EQ(Module1::downloadSite, Startup::versionFileAddress(Startup::versionHost()));
+    EXPECT_EQ(Module1::downloadSite, shell::versionFileAddress(shell::versionHost()));
 }
 
 TEST_F(OpenSequence, DeviceFrameworkStepLogsWhatItFound)
