@@ -7,6 +7,7 @@
 #include "copy/CopyMessages.h"
 #include "copy/CopyNames.h"
 #include "copy/cvFileModule.h"
+#include "device/ReadPlaylistsThread.h"
 #include "device/SongModule.h"
 #include "itunes/AddRunFolders.h"
 #include "itunes/AddtoiTunesWindow.h"
@@ -187,6 +188,10 @@ void NewCopyThread::AddToItunesLibraryNew()
         }
 
         RunStatus status;
+        // A device that leaves takes the song table with it (and a new load replaces it): the
+        // run then stops before the next song, as on a cancel, keeping the songs it added.
+        const uint64_t tables = ReadPlaylistsThread::currentGeneration();
+        auto tablesGone = [&] { return ReadPlaylistsThread::currentGeneration() != tables; };
         auto statusOf = [&](const char* what, int32_t i) {
             return what + platform::Str(i + 1) + of + aCopyList(i, kSongColumn);
         };
@@ -213,7 +218,7 @@ void NewCopyThread::AddToItunesLibraryNew()
 
         if (MobileDevice::connected) {
             // From a phone, one song after the other: each is fetched into its file and added.
-            for (int32_t i = 0; i <= m - 1; ++i) {
+            for (int32_t i = 0; i <= m - 1 && !tablesGone(); ++i) {
                 const std::string location = aCopyList(i, kLocationColumn);
                 FolderItemRef f;
                 const bool held = isSongAlreadyIniTunes(i);
@@ -334,6 +339,10 @@ void NewCopyThread::AddToItunesLibraryNew()
         };
 
         for (int32_t i = 0; i <= m - 1; ++i) {
+            if (tablesGone()) {
+                ahead.dropAll();
+                break;
+            }
             searchedJustNow = -1;
             planAhead(i);
             bool held = false;

@@ -91,11 +91,9 @@ TEST_F(PhoneAdd, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndAddsNothingAfter)
     const std::vector<int> rows = rowsWithKind();
     ASSERT_GE(rows.size(), 4u);
     const std::set<std::string> before = titlesOf({rows[0], rows[1]});
-    // Pulled out while the third song is fetched. The next song's search then finds the song
-    // table gone, which ends the run through its out-of-bounds message.
+    // Pulled out while the third song is fetched: the song table goes with the phone, and the
+    // run stops before the next song, without a word, as the clone does.
     unplugWhileFetching(rows[2]);
-    seam::expectMessageBox(
-        "iPod must be in Manual Mode. Please follow instructions in Read Me (OutOfBoundsException in AddToiTunesLibrary)", 1);
     addRows(*window, rows);
     EXPECT_TRUE(fetchSeen());
     settle();
@@ -105,6 +103,7 @@ TEST_F(PhoneAdd, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndAddsNothingAfter)
     EXPECT_EQ(filesInDatedFolder().size(), 2u) << "nothing of the song in hand, nothing after it";
     EXPECT_FALSE(ProgressWindow::exists());
     EXPECT_FALSE(NewCopyThread::isRunActive());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
 
 TEST_F(PhoneAdd, TheSongsFetchedAreFlushedToTheDriveAtTheEnd)
