@@ -47,6 +47,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "OwnTemporaryFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -225,6 +226,7 @@ double runCp(const fs::path& source, const fs::path& destination, bool flatInto 
 
 int main(int argc, char** argv)
 {
+    useOwnTemporaryFolder("library_runs");
     if (argc != 2) {
         std::fprintf(stderr, "usage: library_runs <scratch folder>\n");
         return 1;

@@ -53,6 +53,7 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include "OwnTemporaryFolder.h"
 
 namespace {
 
@@ -257,6 +258,7 @@ std::map<std::string, std::string> runChild(const char* self, const char* mode, 
 
 int main(int argc, char** argv)
 {
+    useOwnTemporaryFolder("load_db");
     if (argc == 3 && std::strcmp(argv[1], "--itdb") == 0)
         return childItdb(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--load") == 0) {

@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "OwnTemporaryFolder.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ std::string wordForOnePercent()
 
 int main(int argc, char** argv)
 {
+    useOwnTemporaryFolder("song_browser");
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: song_browser <ipod-tree-folder> [runs]\n");
         return 1;
@@ -154,9 +156,10 @@ int main(int argc, char** argv)
     const std::string folder = fs::absolute(argv[1]).string();
     const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 5;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char home[] = "/tmp/song_browser-home-XXXXXX";
-    if (mkdtemp(home))
-        setenv("HOME", home, 1);
+    // Away from the user's own settings, inside the folder removed at the end.
+    const fs::path home = fs::temp_directory_path() / "home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
 
     platform::Application application(argc, argv);
     platform::testing::setScripted(true);
@@ -224,5 +227,6 @@ int main(int argc, char** argv)
     std::printf("search_ms=%.1f scan_ms=%.1f sort_num_ms=%.1f sort_date_ms=%.1f sort_text_ms=%.1f max_event_wait_ms=%.1f\n",
                 median(searchMs), median(scanMs), median(sortNum), median(sortDate), median(sortText), maxWaitMs);
     std::fflush(stdout);
+    removeOwnTemporaryFolder();
     std::_Exit(0);
 }

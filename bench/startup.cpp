@@ -20,9 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include "OwnTemporaryFolder.h"
 
 int main(int argc, char** argv)
 {
+    useOwnTemporaryFolder("startup");
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     auto msSinceStart = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); };
