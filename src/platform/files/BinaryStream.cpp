@@ -107,30 +107,16 @@ int64_t BinaryStream::readRaw(char* out, int64_t count)
             m_position += take;
             continue;
         }
-        int64_t want = count - done;
-        if (m_failFrom >= 0) {
-            if (m_position >= m_failFrom) {
-                failRead(m_failError);
-                break;
-            }
-            want = std::min(want, m_failFrom - m_position);
-        }
-        if (want >= kBufferBytes || m_failFrom >= 0) {
-            // Large reads go straight into the caller's buffer.
-            if (m_msPerRead > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(m_msPerRead));
-            const ssize_t got = pread(m_fd, out + done, static_cast<size_t>(want), m_position);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                failRead(errno);
-                break;
-            }
-            if (got == 0)
-                break;
+        // Large reads, and every read under the fault seam, go straight into the caller's
+        // buffer; ReadAt reads all it can, so what it leaves is the end or a failure.
+        if (count - done >= kBufferBytes || m_failFrom >= 0) {
+            int error = 0;
+            const int64_t got = ReadAt(m_position, out + done, count - done, &error);
             done += got;
             m_position += got;
-            continue;
+            if (error != 0)
+                failRead(error);
+            break;
         }
         m_cache.resize(static_cast<size_t>(kBufferBytes));
         if (m_msPerRead > 0)

@@ -126,6 +126,35 @@ TEST(BinaryStream, ReadsOfCountsAroundTheLengthReturnWhatIsThere)
     }
 }
 
+TEST(BinaryStream, AReadThatFailsGivesTheBytesBeforeItWhetherByPositionOrByPlace)
+{
+    ScratchFolder folder;
+    writeFile(folder / "ten", "0123456789");
+    Ref<BinaryStream> in = itemAt(folder / "ten")->OpenAsBinaryFile(false);
+    ASSERT_TRUE(in);
+    in->failReadsFrom(6, EIO);
+
+    // By place: the stream's own position and flags are left alone.
+    int error = -1;
+    char bytes[16] = {};
+    EXPECT_EQ(in->ReadAt(2, bytes, 3, &error), 3);
+    EXPECT_EQ(std::string(bytes, 3), "234");
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(in->ReadAt(4, bytes, 10, &error), 2);
+    EXPECT_EQ(std::string(bytes, 2), "45");
+    EXPECT_EQ(error, EIO);
+    EXPECT_EQ(in->ReadAt(7, bytes, 2, &error), 0);
+    EXPECT_EQ(error, EIO);
+    EXPECT_FALSE(in->ReadError());
+    EXPECT_EQ(in->Position, 0);
+
+    // By position: the bytes before the failure, then the failure is the stream's.
+    EXPECT_EQ(in->Read(10), "012345");
+    EXPECT_TRUE(in->ReadError());
+    EXPECT_EQ(in->Position, 6);
+    EXPECT_EQ(in->Read(2), "");
+}
+
 TEST(BinaryStream, PStringWhoseLengthRunsPastTheEndGivesTheBytesThatAreThere)
 {
     Ref<BinaryStream> in = BinaryStream::fromBytes(std::string("\x0a" "abc"));
