@@ -230,6 +230,7 @@ int main(int argc, char** argv)
             continue;
         const fs::path device = makeDevice(scratch, set);
         platform::testing::SimulatedVolumes::mount(device.string(), set.name);
+        Module1::searchedVolumes = platform::mountedVolumes();
         Module1::currentiPod = platform::VolumeCount() - 1;
         syncDisk();
 
@@ -271,6 +272,7 @@ int main(int argc, char** argv)
     const FileSet slow{"slow", 10, 2 * 1000 * 1000};
     const fs::path slowDevice = makeDevice(scratch, slow);
     platform::testing::SimulatedVolumes::mount(slowDevice.string(), slow.name);
+    Module1::searchedVolumes = platform::mountedVolumes();
     Module1::currentiPod = platform::VolumeCount() - 1;
     platform::seams::copySeam().sourceMsPerMiB = 200;
     g_maxLatenessMs = 0;

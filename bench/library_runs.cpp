@@ -308,6 +308,7 @@ int main(int argc, char** argv)
         writeWav(device / rel, 64000, static_cast<uint32_t>(r));
     }
     platform::testing::SimulatedVolumes::mount(device.string(), "ipod");
+    Module1::searchedVolumes = platform::mountedVolumes();
     Module1::currentiPod = platform::VolumeCount() - 1;
     Module1::iPodFound = true;
     loadDevice(songs, locationOf);

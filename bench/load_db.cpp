@@ -168,6 +168,7 @@ int childLoad(int argc, char** argv, const std::string& folder)
     // The tree as a mounted volume, listed and chosen in the pop-up as the device search leaves
     // it, but not loaded yet: the measured load is the first one of the process.
     platform::testing::SimulatedVolumes::mount(folder, "Bench iPod");
+    Module1::searchedVolumes = platform::mountedVolumes();
     const int volume = platform::VolumeCount() - 1;
     Module1::aAvailableiPods = platform::Array<int32_t>(volume + 1);
     Module1::aAvailableiPods(0) = volume;

@@ -22,7 +22,7 @@ namespace {
 // file of the computer.
 bool staysOnVolume(const platform::FolderItemRef& item, int volumeIndex)
 {
-    const platform::FolderItemRef volume = platform::Volume(volumeIndex);
+    const platform::FolderItemRef volume = Module1::searchedVolume(volumeIndex);
     if (volume.isNil())
         return false;
     std::error_code error;

@@ -119,7 +119,7 @@ void CloneMultiThread::runSteps()
         }
     } flushAtEnd{root, m_wroteFiles};
 
-    const platform::FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
+    const platform::FolderItemRef deviceVolume = Module1::iPodFound ? Module1::searchedVolume(Module1::currentiPod) : nullptr;
     for (const auto& [drawerRow, count] : chosen) {
         // A cancel, or the device leaving, leaves the playlists not yet begun as they are,
         // rather than deleting them and making them again empty.

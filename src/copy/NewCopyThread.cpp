@@ -173,7 +173,7 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
     // look-up, and a volume that went away mid-run must not be replaced by whichever volume then
     // takes its number.
     m_fromPhone = MobileDevice::connected;
-    m_deviceRoot = m_fromPhone ? nullptr : platform::Volume(Module1::currentiPod);
+    m_deviceRoot = m_fromPhone ? nullptr : Module1::searchedVolume(Module1::currentiPod);
     // Every song's folder is opened from the chosen folder's handle, level by level, so nothing
     // that changes under a path during the run can lead a write elsewhere.
     m_destination = destination.isNil() ? nullptr : platform::openFolder(destination->POSIXPath()).folder;

@@ -4,6 +4,7 @@
 
 #include "device/DistinctNames.h"
 #include "device/ImageSource.h"
+#include "device/RunningLoad.h"
 #include "device/SongModule.h"
 #include "device/TrackReader.h"
 
@@ -21,6 +22,7 @@
 #include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -98,10 +100,57 @@ struct LoadMark {
     LoadMark& operator=(const LoadMark&) = delete;
 };
 
+// Why the database file that exists cannot be read, in words for the message; empty when it can
+// be opened. Only a regular file is opened: anything else under the name would hold the load
+// or give bytes that are no database.
+std::string whyNotReadable(const platform::FolderItemRef& file)
+{
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(file->POSIXPath(), error).type();
+    switch (type) {
+    case std::filesystem::file_type::directory:
+        return "it is a folder, not a file";
+    case std::filesystem::file_type::fifo:
+        return "it is a named pipe (FIFO), not a file";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return "it is a device, not a file";
+    case std::filesystem::file_type::socket:
+        return "it is a socket, not a file";
+    case std::filesystem::file_type::regular:
+        break;
+    default:
+        if (!error)
+            return "it is not a regular file";
+        break;
+    }
+    const platform::Ref<platform::BinaryStream> probe = file->OpenAsBinaryFile(false);
+    if (!probe.isNil()) {
+        probe->Close();
+        return {};
+    }
+    switch (file->LastErrorCode()) {
+    case platform::AccessDenied:
+        return "permission to read it was denied";
+    case platform::FileNotFound:
+        return "it was removed while it was being opened";
+    case platform::IOError:
+        return "the device reported an input/output error";
+    default:
+        return "it could not be opened (error " + std::to_string(file->LastErrorCode()) + ")";
+    }
+}
+
 } // namespace
 
 void MainWindow::BuildNewList()
 {
+    // A load asked for while one runs replaces it once it has stopped (RunningLoad.h).
+    if (device::RunningLoad::defer(device::RunningLoad::Deferred::Reload))
+        return;
+    // Declared first, so that the deferred command runs after the load has closed its sheet and
+    // cleared its mark.
+    device::RunningLoad load;
     LoadMark loading;
     LoadProgress progress(*this);
     try {
@@ -116,13 +165,26 @@ void MainWindow::BuildNewList()
             if (MobileDevice::databaseReady)
                 file = platform::TemporaryFolder()->Child("iTunesDB");
         } else {
-            const int volume = Module1::aAvailableiPods(VolumePopup.ListIndex);
-            file = platform::Volume(volume)->Child("iPod_Control")->Child("iTunes")->Child("iTunesDB");
+            // The volume the last search chose, never whichever volume now has its place.
+            const platform::FolderItemRef volume = Module1::searchedVolume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+            if (!volume.isNil())
+                file = volume->Child("iPod_Control")->Child("iTunes")->Child("iTunesDB");
+            else if (!Module1::lookingForiPods) {
+                Module1::reportDeviceGone();
+                return;
+            }
         }
         if (Module1::lookingForiPods || file.isNil())
             return;
 
-        if (!file->Exists()) {
+        // A new load: the previous device's playlists go with its songs, so the drawer never shows
+        // them over this device's, and older loads and playlist reads become stale.
+        Module1::aPlaylists = {};
+        Module1::numOfLists = 0;
+        load.start();
+
+        const std::string notReadable = file->Exists() ? whyNotReadable(file) : std::string();
+        if (!file->Exists() || !notReadable.empty()) {
             ListBox1.DeleteAllRows();
             ListBox1b.DeleteAllRows();
             ListBox2.DeleteAllRows();
@@ -132,11 +194,17 @@ void MainWindow::BuildNewList()
             Module1::aSongs = platform::TextTable();
             Module1::aArtist = {};
             Module1::aAlbum = {};
-            ConnectionStatic.Text = "No Database Found";
+            if (notReadable.empty()) {
+                ConnectionStatic.Text = "No Database Found";
+            } else {
+                ConnectionStatic.Text = "Database could not be read";
+                platform::MsgBox("The database " + file->POSIXPath() + " could not be read: " + notReadable + ".");
+            }
             return;
         }
 
         ForceManualMode();
+        load.check();
 
         // The sheet (indeterminate until the bar has a maximum) appears if the load lasts.
         progress.refresh();
@@ -176,7 +244,7 @@ void MainWindow::BuildNewList()
         options.columns = device::SongColumns::fromModules();
         options.composerFiltered = Module1::IsComposerFiltered;
         // Timers, the cooperative threads and user events run during the load.
-        options.yield = &platform::Yield;
+        options.yield = &device::RunningLoad::yield;
         // The bar shows how far into the file the reader is. It moves every 100 tracks, but at
         // most every 50 ms: drawing it costs more than reading a hundred tracks.
         double lastDrawn = -1e9;
@@ -188,6 +256,7 @@ void MainWindow::BuildNewList()
             progress.setBar(static_cast<int>(size / 1024 + 1), static_cast<int>(position / 1024));
         };
         const device::TrackReadResult result = device::readTracks(image, tables, options);
+        load.check();
         const size_t secondPlaylist = result.secondPlaylist;
         // A device that fails in the middle of the file leaves the reader with the bytes before
         // the failure: what they held is loaded, and the user is told that it is not all.
@@ -217,6 +286,7 @@ void MainWindow::BuildNewList()
         // The device's play counts, ratings and last-played times go into the table before any
         // list is built from it, so no list ever shows the values from before the merge.
         ReadPlayCounts();
+        load.check();
 
         // The artist (or composer) list, hidden until the list controller has built the album
         // list and the song list.
@@ -247,6 +317,8 @@ void MainWindow::BuildNewList()
         else
             stream->Close();
         ReadPlayLists(playlists);
+        // The playlist read just started belongs to this load.
+        load.adoptGeneration();
         progress.close();
         if (incomplete)
             platform::MsgBox("The iPod's database could not be read whole: the device stopped answering after " +
@@ -254,6 +326,9 @@ void MainWindow::BuildNewList()
                              " KB. The " + std::to_string(result.songs) +
                              " songs read before that are loaded; songs and playlists after it are missing. " +
                              "Reconnect the iPod and choose it again to reload.");
+    } catch (const device::RunningLoad::Stopped&) {
+        // Whatever stopped the load replaces what it left (RunningLoad's end runs it).
+        progress.close();
     } catch (const platform::NilObjectException&) {
         progress.close();
         platform::MsgBox("NilObject in Build New List");

@@ -4,6 +4,7 @@
 #include "device/ImageSource.h"
 #include "mobiledevice/MobileDevice.h"
 #include "device/ReadPlaylistsThread.h"
+#include "device/RunningLoad.h"
 #include "device/TrackReader.h"
 
 #include "browser/PlaylistWindow.h"
@@ -43,6 +44,11 @@ void MainWindow::FindiPodTimer_Action()
             Module1::FindiPod();
         else if (MobileDevice::connected && Module1::lookingForiPods && !Module1::listThreadActive)
             Module1::FindiPod();
+        else if (Module1::iPodFound && !MobileDevice::connected && !Module1::listThreadActive &&
+                 !Module1::lookingForiPods && Module1::searchedVolume(Module1::currentiPod).isNil())
+            // The loaded iPod was unplugged: the window lets its songs go, as after an eject, and
+            // the search starts again.
+            EraseInterface();
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Find iPod Timer");
     } catch (const platform::OutOfBoundsException&) {
@@ -52,13 +58,23 @@ void MainWindow::FindiPodTimer_Action()
 
 void Module1::FindiPod()
 {
+    // A search asked for while a load runs comes once that load has stopped (RunningLoad.h).
+    if (device::RunningLoad::defer(device::RunningLoad::Deferred::Search))
+        return;
     MainWindow& window = MainWindow::instance();
     try {
         lookingForiPods = true;
         // The mounted volumes as they are now. The platform reads the system's mount table for
         // every question about volumes, so the search asks once and walks that list: a volume
-        // that comes or goes meanwhile is seen by the next search, half a second later.
-        const std::vector<platform::MountedVolume> volumes = platform::mountedVolumes();
+        // that comes or goes meanwhile is seen by the next search, half a second later. The list
+        // is kept: the volume chosen here stays the one every later use of the device means.
+        searchedVolumes = platform::mountedVolumes();
+        const std::vector<platform::MountedVolume> volumes = searchedVolumes;
+        // A reset or another search while the scan yields replaces what the scan has listed so
+        // far; the scan then stops, leaving the pop-up to the newer search or to the poll.
+        static uint64_t searches = 0;
+        const uint64_t search = ++searches;
+        const uint64_t tables = ReadPlaylistsThread::currentGeneration();
         aAvailableiPods = {};
         aAvailableiPods.Redim(static_cast<int>(volumes.size()));
         window.VolumePopup.DeleteAllRows();
@@ -95,6 +111,8 @@ void Module1::FindiPod()
                     ++found;
                 }
                 platform::Yield();
+                if (searches != search || ReadPlaylistsThread::currentGeneration() != tables)
+                    return;
             }
             if (found > 0) {
                 // Selecting the row runs the pop-up's change handler at once; its load ends
@@ -116,6 +134,20 @@ void Module1::FindiPod()
     }
 }
 
+platform::FolderItemRef Module1::searchedVolume(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= searchedVolumes.size())
+        return nullptr;
+    return platform::rootIfStillMounted(searchedVolumes[static_cast<size_t>(index)]);
+}
+
+void Module1::reportDeviceGone()
+{
+    MainWindow& window = MainWindow::instance();
+    platform::MsgBox("iPod (" + window.VolumePopup.Text() + ") no longer connected to computer.");
+    window.EraseInterface();
+}
+
 void MainWindow::VolumePopup_Change()
 {
     if (MobileDevice::connected || volPopLock)
@@ -135,6 +167,10 @@ void MainWindow::ListAction()
 
 void MainWindow::EraseInterface()
 {
+    // A reset while a load runs comes once the load has stopped, so the load never fills the
+    // tables emptied here (RunningLoad.h).
+    if (device::RunningLoad::defer(device::RunningLoad::Deferred::Reset))
+        return;
     VolumePopup.DeleteAllRows();
     ListBox1.DeleteAllRows();
     ListBox1b.DeleteAllRows();
@@ -147,6 +183,7 @@ void MainWindow::EraseInterface()
     OpenMovieButton.Visible = false;
     Module1::aSongs = platform::TextTable();
     Module1::aPlaylists = {};
+    Module1::numOfLists = 0;
     // A playlist read still running belongs to what was just cleared.
     ReadPlaylistsThread::startNewGeneration();
     Module1::aArtist = {};

@@ -2,6 +2,7 @@
 // cannot be ejected, and the user is told to disconnect it.
 
 #include "device/ReadPlaylistsThread.h"
+#include "device/RunningLoad.h"
 #include "device/UnmountVolume.h"
 
 #include "mobiledevice/MobileDevice.h"
@@ -44,10 +45,20 @@ int32_t UnmountVolume::FSUnmountVolume(const platform::FolderItemRef& volume)
 
 void MainWindow::EjectAction()
 {
+    // A load holds the database open, which would keep the volume from unmounting: the eject
+    // comes once the load has stopped (RunningLoad.h).
+    if (device::RunningLoad::defer(device::RunningLoad::Deferred::Eject))
+        return;
     try {
         if (Module1::iPodFound) {
             MoviePlayer1.Movie = platform::MovieRef();
-            const platform::FolderItemRef volume = platform::Volume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+            // The volume the last search chose; when it has gone, no other volume takes its place.
+            const platform::FolderItemRef volume =
+                Module1::searchedVolume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+            if (volume.isNil()) {
+                Module1::reportDeviceGone();
+                return;
+            }
             // A playlist read still running holds the database open, which would keep the volume
             // from unmounting: it ends first (should the unmount fail, the device's lists stay
             // unread until its next load).

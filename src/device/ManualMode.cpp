@@ -48,7 +48,10 @@ void MainWindow::ForceManualMode()
     if (isPhone) {
         prefs = platform::TemporaryFolder()->Child("iTunesPrefs");
     } else {
-        const platform::FolderItemRef volume = platform::Volume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+        const platform::FolderItemRef volume = Module1::searchedVolume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+        // A device that has gone has no mode to change; the load reports what it cannot read.
+        if (volume.isNil())
+            return;
         const platform::FolderItemRef itunes = volume->Child("iPod_Control")->Child("iTunes");
         if (itunes->Child("iTunesSD")->Exists()) {
             // A shuffle cannot be switched: the music application is stopped and the user told.

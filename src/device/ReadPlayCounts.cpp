@@ -2,6 +2,7 @@
 // times recorded since the last sync, merged into the song table (PlayCounts.h reads them).
 
 #include "device/PlayCounts.h"
+#include "device/RunningLoad.h"
 #include "device/SongModule.h"
 
 #include "mobiledevice/MobileDevice.h"
@@ -25,7 +26,7 @@ void MainWindow::ReadPlayCounts()
 {
     platform::FolderItemRef file;
     if (Module1::iPodFound) {
-        const platform::FolderItemRef volume = platform::Volume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+        const platform::FolderItemRef volume = Module1::searchedVolume(Module1::aAvailableiPods(VolumePopup.ListIndex));
         if (!volume.isNil())
             file = volume->Child("iPod_Control")->Child("iTunes")->Child("Play Counts");
     } else if (MobileDevice::connected) {
@@ -44,5 +45,5 @@ void MainWindow::ReadPlayCounts()
         return;
     const std::vector<device::PlayCountEntry> entries = device::readPlayCounts(device::ByteView(bytes));
     device::applyPlayCounts(entries, Module1::aSongs, SongModule::aSongDateAML, device::SongColumns::fromModules(),
-                            [] { platform::Yield(); });
+                            [] { device::RunningLoad::yield(); });
 }

@@ -179,7 +179,7 @@ void MainWindow::ReadPlayLists(const platform::FileRange& data)
         platform::FolderItemRef folder;
         bool isPhone = false;
         if (Module1::iPodFound) {
-            const platform::FolderItemRef volume = platform::Volume(Module1::aAvailableiPods(VolumePopup.ListIndex));
+            const platform::FolderItemRef volume = Module1::searchedVolume(Module1::aAvailableiPods(VolumePopup.ListIndex));
             if (!volume.isNil())
                 folder = volume->Child("iPod_Control")->Child("iTunes");
         } else if (MobileDevice::connected) {

@@ -88,7 +88,7 @@ FolderItemRef convertiPodPath(int32_t volumeIndex, const std::string& location)
     // The first field (empty in device locations) is never used; each further field names a
     // child of the item before it. A field that is empty, "." or "..", or that holds "/", could
     // reach outside the volume, so such a location names no file at all.
-    FolderItemRef item = platform::Volume(volumeIndex);
+    FolderItemRef item = Module1::searchedVolume(volumeIndex);
     size_t from = location.find(':');
     while (from != std::string::npos) {
         if (item.isNil())

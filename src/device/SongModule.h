@@ -44,8 +44,8 @@ int32_t decodeSongID(int64_t songID);
 int32_t decodeSongID(const std::string& songID);
 
 // The item that a Location cell (":"-separated, from the device root, first field unused)
-// names on the mounted volume `volumeIndex`: the volume itself for a location without ":".
-// Nil when the index names no volume, or when a field is empty, ".", ".." or holds "/", so no
+// names on volume `volumeIndex` of the last search (Module1::searchedVolume): the volume itself
+// for a location without ":". Nil when the index names no volume or that volume has gone, or when a field is empty, ".", ".." or holds "/", so no
 // database can name an item outside its volume. The item need not exist. Yields per field.
 FolderItemRef convertiPodPath(int32_t volumeIndex, const std::string& location);
 // The same on the chosen device's volume (Module1::currentiPod).

@@ -270,7 +270,7 @@ void NewCopyThread::AddToItunesLibraryNew()
         // has brought into the library meanwhile is skipped and its copy deleted.
         itunes::AddRunFolders folders(SongModule::iTunesMusicFolder->POSIXPath());
         CopiesAhead ahead(folders);
-        const FolderItemRef deviceVolume = Module1::iPodFound ? platform::Volume(Module1::currentiPod) : nullptr;
+        const FolderItemRef deviceVolume = Module1::iPodFound ? Module1::searchedVolume(Module1::currentiPod) : nullptr;
         const platform::OpenFolderRef deviceRoot =
             deviceVolume.isNil() ? nullptr : platform::openFolder(deviceVolume->POSIXPath()).folder;
         auto openSource = [&](int32_t i) -> platform::SourceFileRef {

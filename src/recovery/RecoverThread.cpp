@@ -112,7 +112,7 @@ void RecoverThread::runSteps()
         return;
     }
 
-    platform::FolderItemRef volume = platform::Volume(Module1::currentiPod);
+    platform::FolderItemRef volume = Module1::searchedVolume(Module1::currentiPod);
     if (volume.isNil())
         throw platform::NilObjectException("no mounted volume " + std::to_string(Module1::currentiPod));
     platform::FolderItemRef control = volume->Child("iPod_Control");

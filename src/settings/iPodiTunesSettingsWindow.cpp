@@ -114,7 +114,7 @@ platform::FolderItemRef iPodiTunesSettingsWindow::chosenIpodControl() const
     const int row = MainWindow::instance().VolumePopup.ListIndex;
     if (row < 0 || row > Module1::aAvailableiPods.Ubound())
         return nullptr;
-    platform::FolderItemRef volume = platform::Volume(Module1::aAvailableiPods(row));
+    platform::FolderItemRef volume = Module1::searchedVolume(Module1::aAvailableiPods(row));
     if (volume.isNil())
         return nullptr;
     platform::FolderItemRef control = volume->Child("iPod_Control");

@@ -26,6 +26,7 @@ bool createLogFiles = false;
 bool iPodFound = false;
 int32_t currentiPod = 0;
 platform::Array<int32_t> aAvailableiPods;
+std::vector<platform::MountedVolume> searchedVolumes;
 bool lookingForiPods = false;
 bool listThreadActive = false;
 int32_t timeToLoad = 0;
@@ -94,6 +95,7 @@ void releaseModuleState()
     webAddress.clear();
     webFeatures.clear();
     aAvailableiPods = {};
+    searchedVolumes = {};
     QuicktimeSongToOpen = nullptr;
     QuicktimeMovieToOpen = nullptr;
     aSongs = platform::TextTable();

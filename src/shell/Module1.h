@@ -10,9 +10,11 @@
 #include "platform/core/Table.h"
 #include "platform/core/TextTable.h"
 #include "platform/files/FileRange.h"
+#include "platform/files/Volumes.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 class FolderItem;
@@ -40,6 +42,15 @@ extern bool createLogFiles;
 extern bool iPodFound;
 extern int32_t currentiPod;
 extern platform::Array<int32_t> aAvailableiPods;
+// The mounted volumes as the last search listed them. currentiPod and the entries of
+// aAvailableiPods are positions in this list, not in the mount table as it is now, so they keep
+// naming the volume the search chose whatever is mounted or unmounted since.
+extern std::vector<platform::MountedVolume> searchedVolumes;
+// The root folder of entry `index` of searchedVolumes while that same mount is still there; nil
+// when it has gone (another volume mounted in its place is not it) or no search listed it.
+FolderItemRef searchedVolume(int32_t index);
+// Says that the device chosen in the pop-up is no longer there and resets the main window.
+void reportDeviceGone();
 extern bool lookingForiPods;
 extern bool listThreadActive;
 extern int32_t timeToLoad;

@@ -55,6 +55,7 @@ public:
         fs::create_directories(scratch / "dest");
         fs::create_directories(scratch / "ipod" / "iPod_Control" / "Music" / "F00");
         seam::SimulatedVolumes::mount((scratch / "ipod").string(), "Test iPod");
+        Module1::searchedVolumes = platform::mountedVolumes();
         Module1::currentiPod = platform::VolumeCount() - 1;
         Module1::iPodFound = true;
         Module1::CancelList = false;

@@ -11,6 +11,7 @@
 
 #include "platform/files/Volumes.h"
 #include "platform/testing/EventLoop.h"
+#include "platform/testing/RecordedShell.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
 #include "platform/testing/SystemSeams.h"
@@ -19,7 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -174,16 +180,21 @@ TEST_F(Discovery, AMissingDatabaseEmptiesTheListsOnReload)
     EXPECT_FALSE(Module1::listThreadActive);
 }
 
-TEST_F(Discovery, AnUnpluggedDeviceStaysListedUntilTheReset)
+TEST_F(Discovery, TheResetEmptiesEverythingAndAnUnpluggedDeviceIsLetGoByThePoll)
 {
     const fs::path pod = mountTree("Pod", "--tracks 2 --name 'Kept Pod'");
     window->FindiPodTimer_Action();
     ASSERT_EQ(status(), "2 songs loaded");
+    // Another volume going leaves the loaded one be.
+    fs::create_directories(scratch / "Stick");
+    seam::SimulatedVolumes::mount((scratch / "Stick").string(), "Stick");
+    seam::SimulatedVolumes::unmount((scratch / "Stick").string());
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(status(), "2 songs loaded");
+
+    // Unplugged while loaded, the next tick lets its songs go, as after an eject.
     seam::SimulatedVolumes::unmount(pod.string());
     window->FindiPodTimer_Action();
-    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Kept Pod"}));
-
-    window->EraseInterface();
     EXPECT_TRUE(popupRows().empty());
     EXPECT_EQ(status(), "No iPod found");
     EXPECT_EQ(window->ListBox2.ListCount, 0);
@@ -202,6 +213,160 @@ TEST_F(Discovery, AnUnpluggedDeviceStaysListedUntilTheReset)
     window->FindiPodTimer_Action();
     EXPECT_EQ(popupRows(), (std::vector<std::string>{"Kept Pod"}));
     EXPECT_EQ(status(), "2 songs loaded");
+
+    // Pulled out and plugged in again between two ticks, it is another mount: the window lets go
+    // of what it showed and the search loads it afresh.
+    seam::SimulatedVolumes::unmount(pod.string());
+    seam::SimulatedVolumes::mount(pod.string(), "Pod");
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(status(), "No iPod found");
+    window->FindiPodTimer.Mode = 0;
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(status(), "2 songs loaded");
+}
+
+TEST_F(Discovery, TheChosenVolumeStaysTheSameWhateverElseComesOrGoes)
+{
+    // A stick, the iPod and a backup disk that holds another iPod's tree: with the stick gone, the
+    // iPod's old position in the mount table is the backup's.
+    fs::create_directories(scratch / "Stick");
+    seam::SimulatedVolumes::mount((scratch / "Stick").string(), "Stick");
+    const fs::path pod = mountTree("Pod", "--tracks 3 --name 'Kept Pod'");
+    mountTree("Backup", "--tracks 5 --name 'Backup Pod'");
+    window->FindiPodTimer_Action();
+    ASSERT_EQ(status(), "3 songs loaded");
+    ASSERT_EQ(popupRows(), (std::vector<std::string>{"Kept Pod", "Backup"}));
+    seam::SimulatedVolumes::unmount((scratch / "Stick").string());
+    fs::create_directories(scratch / "Card");
+    seam::SimulatedVolumes::mount((scratch / "Card").string(), "Card");
+
+    // A reload (the settings window's OK after a filter change) reads the same iPod and names it
+    // as before; its playlists and its songs' files are looked for on it.
+    window->ListAction();
+    EXPECT_EQ(status(), "3 songs loaded");
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Kept Pod", "Backup"}));
+    EXPECT_EQ(SongModule::convertiPodPath(":iPod_Control")->POSIXPath(), (pod / "iPod_Control").string());
+    EXPECT_TRUE(seam::processUntil([] { return !ReadPlaylistsThread::holdsDatabaseFile(); }, 10000));
+    EXPECT_GT(Module1::numOfLists, 0);
+
+    // The eject unmounts the iPod, not the volume now in its place.
+    window->EjectAction();
+    EXPECT_EQ(seam::SimulatedVolumes::unmountRequests(), (std::vector<std::string>{pod.string()}));
+    EXPECT_EQ(status(), "No iPod found");
+    window->FindiPodTimer.Mode = 0;
+}
+
+TEST_F(Discovery, AChosenVolumeThatHasGoneIsReportedAndNeverReplaced)
+{
+    const fs::path pod = mountTree("Pod", "--tracks 3 --name 'Kept Pod'");
+    const fs::path backup = mountTree("Backup", "--tracks 5");
+    struct Case {
+        const char* caseName;
+        std::function<void(MainWindow&)> command;
+    };
+    const Case cases[] = {
+        {"reload", [](MainWindow& w) { w.ListAction(); }},
+        {"eject", [](MainWindow& w) { w.EjectAction(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        resetBrowserAndDevice(*window);
+        // The iPod listed before the backup, so the search chooses it.
+        seam::SimulatedVolumes::unmount(pod.string());
+        seam::SimulatedVolumes::unmount(backup.string());
+        seam::SimulatedVolumes::mount(pod.string(), "Pod");
+        seam::SimulatedVolumes::mount(backup.string(), "Backup");
+        window->FindiPodTimer_Action();
+        ASSERT_EQ(status(), "3 songs loaded");
+        // Gone, and the folder registered again: another mount in the same place is not it.
+        seam::SimulatedVolumes::unmount(pod.string());
+        seam::SimulatedVolumes::mount(pod.string(), "Pod");
+        const size_t requests = seam::SimulatedVolumes::unmountRequests().size();
+        seam::expectMessageBox("iPod (Kept Pod) no longer connected to computer.", 1);
+        c.command(*window);
+        EXPECT_EQ(seam::SimulatedVolumes::unmountRequests().size(), requests);
+        EXPECT_EQ(status(), "No iPod found");
+        EXPECT_TRUE(popupRows().empty());
+        EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+        EXPECT_FALSE(Module1::iPodFound);
+        window->FindiPodTimer.Mode = 0;
+    }
+}
+
+TEST_F(Discovery, ARealMountChosenAtTheSearchStaysChosen)
+{
+    // Three tmpfs mounts: a stick, the iPod and a backup holding another tree. The machine's own
+    // mounts are listed too, so the test finds its rows by mount point.
+    seam::SimulatedVolumes::hideRealMounts(false);
+    char pattern[] = "/mnt/melodrift-identity-XXXXXX";
+    if (geteuid() != 0 || !mkdtemp(pattern))
+        GTEST_SKIP() << "making a mount needs root and a writable /mnt";
+    const fs::path base = pattern;
+    std::vector<fs::path> mounted;
+    struct Unmount {
+        std::vector<fs::path>& points;
+        fs::path base;
+        ~Unmount()
+        {
+            for (auto it = points.rbegin(); it != points.rend(); ++it)
+                umount2(it->c_str(), MNT_DETACH);
+            fs::remove_all(base);
+        }
+    } unmountAtEnd{mounted, base};
+    auto mountTmpfs = [&](const fs::path& point) {
+        fs::create_directories(point);
+        if (mount("melodrift", point.c_str(), "tmpfs", 0, "size=8m") != 0)
+            return false;
+        mounted.push_back(point);
+        return true;
+    };
+    const fs::path stick = base / "stick", pod = base / "ipod", backup = base / "backup";
+    if (!mountTmpfs(stick) || !mountTmpfs(pod) || !mountTmpfs(backup))
+        GTEST_SKIP() << "this machine lets no tmpfs be mounted";
+    makeTree(pod, "--tracks 3 --name 'Real Pod'");
+    makeTree(backup, "--tracks 5");
+
+    window->FindiPodTimer_Action();
+    int row = -1;
+    for (int r = 0; r < window->VolumePopup.ListCount(); ++r)
+        if (Module1::searchedVolumes[static_cast<size_t>(Module1::aAvailableiPods(r))].mountPoint == pod.string())
+            row = r;
+    ASSERT_GE(row, 0);
+    window->VolumePopup.ListIndex = row;
+    ASSERT_EQ(status(), "3 songs loaded");
+
+    ASSERT_EQ(umount(stick.c_str()), 0);
+    mounted.erase(mounted.begin());
+    window->ListAction();
+    EXPECT_EQ(status(), "3 songs loaded");
+    EXPECT_EQ(window->VolumePopup.Text(), "Real Pod");
+
+    {
+        // The eject goes to the iPod's mount; the recorded shell runs nothing.
+        seam::RecordedShellScope recording;
+        window->EjectAction();
+        EXPECT_EQ(seam::SimulatedVolumes::unmountRequests(), (std::vector<std::string>{pod.string()}));
+        EXPECT_EQ(status(), "No iPod found");
+        window->FindiPodTimer.Mode = 0;
+    }
+
+    // Chosen again, then unmounted for real with another volume mounted in its place: a reload
+    // says so and reads neither.
+    window->FindiPodTimer_Action();
+    for (int r = 0; r < window->VolumePopup.ListCount(); ++r)
+        if (Module1::searchedVolumes[static_cast<size_t>(Module1::aAvailableiPods(r))].mountPoint == pod.string())
+            window->VolumePopup.ListIndex = r;
+    ASSERT_EQ(status(), "3 songs loaded");
+    ASSERT_TRUE(seam::processUntil([] { return !ReadPlaylistsThread::holdsDatabaseFile(); }, 10000));
+    ASSERT_EQ(umount(pod.c_str()), 0);
+    mounted.erase(std::find(mounted.begin(), mounted.end(), pod));
+    ASSERT_TRUE(mountTmpfs(pod));
+    makeTree(pod, "--tracks 4 --name 'Other Pod'");
+    seam::expectMessageBox("iPod (Real Pod) no longer connected to computer.", 1);
+    window->ListAction();
+    EXPECT_EQ(status(), "No iPod found");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+    window->FindiPodTimer.Mode = 0;
 }
 
 TEST_F(Discovery, TheRunningPollFindsADeviceAndTheResetSearchesAgain)
@@ -265,12 +430,17 @@ TEST_F(Discovery, ReportsAnUnreadableDatabase)
             ASSERT_EQ(mkfifo(databaseOf(pod).c_str(), 0600), 0);
         else
             fs::create_directory(databaseOf(pod));
-        seam::expectMessageBox("NilObject in Build New List", 1);
+        seam::expectMessageBox("The database " + databaseOf(pod).string() + " could not be read: it is " +
+                                   (fifo ? "a named pipe (FIFO)" : "a folder") + ", not a file.",
+                               1);
         // The first time the poll finds the device and loads it; then a reload is asked for.
         if (fifo)
             window->ListAction();
         else
             window->FindiPodTimer_Action();
+        EXPECT_EQ(status(), "Database could not be read");
+        EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+        EXPECT_EQ(window->ListBox2.ListCount, 0);
         EXPECT_FALSE(Module1::listThreadActive);
         EXPECT_FALSE(ProgressWindow::exists());
         // The poll is not held back, and once the file is back a reload works.

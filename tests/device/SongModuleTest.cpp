@@ -53,6 +53,7 @@ TEST(SongModule, ConvertiPodPathWalksTheLocationFromTheVolume)
     writeFile(pod / "iPod_Control" / "Music" / "F00" / "ABCD.mp3", "x");
     fs::create_directories(scratch / "outside");
     seam::SimulatedVolumes::mount(pod.string(), "Pod");
+    Module1::searchedVolumes = platform::mountedVolumes();
     const int index = platform::VolumeCount() - 1;
 
     const auto song = SongModule::convertiPodPath(index, ":iPod_Control:Music:F00:ABCD.mp3");

@@ -31,6 +31,7 @@ protected:
         ipod = scratch.path() / "IPOD";
         fs::create_directories(ipod / "iPod_Control" / "Music");
         seam::SimulatedVolumes::mount(ipod.string(), "IPOD");
+        Module1::searchedVolumes = platform::mountedVolumes();
         Module1::currentiPod = platform::VolumeCount() - 1;
         Module1::iPodFound = true;
     }

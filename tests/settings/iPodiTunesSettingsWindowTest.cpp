@@ -49,6 +49,8 @@ protected:
         ipod = scratch.path() / "MY IPOD";
         fs::create_directories(itunes());
         seam::SimulatedVolumes::mount(ipod.string(), "MY IPOD");
+        // As a search lists the volumes and finds the device on the last of them.
+        Module1::searchedVolumes = platform::mountedVolumes();
         Module1::aAvailableiPods = {};
         Module1::aAvailableiPods.Append(platform::VolumeCount() - 1);
         // As the device search lists a device: the pop-up's Change must not start a load.

@@ -31,6 +31,7 @@ struct SimulatedVolume {
     std::string name;
     std::optional<double> freeBytes;  // what the free-space query reports for it
     std::optional<int32_t> unmountResult; // what UnmountVol answers (0 when unset)
+    uint64_t serial = 0;              // tells one registration from a later one of the folder
 };
 struct VolumeSeam {
     std::vector<SimulatedVolume> volumes;

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ using namespace files;
 namespace {
 
 struct MountEntry {
+    uint64_t mountId = 0;
+    std::string device; // "major:minor"
     std::string mountPoint;
     std::string source;
     std::string fileSystem;
@@ -70,6 +73,8 @@ std::vector<MountEntry> parseMountInfo(const std::string& text)
         if (dash == 0 || dash + 1 >= parts.size())
             continue;
         MountEntry entry;
+        entry.mountId = std::strtoull(parts[0].c_str(), nullptr, 10);
+        entry.device = parts[2];
         entry.mountPoint = unescapeOctal(parts[4]);
         entry.fileSystem = parts[dash + 1];
         entry.source = dash + 2 < parts.size() ? unescapeOctal(parts[dash + 2]) : std::string();
@@ -86,6 +91,16 @@ std::vector<MountEntry> parseMountInfo(const std::string& text)
     }
     return entries;
 }
+
+// Removable and attached media as desktop file managers show them.
+bool isUserVisibleMount(const std::string& mountPoint)
+{
+    return pathIsInside(mountPoint, "/mnt") || (pathIsInside(mountPoint, "/media") && mountPoint != "/media") ||
+           (pathIsInside(mountPoint, "/run/media") && mountPoint != "/run/media");
+}
+
+// statx's never-reused mount ID (Linux 6.8), which older headers do not name.
+constexpr unsigned kMountIdUnique = 0x00004000U;
 
 // The system's mount table. Reading it makes the kernel write a line per mount, which costs more
 // than a small database's load, and the program asks for the volumes several times in one load.
@@ -128,6 +143,18 @@ std::vector<MountEntry> systemMountEntries()
         current = false;
     }
     entries = parseMountInfo(text);
+    // The kernel reuses a freed mount's number, and a device's number too, for the next mount:
+    // an unmount and another mount in the same place can look the same in the table. Where the
+    // kernel has them, mounts also carry an ID that is never reused; it is asked for here, once
+    // per reading of the table, and only for the mounts that can be listed as volumes.
+    for (MountEntry& entry : entries) {
+        if (!isUserVisibleMount(entry.mountPoint))
+            continue;
+        struct statx info {};
+        if (::statx(AT_FDCWD, entry.mountPoint.c_str(), AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, kMountIdUnique, &info) == 0 &&
+            (info.stx_mask & kMountIdUnique) != 0)
+            entry.mountId = info.stx_mnt_id;
+    }
     return entries;
 }
 
@@ -137,13 +164,6 @@ std::vector<MountEntry> mountEntries()
     if (seam.mountInfoText)
         return parseMountInfo(*seam.mountInfoText);
     return systemMountEntries();
-}
-
-// Removable and attached media as desktop file managers show them.
-bool isUserVisibleMount(const std::string& mountPoint)
-{
-    return pathIsInside(mountPoint, "/mnt") || (pathIsInside(mountPoint, "/media") && mountPoint != "/media") ||
-           (pathIsInside(mountPoint, "/run/media") && mountPoint != "/run/media");
 }
 
 // Volume reference numbers: handed out per mount point, from -100 down, and kept for the life
@@ -232,6 +252,8 @@ std::vector<MountedVolume> mountedVolumes()
         if (entry.mountPoint == "/") {
             root.source = entry.source;
             root.fileSystem = entry.fileSystem;
+            root.mountId = entry.mountId;
+            root.device = entry.device;
         }
     volumes.push_back(root);
 
@@ -244,6 +266,8 @@ std::vector<MountedVolume> mountedVolumes()
             volume.name = baseName(entry.mountPoint);
             volume.source = entry.source;
             volume.fileSystem = entry.fileSystem;
+            volume.mountId = entry.mountId;
+            volume.device = entry.device;
             volume.vRefNum = vRefNumFor(entry.mountPoint);
             volumes.push_back(volume);
         }
@@ -253,6 +277,7 @@ std::vector<MountedVolume> mountedVolumes()
         volume.mountPoint = simulated.path;
         volume.name = simulated.name;
         volume.simulated = true;
+        volume.mountId = simulated.serial;
         volume.vRefNum = vRefNumFor(simulated.path);
         volumes.push_back(volume);
     }
@@ -280,6 +305,17 @@ FolderItemRef Volume(int index)
     if (index < 0 || static_cast<size_t>(index) >= volumes.size())
         return nullptr;
     return FolderItem::fromPath(volumes[static_cast<size_t>(index)].mountPoint);
+}
+
+FolderItemRef rootIfStillMounted(const MountedVolume& listed)
+{
+    if (listed.mountPoint == "/")
+        return FolderItem::fromPath("/");
+    for (const MountedVolume& volume : mountedVolumes())
+        if (volume.mountPoint == listed.mountPoint && volume.simulated == listed.simulated &&
+            volume.mountId == listed.mountId && volume.device == listed.device)
+            return FolderItem::fromPath(volume.mountPoint);
+    return nullptr;
 }
 
 } // namespace platform

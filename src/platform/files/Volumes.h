@@ -2,6 +2,7 @@
 
 #include "platform/files/FolderItemRef.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,17 @@ struct MountedVolume {
     std::string fileSystem;   // "vfat", "ext4" ...; empty for a simulated volume
     bool simulated = false;   // registered by a test, not a real mount
     int vRefNum = 0;          // the volume reference number (negative)
+    // Which mount this is: the kernel's mount ID and device number, or a simulated volume's
+    // registration. A volume mounted later at the same place, even the same device plugged in
+    // again, is another mount.
+    uint64_t mountId = 0;
+    std::string device;       // "major:minor"; empty for a simulated volume
 };
 std::vector<MountedVolume> mountedVolumes();
+// The root folder of `listed` (an entry of an earlier mountedVolumes()) while that same mount is
+// still there; nil once it has gone, also when another volume has since been mounted at its
+// place or has taken its position in the list. The root file system is always there.
+FolderItemRef rootIfStillMounted(const MountedVolume& listed);
 // The volume that holds `absolutePath` (the one with the longest mount point above it); the
 // root volume when none other does.
 MountedVolume volumeHolding(const std::string& absolutePath);

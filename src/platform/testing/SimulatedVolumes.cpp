@@ -43,7 +43,11 @@ void SimulatedVolumes::mount(const std::string& folderPath, const std::string& n
         volume->name = shownName;
         return;
     }
-    seams::volumeSeam().volumes.push_back(seams::SimulatedVolume{path, shownName, std::nullopt, std::nullopt});
+    // Each registration is a mount of its own, so a volume taken away and registered again is not
+    // the volume that was listed before.
+    static uint64_t registrations = 0;
+    seams::volumeSeam().volumes.push_back(
+        seams::SimulatedVolume{path, shownName, std::nullopt, std::nullopt, ++registrations});
 }
 
 void SimulatedVolumes::unmount(const std::string& folderPath)

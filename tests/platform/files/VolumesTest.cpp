@@ -1,10 +1,12 @@
 #include "platform/files/FolderItem.h"
+#include "platform/files/Volumes.h"
 #include "platform/files/FilesTestSupport.h"
 #include "platform/testing/SimulatedVolumes.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -118,6 +120,69 @@ TEST(Volumes, ReferenceNumbersAreDistinctAndStableAndCoverTheVolumesItems)
     SimulatedVolumes::unmount(scratch / "a");
     EXPECT_EQ(Volume(1)->MacVRefNum(), b);
     EXPECT_EQ(FolderItem::fromPath(scratch / "a/iPod_Control")->MacVRefNum(), Volume(0)->MacVRefNum());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Volumes, AListedVolumeIsFoundAgainOnlyWhileTheSameMountIsThere)
+{
+    SimulatedVolumesScope volumes;
+    ScratchFolder scratch;
+    for (const char* name : {"stick", "ipod", "backup"})
+        fs::create_directories(scratch / name);
+    SimulatedVolumes::mount(scratch / "stick");
+    SimulatedVolumes::mount(scratch / "ipod");
+    SimulatedVolumes::mount(scratch / "backup");
+    const std::vector<MountedVolume> listed = mountedVolumes();
+    ASSERT_EQ(listed.size(), 4u);
+
+    // The stick goes: the iPod's position is now the backup's, but the iPod is still itself.
+    SimulatedVolumes::unmount(scratch / "stick");
+    EXPECT_EQ(Volume(2)->POSIXPath(), scratch / "backup");
+    EXPECT_TRUE(rootIfStillMounted(listed[1]).isNil());
+    ASSERT_FALSE(rootIfStillMounted(listed[2]).isNil());
+    EXPECT_EQ(rootIfStillMounted(listed[2])->POSIXPath(), scratch / "ipod");
+    EXPECT_EQ(rootIfStillMounted(listed[0])->POSIXPath(), "/");
+
+    // Taken away and registered again, it is another mount.
+    SimulatedVolumes::unmount(scratch / "ipod");
+    SimulatedVolumes::mount(scratch / "ipod");
+    EXPECT_TRUE(rootIfStillMounted(listed[2]).isNil());
+    EXPECT_FALSE(rootIfStillMounted(listed[3]).isNil());
+}
+
+TEST(Volumes, ARealMountIsToldFromTheOneMountedInItsPlace)
+{
+    SimulatedVolumesScope volumes;
+    SimulatedVolumes::hideRealMounts(false);
+    char pattern[] = "/mnt/melodrift-volumes-XXXXXX";
+    if (geteuid() != 0 || !mkdtemp(pattern))
+        GTEST_SKIP() << "making a mount needs root and a writable /mnt";
+    const std::string point = pattern;
+    if (mount("melodrift", point.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        rmdir(point.c_str());
+        GTEST_SKIP() << "this machine lets no tmpfs be mounted";
+    }
+    auto listedAt = [&]() -> std::optional<MountedVolume> {
+        for (const MountedVolume& volume : mountedVolumes())
+            if (volume.mountPoint == point)
+                return volume;
+        return std::nullopt;
+    };
+    const std::optional<MountedVolume> first = listedAt();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(rootIfStillMounted(*first).isNil());
+    EXPECT_EQ(umount(point.c_str()), 0);
+    EXPECT_TRUE(rootIfStillMounted(*first).isNil());
+    ASSERT_EQ(mount("melodrift", point.c_str(), "tmpfs", 0, "size=64k"), 0);
+    const std::optional<MountedVolume> second = listedAt();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(rootIfStillMounted(*first).isNil());
+    EXPECT_FALSE(rootIfStillMounted(*second).isNil());
+    EXPECT_EQ(umount(point.c_str()), 0);
+    rmdir(point.c_str());
 }
 
 } // namespace
