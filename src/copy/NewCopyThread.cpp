@@ -174,6 +174,8 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
     // takes its number.
     m_fromPhone = MobileDevice::connected;
     m_deviceRoot = m_fromPhone ? nullptr : Module1::searchedVolume(Module1::currentiPod);
+    m_deviceMount = m_deviceRoot.isNil() ? platform::MountedVolume{}
+                                         : Module1::searchedVolumes[static_cast<size_t>(Module1::currentiPod)];
     // Every song's folder is opened from the chosen folder's handle, level by level, so nothing
     // that changes under a path during the run can lead a write elsewhere.
     m_destination = destination.isNil() ? nullptr : platform::openFolder(destination->POSIXPath()).folder;
@@ -272,6 +274,13 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
     if (m_deviceRoot.isNil() || path.empty()) {
         addNotCopied(row, copy::kReasonSourceNotValid);
         askAboutMissingSource(row, /*notValid=*/true);
+        return nullptr;
+    }
+    // Unplugged mid-run, the device's mount point is an empty folder or another volume's root:
+    // what stands there now is not the iPod's, and nothing is read from it.
+    if (platform::rootIfStillMounted(m_deviceMount).isNil()) {
+        addNotCopied(row, copy::kReasonDeviceGone);
+        askAboutMissingSource(row, /*notValid=*/false);
         return nullptr;
     }
     const platform::SourceResult opened = platform::openSourceBeneath(m_deviceRoot->POSIXPath(), path);

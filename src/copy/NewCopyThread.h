@@ -12,6 +12,7 @@
 #include "platform/core/Table.h"
 #include "platform/files/FolderItemRef.h"
 #include "platform/files/SafeCopy.h"
+#include "platform/files/Volumes.h"
 #include "platform/runtime/Thread.h"
 
 #include <cstdint>
@@ -141,8 +142,10 @@ private:
     int64_t m_bytesUnderWay = 0;
     // The rows copied by this loop, for the report should the final flush fail.
     std::vector<int32_t> m_copiedRows;
-    // The root of the mounted device the songs come from, found once per copy loop.
+    // The root of the mounted device the songs come from, found once per copy loop, and the mount
+    // it was found on: a song is read only while that same mount is there.
     FolderItemRef m_deviceRoot;
+    platform::MountedVolume m_deviceMount;
     // Whether the run copies from a phone, decided when it starts: a phone that leaves mid-run
     // fails the songs left, rather than sending them to look for a volume that was never there.
     bool m_fromPhone = false;

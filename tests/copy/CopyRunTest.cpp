@@ -736,6 +736,35 @@ TEST_F(CopyRunTest, ReportsWhatBecameOfSongsWhoseSourceFailsOrGoesAway)
     expectRunLeftNothingBehind();
 }
 
+TEST_F(CopyRunTest, ReadsNothingFromAnotherVolumeMountedWhereTheDeviceWas)
+{
+    // Unplugged after the first song, and another volume mounted at its place that holds the
+    // same paths: the songs left are not copied from it, and the report says the iPod went.
+    CopySeamScope seamScope;
+    showSongs({{"A", "X", "One", "1", "AAAA.mp3"}, {"A", "X", "Two", "2", "BBBB.mp3"},
+               {"A", "X", "Three", "3", "CCCC.mp3"}});
+    const std::string device = (scratch / "ipod").string();
+    bool swapped = false;
+    platform::seams::copySeam().afterRead = [&](int64_t) {
+        if (swapped)
+            return;
+        swapped = true;
+        seam::SimulatedVolumes::unmount(device);
+        seam::SimulatedVolumes::mount(device, "Other Disk");
+    };
+    seam::expectMessageBox("Source does not exist.", 1);
+    seam::expectMessageBox("Source does not exist.", 1);
+    seam::expectMessageBox("2 songs were not copied:", 1);
+    seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
+    ASSERT_TRUE(NewCopyThread::startRun(/*wholeFileLimitMiB=*/0));
+    waitForRunEnd();
+    EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_One.mp3"});
+    const std::string report = boxes().back().text;
+    for (const char* song : {"A - Two: ", "A - Three: "})
+        EXPECT_NE(report.find(song + std::string(copy::kReasonDeviceGone)), std::string::npos) << report;
+    expectRunLeftNothingBehind();
+}
+
 TEST_F(CopyRunTest, ReportsAFullOrReadOnlyDestinationForEachSong)
 {
     struct Case {

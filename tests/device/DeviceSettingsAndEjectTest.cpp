@@ -286,6 +286,11 @@ TEST_F(DeviceFiles, CleanUpDeletesOnlyWhatTheProgramMade)
     // Nothing left to delete: a second run changes nothing.
     window->DeleteTempFiles();
     EXPECT_TRUE(fs::exists(temporary / "unrelated"));
+
+    // The shared temporary folder is left as the test found it: a dangling iTunesDB link there
+    // would fail the next test that puts a phone's database copy in its place.
+    fs::remove(temporary / "iTunesDB");
+    fs::remove(temporary / "unrelated");
 }
 
 TEST_F(DeviceFiles, TheDatabaseReadOffersNoCancel)
