@@ -13,9 +13,10 @@
 // has one row per "mhit" tag (at most kMaxTrackRecords). A file is read forward once, through a
 // window, so the reader needs memory for the tables but not for the file. It yields (platform::Yield) after
 // every string record and every track (TrackReadOptions::yield), so a long load lets the event
-// loop and the cooperative threads run. A large image is read in stretches side by side, on
-// threads of the operating system that touch only tables of their own, which then join in
-// order; the result is exactly the one pass's.
+// loop and the cooperative threads run; past the last track, where the pass only looks for
+// stray track tags among the playlists, it yields at every tag. A large image is read in
+// stretches side by side, on threads of the operating system that touch only tables of their
+// own, which then join in order; the result is exactly the one pass's.
 //
 // The reader and its helpers (ByteView, ImageSource, CellText, Utf16Text, DistinctNames) build
 // as a library of their own (src/device/parser) on the platform's core and file layers only,

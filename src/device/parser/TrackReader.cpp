@@ -435,6 +435,9 @@ TrackReadResult TrackPass::run()
             open = onTag(hit.at, hit.kind);
         if (m_dataset != npos && m_stretch.lastTrackTag != npos && hit.at > m_stretch.lastTrackTag)
             break;
+        // Past a record's end (among the playlists, half of a large file) nothing else yields.
+        if (m_dataset != npos || hit.kind == 0)
+            yield();
     }
 
     if (m_row >= 0)

@@ -665,3 +665,33 @@ TEST(TrackReader, AFileThatFailsMidwayIsReadAsInOnePass)
         EXPECT_EQ(one.readError(), failFrom >= 0);
     }
 }
+
+// ---- Yields ----
+
+namespace {
+
+int g_yields = 0;
+void countYield() { ++g_yields; }
+
+} // namespace
+
+TEST(TrackReader, YieldsAmongThePlaylists)
+{
+    // Three tracks, then a playlist section of 20,000 items: the pass only looks for stray
+    // track tags there, and without yields the window would wait for all of it at once.
+    std::string image = databaseStart();
+    for (int i = 1; i <= 3; ++i)
+        image += trackRecord({i, 1}, {stringRecord(1, "Song")});
+    image += datasetHeader() + playlistRecord("Device") + playlistRecord("Mix");
+    for (int i = 0; i < 20000; ++i)
+        image += stringRecord(100, "item");
+    Loaded l;
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::TrackReadOptions options;
+    options.tasks = 1;
+    options.yield = &countYield;
+    g_yields = 0;
+    l.result = device::readTracks(device::ByteView(image), tables, options);
+    EXPECT_EQ(l.result.songs, 3);
+    EXPECT_GE(g_yields, 20000);
+}
