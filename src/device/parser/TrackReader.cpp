@@ -813,14 +813,34 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
 
 } // namespace
 
+// Ends a read-ahead however the read ends: it never outlives the read that started it.
+struct ReadAheadScope {
+    ImageSource& image;
+    ~ReadAheadScope() { image.stopReadAhead(); }
+};
+
 TrackReadResult readTracks(ImageSource& image, SongTables& out, const TrackReadOptions& options)
 {
     const size_t perTask = std::max<size_t>(options.bytesPerTask, 1);
     const int most = options.tasks > 0 ? options.tasks : platform::parallelTaskCount(kMostTasks);
     const int tasks = static_cast<int>(std::min<size_t>(static_cast<size_t>(most), image.size() / perTask));
-    if (tasks >= 2) {
+    if (!options.takeFileAsCold && image.isResident()) {
+        if (tasks >= 2) {
+            if (std::optional<TrackReadResult> result = readSideBySide(image, out, options, tasks))
+                return *result;
+        }
+        return readInOnePass(image, out, options);
+    }
+
+    // The file comes from its drive: once, in order, ahead of the pass. Threads reading places
+    // of their own would make a slow drive seek between them at every read.
+    ReadAheadScope scope{image};
+    image.startReadAhead(options.yield, options.readAheadChunkBytes);
+    if (tasks >= 2 && image.readAheadRate(kDriveProbeBytes) >= kFastDriveBytesPerSecond) {
+        image.stopReadAhead();
         if (std::optional<TrackReadResult> result = readSideBySide(image, out, options, tasks))
             return *result;
+        image.startReadAhead(options.yield, options.readAheadChunkBytes);
     }
     return readInOnePass(image, out, options);
 }
