@@ -227,6 +227,16 @@ void expectSameAsReference(const std::string& records, size_t begin = 0)
                                                        static_cast<int64_t>(records.size())},
                                    window);
         EXPECT_EQ(describe(device::readDevicePlaylists(source)), expected) << "window " << window;
+        // Read ahead, in chunks that end anywhere against the records: the same lists, and no
+        // byte asked of the file twice.
+        for (const size_t chunk : {size_t{4096}, size_t{4096 + 1237}}) {
+            device::ImageSource ahead(platform::FileRange{stream, static_cast<int64_t>(begin),
+                                                          static_cast<int64_t>(records.size())},
+                                      window);
+            ahead.startReadAhead(nullptr, chunk);
+            EXPECT_EQ(describe(device::readDevicePlaylists(ahead)), expected) << "read ahead, window " << window;
+            EXPECT_LE(ahead.fileBytesRead(), records.size());
+        }
     }
 }
 
