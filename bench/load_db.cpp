@@ -32,8 +32,10 @@
 //   itdb_parse_cold_ms  libgpod's itdb_parse on the tree through the device (not with --direct-io)
 //
 // with what the device served during the load and its playlist read (device_bytes and
-// device_reads, device_seeks of the iTunesDB; device_all_bytes of every file) beside the file's
-// size (file_bytes), and the ratios cold_over_limit, cold_over_itdb and bytes_over_file.
+// device_reads, device_seeks of the iTunesDB; device_all_bytes of every file), during the load
+// alone (load_device_bytes, load_device_seeks), beside the file's size (file_bytes), and the
+// ratios cold_over_limit, cold_over_itdb, bytes_over_file and load_bytes_over_file. Without a
+// page cache (--direct-io) the playlist read takes its records from the device a second time.
 //
 // max_event_wait_ms, in both modes, is the longest the event loop went without a turn from the
 // load's start until its playlists were in place: a timer that asks for a turn every 2 ms
@@ -331,6 +333,9 @@ int childLoad(int argc, char** argv, std::string folder, bool cold)
     watching = true;
     window.BuildNewList();
     const double loadMs = msSince(loadStart);
+    // What the device served up to "N songs loaded", before the playlist read adds its own.
+    const uint64_t loadBytes = cold ? tree.device->counters().watchedBytes.load() : 0;
+    const uint64_t loadSeeks = cold ? tree.device->counters().watchedSeeks.load() : 0;
     const double loadPeak = addedPeakMb(baseline);
 
     // The playlist read runs on its own thread after the load returns (the list controller is
@@ -345,7 +350,8 @@ int childLoad(int argc, char** argv, std::string folder, bool cold)
     turns.Mode = 0;
     if (cold) {
         printCounters("", tree.device->counters());
-        std::printf("\n");
+        std::printf(" load_device_bytes=%llu load_device_seeks=%llu\n", static_cast<unsigned long long>(loadBytes),
+                    static_cast<unsigned long long>(loadSeeks));
     }
 
     const int songs = Module1::aSongs.Ubound(1);
@@ -438,7 +444,8 @@ int coldRuns(const std::string& self, const std::string& folder, int runs, bool 
         songs = load["songs"];
         samples["cold_load_ms"].push_back(std::atof(load["load_ms"].c_str()));
         for (const char* key : {"load_playlists_ms", "load_peak_mb", "load_playlists_peak_mb", "max_event_wait_ms",
-                                "device_bytes", "device_reads", "device_seeks", "device_all_bytes"})
+                                "device_bytes", "device_reads", "device_seeks", "device_all_bytes", "load_device_bytes",
+                                "load_device_seeks"})
             samples[key].push_back(std::atof(load[key].c_str()));
         std::fprintf(stderr, "run %d: limit %.0f ms, itdb %.0f ms, load %.0f ms (playlists %.0f ms), %s bytes, %s seeks, "
                              "longest wait %.1f ms\n",
@@ -454,7 +461,7 @@ int coldRuns(const std::string& self, const std::string& folder, int runs, bool 
                 "itdb_parse_cold_ms=%.1f file_bytes=%s device_bytes=%.0f device_all_bytes=%.0f device_reads=%.0f "
                 "device_seeks=%.0f max_event_wait_ms=%.1f load_playlists_peak_mb=%.1f itdb_parse_peak_mb=%.1f "
                 "cold_over_limit=%.2f cold_playlists_over_limit=%.2f cold_over_itdb=%.2f bytes_over_file=%.3f "
-                "itdb_over_limit=%.2f\n",
+                "itdb_over_limit=%.2f load_device_bytes=%.0f load_device_seeks=%.0f load_bytes_over_file=%.3f\n",
                 songs.c_str(), directIo ? 1 : 0, limit, median("cold_load_ms"), median("load_playlists_ms"),
                 median("itdb_parse_cold_ms"), fileBytes.c_str(), median("device_bytes"), median("device_all_bytes"),
                 median("device_reads"), median("device_seeks"),
@@ -462,7 +469,8 @@ int coldRuns(const std::string& self, const std::string& folder, int runs, bool 
                 median("load_playlists_peak_mb"), median("itdb_parse_peak_mb"), median("cold_load_ms") / limit,
                 median("load_playlists_ms") / limit,
                 directIo ? 0.0 : median("cold_load_ms") / median("itdb_parse_cold_ms"), median("device_bytes") / file,
-                directIo ? 0.0 : median("itdb_parse_cold_ms") / limit);
+                directIo ? 0.0 : median("itdb_parse_cold_ms") / limit, median("load_device_bytes"),
+                median("load_device_seeks"), median("load_device_bytes") / file);
     return 0;
 }
 
