@@ -77,7 +77,7 @@ public:
     // yet waits, calling `whileWaiting` (when given) every few milliseconds, so that the event
     // loop goes on meanwhile. Bytes the read-ahead left behind are read by place. Nothing for
     // bytes in memory, nor for a twin (which reads by place, on another thread).
-    static constexpr size_t kReadAheadChunkBytes = size_t{1} << 20;
+    static constexpr size_t kReadAheadChunkBytes = size_t{256} << 10;
     static constexpr size_t kReadAheadBytes = size_t{8} << 20;
     void startReadAhead(void (*whileWaiting)() = nullptr, size_t chunkBytes = kReadAheadChunkBytes);
     // Waits until the read-ahead has read the first `bytes` (fewer at the end or at a failure) and
