@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -89,6 +90,16 @@ public:
     // The bytes this source has asked of the file, read ahead and by place.
     uint64_t fileBytesRead() const;
 
+    // Where the page cache did not keep what was read so far (a device read without one), or
+    // with `whateverTheCache`, the read-ahead keeps its bytes from `offset` to the end instead
+    // of letting them go, so that a reader that comes after this one takes them from memory
+    // rather than from the device a second time. A later call takes the place of the one
+    // before; an offset past the end keeps nothing. Nothing without a read-ahead.
+    void keepTail(size_t offset, bool whateverTheCache = false);
+    // Once the read-ahead has ended: the bytes [offset, size()) when it kept them all, moved out
+    // (a second call gives nothing).
+    std::optional<std::string> takeTail(size_t offset);
+
     // True once a read of the file failed (a device error, not the end of the file): the
     // readers then saw only the bytes before the failure.
     bool readError() const { return m_readError; }
@@ -115,6 +126,8 @@ private:
     std::shared_ptr<ReadAhead> m_readAhead; // a twin has none of its own
     void (*m_whileWaiting)() = nullptr;
     uint64_t m_bytesReadAhead = 0;          // by read-aheads that have ended
+    std::string m_tail;                     // what the last read-ahead kept, from m_tailFrom
+    size_t m_tailFrom = 0;
 };
 
 } // namespace device

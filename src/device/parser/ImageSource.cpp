@@ -119,8 +119,9 @@ struct ImageSource::ReadAhead {
         if (offset + copied < end && failure != 0)
             *error = failure;
         // What lies well behind this refill is not asked for again (a reader that does goes to
-        // the file).
-        while (!chunks.empty() && chunks.front().start + chunks.front().bytes.size() + kKeptBehindBytes <= offset)
+        // the file), unless it is part of the tail kept for a later reader.
+        while (!chunks.empty() && chunks.front().start + chunks.front().bytes.size() + kKeptBehindBytes <= offset &&
+               chunks.front().start + chunks.front().bytes.size() <= keepFrom)
             chunks.pop_front();
         return copied;
     }
@@ -147,6 +148,36 @@ struct ImageSource::ReadAhead {
         return static_cast<double>(readTo - begin) / std::max(seconds, 1e-6);
     }
 
+    void keep(size_t from)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        keepFrom = from;
+    }
+
+    // The kept bytes [keepFrom, size), when the read reached the end and holds them all.
+    std::optional<std::string> takeKept()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (keepFrom >= size || readTo < size || chunks.empty() || chunks.front().start > keepFrom)
+            return std::nullopt;
+        std::string kept;
+        kept.reserve(size - keepFrom);
+        // Each chunk goes as it is copied: the tail is never held twice.
+        while (!chunks.empty()) {
+            const Chunk& chunk = chunks.front();
+            if (chunk.start + chunk.bytes.size() > keepFrom)
+                kept.append(chunk.bytes, chunk.start < keepFrom ? keepFrom - chunk.start : 0, std::string::npos);
+            chunks.pop_front();
+        }
+        return kept;
+    }
+
+    size_t keepFromPlace()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return keepFrom;
+    }
+
     uint64_t bytesReadSoFar()
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -166,6 +197,7 @@ struct ImageSource::ReadAhead {
     size_t wanted;            // the furthest byte the readers asked for
     uint64_t bytesRead = 0;
     int failure = 0;
+    size_t keepFrom = static_cast<size_t>(-1); // chunks from here on are kept to the end
     bool ended = false;
     bool stop = false;
     const std::chrono::steady_clock::time_point started;
@@ -203,6 +235,8 @@ ImageSource ImageSource::twin() const
     other.m_readAhead.reset();
     other.m_bytesReadByPlace = 0;
     other.m_bytesReadAhead = 0;
+    other.m_tail = std::string();
+    other.m_tailFrom = 0;
     return other;
 }
 
@@ -227,10 +261,42 @@ double ImageSource::readAheadRate(size_t bytes)
     return m_readAhead ? m_readAhead->rate(bytes, m_whileWaiting) : 0.0;
 }
 
+void ImageSource::keepTail(size_t offset, bool whateverTheCache)
+{
+    if (!m_readAhead)
+        return;
+    if (offset >= m_size) {
+        m_readAhead->keep(static_cast<size_t>(-1));
+        return;
+    }
+    // The bytes read so far tell: where the page cache kept them, it keeps the rest too.
+    if (!whateverTheCache && m_stream->residentShare(m_base, static_cast<int64_t>(offset)) >= kResidentShare)
+        return;
+    m_readAhead->keep(offset);
+}
+
+std::optional<std::string> ImageSource::takeTail(size_t offset)
+{
+    if (m_tail.empty() || offset < m_tailFrom || m_tailFrom + m_tail.size() != m_size)
+        return std::nullopt;
+    std::string tail = std::move(m_tail);
+    const size_t from = m_tailFrom;
+    m_tail = std::string();
+    m_tailFrom = 0;
+    if (offset > from)
+        tail.erase(0, offset - from);
+    return tail;
+}
+
 void ImageSource::stopReadAhead()
 {
     if (!m_readAhead)
         return;
+    const size_t keepFrom = m_readAhead->keepFromPlace();
+    if (std::optional<std::string> kept = m_readAhead->takeKept()) {
+        m_tail = std::move(*kept);
+        m_tailFrom = keepFrom;
+    }
     m_bytesReadAhead += m_readAhead->bytesReadSoFar();
     m_readAhead.reset();
     m_whileWaiting = nullptr;

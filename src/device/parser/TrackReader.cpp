@@ -338,6 +338,14 @@ private:
     void readPendingString(size_t end);
     void rescanForStrings(size_t from, size_t to);
     void growTables(int row);
+    // A track record follows the "mhsd" tag after all: the playlists do not begin there.
+    void forgetDataset()
+    {
+        if (m_dataset == npos)
+            return;
+        m_dataset = npos;
+        m_image.keepTail(npos);
+    }
     void yield() const
     {
         if (m_options.yield)
@@ -473,8 +481,11 @@ bool TrackPass::onTag(size_t where, char c2)
         }
     } else if (c2 == 's') {
         // "mhsd": the end of the open record, unless a track record follows after all.
-        if (m_row >= 0 && m_dataset == npos)
+        if (m_row >= 0 && m_dataset == npos) {
             m_dataset = where;
+            // The playlists follow: their reader comes after this one and wants these bytes.
+            m_image.keepTail(where, m_options.takeFileAsCold);
+        }
     } else {
         // "mhyp"
         if (m_result.firstPlaylist == npos) {
@@ -511,7 +522,7 @@ void TrackPass::openTrack(size_t start)
     const ByteView head = m_image.bytes(start, kRecordHeadBytes);
     m_head.assign(head.data(), head.size());
     m_pending = npos;
-    m_dataset = npos;
+    forgetDataset();
     m_loader.beginTrack();
 }
 
@@ -542,7 +553,7 @@ void TrackPass::readPendingString(size_t end)
 // tag and the next track record's tag.
 void TrackPass::rescanForStrings(size_t from, size_t to)
 {
-    m_dataset = npos;
+    forgetDataset();
     TagScanner scanner(m_image, from, to, kTrackPassTags);
     TagScanner::Hit hit;
     while (scanner.next(hit)) {

@@ -701,9 +701,19 @@ TEST(TrackReader, ReadsAFileAheadOnceAndInOrderAsInOnePass)
         const size_t chunk = 4096 + random() % 20000;
         auto stream = platform::BinaryStream::fromBytes(image);
         device::ImageSource file(stream, device::ImageSource::kMinWindowBytes);
-        expectSameLoad(loadCold(file, 1, chunk), onePass);
+        const Loaded cold = loadCold(file, 1, chunk);
+        expectSameLoad(cold, onePass);
         // Every byte came from the drive once: the window's history came from memory.
         EXPECT_EQ(file.fileBytesRead(), image.size());
+        // The playlists are kept for their reader, where they follow the tracks' last dataset
+        // (as in the large images, which end in a playlist section behind the tracks).
+        const size_t second = cold.result.secondPlaylist;
+        const std::optional<std::string> tail = file.takeTail(second);
+        if (round % 2 && second != device::ByteView::npos && second > image.rfind("mhsd"))
+            EXPECT_TRUE(tail.has_value());
+        if (tail)
+            EXPECT_EQ(*tail, image.substr(second));
+        EXPECT_FALSE(file.takeTail(second));
         // The same drive read by place asks again for each refill's history.
         if (image.size() > 4 * device::ImageSource::kMinWindowBytes) {
             device::ImageSource byPlace(stream, device::ImageSource::kMinWindowBytes);
@@ -742,9 +752,12 @@ TEST(TrackReader, AFileReadAheadThatFailsMidwayLoadsWhatCameBefore)
         device::ImageSource byPlace(open(), device::ImageSource::kMinWindowBytes);
         const Loaded onePass = loadFrom(byPlace, 1);
         device::ImageSource ahead(open(), device::ImageSource::kMinWindowBytes);
-        expectSameLoad(loadCold(ahead, 1, 8192), onePass);
+        const Loaded cold = loadCold(ahead, 1, 8192);
+        expectSameLoad(cold, onePass);
         EXPECT_TRUE(ahead.readError());
         EXPECT_EQ(ahead.readErrorAt(), byPlace.readErrorAt());
+        // Nothing is kept of a file read only in part: the playlists' reader meets the failure.
+        EXPECT_FALSE(ahead.takeTail(cold.result.secondPlaylist != device::ByteView::npos ? cold.result.secondPlaylist : 0));
     }
 }
 
