@@ -427,6 +427,7 @@ int coldRuns(const std::string& self, const std::string& folder, int runs, bool 
              std::map<std::string, std::vector<double>>& samples)
 {
     std::string songs;
+    std::string playlists;
     std::string fileBytes;
     for (int run = 0; run < runs; ++run) {
         auto cat = runChild(self.c_str(), "--cold-cat", folder);
@@ -442,6 +443,7 @@ int coldRuns(const std::string& self, const std::string& folder, int runs, bool 
         }
         auto load = runChild(self.c_str(), "--cold-load", folder);
         songs = load["songs"];
+        playlists = load["playlists"];
         samples["cold_load_ms"].push_back(std::atof(load["load_ms"].c_str()));
         for (const char* key : {"load_playlists_ms", "load_peak_mb", "load_playlists_peak_mb", "max_event_wait_ms",
                                 "device_bytes", "device_reads", "device_seeks", "device_all_bytes", "load_device_bytes",
@@ -457,12 +459,12 @@ int coldRuns(const std::string& self, const std::string& folder, int runs, bool 
     auto median = [&](const char* key) { return medianOf(samples[key]); };
     const double limit = median("device_limit_ms");
     const double file = std::atof(fileBytes.c_str());
-    std::printf("songs=%s direct_io=%d device_limit_ms=%.1f cold_load_ms=%.1f cold_load_playlists_ms=%.1f "
+    std::printf("songs=%s playlists=%s direct_io=%d device_limit_ms=%.1f cold_load_ms=%.1f cold_load_playlists_ms=%.1f "
                 "itdb_parse_cold_ms=%.1f file_bytes=%s device_bytes=%.0f device_all_bytes=%.0f device_reads=%.0f "
                 "device_seeks=%.0f max_event_wait_ms=%.1f load_playlists_peak_mb=%.1f itdb_parse_peak_mb=%.1f "
                 "cold_over_limit=%.2f cold_playlists_over_limit=%.2f cold_over_itdb=%.2f bytes_over_file=%.3f "
                 "itdb_over_limit=%.2f load_device_bytes=%.0f load_device_seeks=%.0f load_bytes_over_file=%.3f\n",
-                songs.c_str(), directIo ? 1 : 0, limit, median("cold_load_ms"), median("load_playlists_ms"),
+                songs.c_str(), playlists.c_str(), directIo ? 1 : 0, limit, median("cold_load_ms"), median("load_playlists_ms"),
                 median("itdb_parse_cold_ms"), fileBytes.c_str(), median("device_bytes"), median("device_all_bytes"),
                 median("device_reads"), median("device_seeks"),
                 *std::max_element(samples["max_event_wait_ms"].begin(), samples["max_event_wait_ms"].end()),
