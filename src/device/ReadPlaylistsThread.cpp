@@ -87,10 +87,6 @@ void ReadPlaylistsThread::Event_Run()
             return;
         {
             device::ImageSource records(m_records);
-            // Records the page cache does not hold (a device read without one) come once, in
-            // order, rather than a window at a time with a seek before each.
-            if (!records.isResident())
-                records.startReadAhead(&platform::Yield);
             m_lists = device::readDevicePlaylists(records, yield);
         }
         closeRecords();
