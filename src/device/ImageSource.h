@@ -91,13 +91,14 @@ public:
     uint64_t fileBytesRead() const;
 
     // Where the page cache did not keep what was read so far (a device read without one), or
-    // with `whateverTheCache`, the read-ahead keeps its bytes from `offset` to the end instead
-    // of letting them go, so that a reader that comes after this one takes them from memory
-    // rather than from the device a second time. A later call takes the place of the one
-    // before; an offset past the end keeps nothing. Nothing without a read-ahead.
+    // with `whateverTheCache`, the read-ahead keeps its bytes from `offset` on instead of
+    // letting them go, so that a reader that comes after this one takes them from memory rather
+    // than from the device a second time; endTail ends the kept stretch where that reader
+    // stops. A later keepTail takes the place of the one before. Nothing without a read-ahead.
     void keepTail(size_t offset, bool whateverTheCache = false);
-    // Once the read-ahead has ended: the bytes [offset, size()) when it kept them all, moved out
-    // (a second call gives nothing).
+    void endTail(size_t offset);
+    // Once the read-ahead has ended: the kept stretch from `offset` on, when the read brought
+    // all of it, moved out (a second call gives nothing).
     std::optional<std::string> takeTail(size_t offset);
 
     // True once a read of the file failed (a device error, not the end of the file): the

@@ -9,6 +9,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace device {
 
@@ -119,10 +120,11 @@ struct ImageSource::ReadAhead {
         if (offset + copied < end && failure != 0)
             *error = failure;
         // What lies well behind this refill is not asked for again (a reader that does goes to
-        // the file), unless it is part of the tail kept for a later reader.
-        while (!chunks.empty() && chunks.front().start + chunks.front().bytes.size() + kKeptBehindBytes <= offset &&
-               chunks.front().start + chunks.front().bytes.size() <= keepFrom)
+        // the file); what of it lies in the kept stretch stays for a later reader.
+        while (!chunks.empty() && chunks.front().start + chunks.front().bytes.size() + kKeptBehindBytes <= offset) {
+            keepPart(chunks.front());
             chunks.pop_front();
+        }
         return copied;
     }
 
@@ -148,34 +150,57 @@ struct ImageSource::ReadAhead {
         return static_cast<double>(readTo - begin) / std::max(seconds, 1e-6);
     }
 
-    void keep(size_t from)
+    // Keeps [from, to) of what is read; a later call takes the place of the one before.
+    void keep(size_t from, size_t to)
     {
         std::lock_guard<std::mutex> hold(lock);
         keepFrom = from;
+        keepTo = std::min(to, size);
+        kept.clear();
+        keptWhole = true;
     }
 
-    // The kept bytes [keepFrom, size), when the read reached the end and holds them all.
-    std::optional<std::string> takeKept()
+    // Ends the kept stretch at `to` instead.
+    void keepUntil(size_t to)
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (keepFrom >= size || readTo < size || chunks.empty() || chunks.front().start > keepFrom)
-            return std::nullopt;
-        std::string kept;
-        kept.reserve(size - keepFrom);
-        // Each chunk goes as it is copied: the tail is never held twice.
+        if (keepFrom == kNothing || to < keepFrom)
+            return;
+        keepTo = std::min(keepTo, to);
+        if (kept.size() > keepTo - keepFrom)
+            kept.resize(keepTo - keepFrom);
+    }
+
+    // The kept stretch and where it begins, when the read brought all of it.
+    std::optional<std::pair<size_t, std::string>> takeKept()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        // Each chunk goes as its part is kept: the stretch is never held twice.
         while (!chunks.empty()) {
-            const Chunk& chunk = chunks.front();
-            if (chunk.start + chunk.bytes.size() > keepFrom)
-                kept.append(chunk.bytes, chunk.start < keepFrom ? keepFrom - chunk.start : 0, std::string::npos);
+            keepPart(chunks.front());
             chunks.pop_front();
         }
-        return kept;
+        if (keepFrom == kNothing || !keptWhole || kept.size() != keepTo - keepFrom)
+            return std::nullopt;
+        return std::make_pair(keepFrom, std::move(kept));
     }
 
-    size_t keepFromPlace()
+    // The part of a chunk that lies in the kept stretch, appended to what is kept so far (the
+    // chunks go in order, each where the one before ended).
+    void keepPart(const Chunk& chunk)
     {
-        std::lock_guard<std::mutex> hold(lock);
-        return keepFrom;
+        if (keepFrom == kNothing || !keptWhole)
+            return;
+        const size_t next = keepFrom + kept.size();
+        const size_t chunkEnd = chunk.start + chunk.bytes.size();
+        const size_t to = std::min(chunkEnd, keepTo);
+        if (to <= next)
+            return;
+        if (chunk.start > next) {
+            keptWhole = false; // a part went before the stretch was asked for
+            return;
+        }
+        kept.append(chunk.bytes, next - chunk.start, to - next);
     }
 
     uint64_t bytesReadSoFar()
@@ -197,7 +222,11 @@ struct ImageSource::ReadAhead {
     size_t wanted;            // the furthest byte the readers asked for
     uint64_t bytesRead = 0;
     int failure = 0;
-    size_t keepFrom = static_cast<size_t>(-1); // chunks from here on are kept to the end
+    static constexpr size_t kNothing = static_cast<size_t>(-1);
+    size_t keepFrom = kNothing; // the stretch kept for a later reader, [keepFrom, keepTo)
+    size_t keepTo = kNothing;
+    std::string kept;           // of it, what the read has let go so far
+    bool keptWhole = true;
     bool ended = false;
     bool stop = false;
     const std::chrono::steady_clock::time_point started;
@@ -263,21 +292,23 @@ double ImageSource::readAheadRate(size_t bytes)
 
 void ImageSource::keepTail(size_t offset, bool whateverTheCache)
 {
-    if (!m_readAhead)
+    if (!m_readAhead || offset >= m_size)
         return;
-    if (offset >= m_size) {
-        m_readAhead->keep(static_cast<size_t>(-1));
-        return;
-    }
     // The bytes read so far tell: where the page cache kept them, it keeps the rest too.
     if (!whateverTheCache && m_stream->residentShare(m_base, static_cast<int64_t>(offset)) >= kResidentShare)
         return;
-    m_readAhead->keep(offset);
+    m_readAhead->keep(offset, m_size);
+}
+
+void ImageSource::endTail(size_t offset)
+{
+    if (m_readAhead)
+        m_readAhead->keepUntil(offset);
 }
 
 std::optional<std::string> ImageSource::takeTail(size_t offset)
 {
-    if (m_tail.empty() || offset < m_tailFrom || m_tailFrom + m_tail.size() != m_size)
+    if (m_tail.empty() || offset < m_tailFrom || offset >= m_tailFrom + m_tail.size())
         return std::nullopt;
     std::string tail = std::move(m_tail);
     const size_t from = m_tailFrom;
@@ -292,10 +323,9 @@ void ImageSource::stopReadAhead()
 {
     if (!m_readAhead)
         return;
-    const size_t keepFrom = m_readAhead->keepFromPlace();
-    if (std::optional<std::string> kept = m_readAhead->takeKept()) {
-        m_tail = std::move(*kept);
-        m_tailFrom = keepFrom;
+    if (std::optional<std::pair<size_t, std::string>> kept = m_readAhead->takeKept()) {
+        m_tailFrom = kept->first;
+        m_tail = std::move(kept->second);
     }
     m_bytesReadAhead += m_readAhead->bytesReadSoFar();
     m_readAhead.reset();

@@ -59,6 +59,9 @@ enum StringType : uint8_t {
 
 // The tags of the track pass: track, string, dataset and playlist records.
 constexpr TagSet kTrackPassTags{kTrackTag, kStringTag, kDatasetTag, kPlaylistTag};
+// And those of a pass that also keeps the playlist records for their reader: playlist list
+// headers too, where that reader stops.
+constexpr TagSet kKeepingPassTags{kTrackTag, kStringTag, kDatasetTag, kPlaylistTag, kPlaylistListTag};
 
 bool isAsciiBlank(unsigned char c)
 {
@@ -338,14 +341,6 @@ private:
     void readPendingString(size_t end);
     void rescanForStrings(size_t from, size_t to);
     void growTables(int row);
-    // A track record follows the "mhsd" tag after all: the playlists do not begin there.
-    void forgetDataset()
-    {
-        if (m_dataset == npos)
-            return;
-        m_dataset = npos;
-        m_image.keepTail(npos);
-    }
     void yield() const
     {
         if (m_options.yield)
@@ -366,6 +361,8 @@ private:
     std::string m_head;             // its first bytes, for its numbers
     size_t m_pending = npos;        // its last "mhod" tag whose stretch is not read yet
     size_t m_dataset = npos;        // the first "mhsd" tag since it began
+    bool m_listHeaderAfterSecond = false; // a "mhlp" tag since the second playlist
+    bool m_tailEnded = false;
     size_t m_lastProgress = 0;
     std::atomic<int> m_recordsRead{0};
 };
@@ -431,7 +428,8 @@ TrackReadResult TrackPass::run()
     const size_t size = m_image.size();
     // A pass that is not the last also meets the tag at its end, which closes its last record.
     const size_t to = m_stretch.last ? size : std::min(size, m_stretch.end + kTagSize);
-    TagScanner scanner(m_image, from, to, kTrackPassTags);
+    // Only a pass that reads the whole image meets the playlists their reader wants.
+    TagScanner scanner(m_image, from, to, m_stretch.begin == 0 && m_stretch.last ? kKeepingPassTags : kTrackPassTags);
     TagScanner::Hit hit;
     bool open = true;
     while (open && scanner.next(hit)) {
@@ -481,18 +479,25 @@ bool TrackPass::onTag(size_t where, char c2)
         }
     } else if (c2 == 's') {
         // "mhsd": the end of the open record, unless a track record follows after all.
-        if (m_row >= 0 && m_dataset == npos) {
+        if (m_row >= 0 && m_dataset == npos)
             m_dataset = where;
-            // The playlists follow: their reader comes after this one and wants these bytes.
-            m_image.keepTail(where, m_options.takeFileAsCold);
-        }
+    } else if (c2 == 'l') {
+        // "mhlp": the playlist reader ends at the next playlist record.
+        if (m_result.secondPlaylist != npos)
+            m_listHeaderAfterSecond = true;
     } else {
         // "mhyp"
+        if (m_listHeaderAfterSecond && !m_tailEnded) {
+            m_image.endTail(where);
+            m_tailEnded = true;
+        }
         if (m_result.firstPlaylist == npos) {
             m_result.firstPlaylist = where;
             m_result.deviceNameBytes = m_image.bytes(where, kDeviceNameBytes).str();
         } else if (m_result.secondPlaylist == npos) {
             m_result.secondPlaylist = where;
+            // The playlist reader comes after this one and reads from here to the end.
+            m_image.keepTail(where, m_options.takeFileAsCold);
         }
     }
 
@@ -522,7 +527,7 @@ void TrackPass::openTrack(size_t start)
     const ByteView head = m_image.bytes(start, kRecordHeadBytes);
     m_head.assign(head.data(), head.size());
     m_pending = npos;
-    forgetDataset();
+    m_dataset = npos;
     m_loader.beginTrack();
 }
 
@@ -553,7 +558,7 @@ void TrackPass::readPendingString(size_t end)
 // tag and the next track record's tag.
 void TrackPass::rescanForStrings(size_t from, size_t to)
 {
-    forgetDataset();
+    m_dataset = npos;
     TagScanner scanner(m_image, from, to, kTrackPassTags);
     TagScanner::Hit hit;
     while (scanner.next(hit)) {

@@ -705,14 +705,13 @@ TEST(TrackReader, ReadsAFileAheadOnceAndInOrderAsInOnePass)
         expectSameLoad(cold, onePass);
         // Every byte came from the drive once: the window's history came from memory.
         EXPECT_EQ(file.fileBytesRead(), image.size());
-        // The playlists are kept for their reader, where they follow the tracks' last dataset
-        // (as in the large images, which end in a playlist section behind the tracks).
+        // The bytes from the second playlist on are kept for the playlist reader (up to where it
+        // stops, which its own tests check).
         const size_t second = cold.result.secondPlaylist;
         const std::optional<std::string> tail = file.takeTail(second);
-        if (round % 2 && second != device::ByteView::npos && second > image.rfind("mhsd"))
-            EXPECT_TRUE(tail.has_value());
+        EXPECT_EQ(tail.has_value(), second != device::ByteView::npos);
         if (tail)
-            EXPECT_EQ(*tail, image.substr(second));
+            EXPECT_EQ(*tail, image.substr(second, tail->size()));
         EXPECT_FALSE(file.takeTail(second));
         // The same drive read by place asks again for each refill's history.
         if (image.size() > 4 * device::ImageSource::kMinWindowBytes) {
