@@ -23,6 +23,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -310,12 +311,21 @@ void MainWindow::BuildNewList()
         // The playlist reader gets the image from its second playlist record to the end: a range
         // of the open file, read by it as it goes, not a copy (on a large collection the
         // playlists are more than half of the file).
+        // A device read without a page cache kept them in memory instead, as the load read them.
         platform::FileRange playlists;
+        std::optional<std::string> kept;
         if (secondPlaylist != device::ByteView::npos)
+            kept = image.takeTail(secondPlaylist);
+        if (kept) {
+            stream->Close();
+            const auto length = static_cast<int64_t>(kept->size());
+            playlists = platform::FileRange{platform::BinaryStream::fromBytes(std::move(*kept)), 0, length};
+        } else if (secondPlaylist != device::ByteView::npos) {
             playlists = platform::FileRange{stream, static_cast<int64_t>(secondPlaylist),
                                             static_cast<int64_t>(image.size() - secondPlaylist)};
-        else
+        } else {
             stream->Close();
+        }
         ReadPlayLists(playlists);
         // The playlist read just started belongs to this load.
         load.adoptGeneration();

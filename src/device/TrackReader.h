@@ -13,9 +13,12 @@
 // has one row per "mhit" tag (at most kMaxTrackRecords). A file is read forward once, through a
 // window, so the reader needs memory for the tables but not for the file. It yields (platform::Yield) after
 // every string record and every track (TrackReadOptions::yield), so a long load lets the event
-// loop and the cooperative threads run. A large image is read in stretches side by side, on
-// threads of the operating system that touch only tables of their own, which then join in
-// order; the result is exactly the one pass's.
+// loop and the cooperative threads run; past the last track, where the pass only looks for
+// stray track tags among the playlists, it yields at every tag. A large image is read in
+// stretches side by side, on threads of the operating system that touch only tables of their
+// own, which then join in order; the result is exactly the one pass's. Side by side reads the
+// image only where its bytes are in memory already or the drive is fast; a file from a slow
+// device is read once, in order, ahead of one pass.
 //
 // The reader and its helpers (ByteView, ImageSource, CellText, Utf16Text, DistinctNames) build
 // as a library of their own (src/device/parser) on the platform's core and file layers only,
@@ -85,7 +88,21 @@ struct TrackReadOptions {
     // small images.
     int tasks = 0;
     size_t bytesPerTask = size_t{2} << 20;
+    // A file that the page cache does not hold is read ahead in order (ImageSource::
+    // startReadAhead), and read side by side only when its first megabytes came at least at
+    // kFastDriveBytesPerSecond. Tests take a file as such a one, whatever the page cache holds,
+    // and set the read-ahead's reads smaller.
+    bool takeFileAsCold = false;
+    size_t readAheadChunkBytes = ImageSource::kReadAheadChunkBytes;
 };
+
+// A drive that reads at least this fast (an internal disk, a fast USB 3 drive) is read side by
+// side even when its file is not in the page cache: threads that read places of their own cost
+// it little. Slower ones (a USB 2.0 iPod: 25 MB/s, and a seek for every read that does not
+// continue the one before) are read once, in order.
+inline constexpr double kFastDriveBytesPerSecond = 400e6;
+// The bytes of the file read before the choice, and how fast they came.
+inline constexpr size_t kDriveProbeBytes = size_t{4} << 20;
 
 // The most threads a load reads with: past this, joining the stretches and the memory's own
 // speed are what limits.

@@ -227,7 +227,43 @@ void expectSameAsReference(const std::string& records, size_t begin = 0)
                                                        static_cast<int64_t>(records.size())},
                                    window);
         EXPECT_EQ(describe(device::readDevicePlaylists(source)), expected) << "window " << window;
+        // Read ahead, in chunks that end anywhere against the records: the same lists, and no
+        // byte asked of the file twice.
+        for (const size_t chunk : {size_t{4096}, size_t{4096 + 1237}}) {
+            device::ImageSource ahead(platform::FileRange{stream, static_cast<int64_t>(begin),
+                                                          static_cast<int64_t>(records.size())},
+                                      window);
+            ahead.startReadAhead(nullptr, chunk);
+            EXPECT_EQ(describe(device::readDevicePlaylists(ahead)), expected) << "read ahead, window " << window;
+            EXPECT_LE(ahead.fileBytesRead(), records.size());
+        }
     }
+}
+
+// The playlist records a load read from a device without a page cache keeps for the playlist
+// reader (from the second playlist record to where that reader stops) give it what the file's
+// records from the second playlist on give.
+void expectKeptRecordsReadAsTheFile(const std::string& image)
+{
+    platform::TextTable songs;
+    platform::Array<std::string> names, artists, albums;
+    platform::Array<int64_t> times;
+    platform::Table<double> dates;
+    platform::Array<int32_t> numbers;
+    platform::Array<bool> inLibrary;
+    device::SongTables tables{songs, names, times, dates, numbers, inLibrary, artists, albums};
+    device::TrackReadOptions options;
+    options.tasks = 1;
+    options.takeFileAsCold = true;
+    options.readAheadChunkBytes = 4096 + 1237;
+    device::ImageSource source(platform::BinaryStream::fromBytes(image), device::ImageSource::kMinWindowBytes);
+    const size_t second = device::readTracks(source, tables, options).secondPlaylist;
+    ASSERT_NE(second, device::ByteView::npos);
+    const std::optional<std::string> kept = source.takeTail(second);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_LE(kept->size(), image.size() - second);
+    EXPECT_EQ(describe(device::readDevicePlaylists(device::ByteView(*kept))),
+              describe(device::readDevicePlaylists(device::ByteView(image).sub(second))));
 }
 
 std::string playlistItem(int32_t id, size_t bytes = 76)
@@ -300,6 +336,8 @@ TEST(PlaylistReader, ReadThroughAWindowAsFromMemoryOnRandomRecords)
                 records += std::string(random() % 64, static_cast<char>(random()));
         }
         expectSameAsReference(records, random() % 5000);
+        expectKeptRecordsReadAsTheFile(databaseStart() + trackRecord({}) + datasetHeader(2) + playlistRecord("Device") +
+                                       playlistRecord("First") + records);
     }
 }
 
@@ -312,6 +350,7 @@ TEST_F(Playlists, ADatabasesPlaylistRecordsReadThroughAWindowAsFromMemory)
     const std::string records = image.substr(tags.secondPlaylist);
     ASSERT_GE(referencereader::readDevicePlaylists(device::ByteView(records)).size(), 12u);
     expectSameAsReference(records, tags.secondPlaylist);
+    expectKeptRecordsReadAsTheFile(image);
 }
 
 TEST_F(Playlists, TheReadHoldsTheDatabaseOpenOnlyWhileItRuns)

@@ -59,6 +59,9 @@ enum StringType : uint8_t {
 
 // The tags of the track pass: track, string, dataset and playlist records.
 constexpr TagSet kTrackPassTags{kTrackTag, kStringTag, kDatasetTag, kPlaylistTag};
+// And those of a pass that also keeps the playlist records for their reader: playlist list
+// headers too, where that reader stops.
+constexpr TagSet kKeepingPassTags{kTrackTag, kStringTag, kDatasetTag, kPlaylistTag, kPlaylistListTag};
 
 bool isAsciiBlank(unsigned char c)
 {
@@ -358,6 +361,8 @@ private:
     std::string m_head;             // its first bytes, for its numbers
     size_t m_pending = npos;        // its last "mhod" tag whose stretch is not read yet
     size_t m_dataset = npos;        // the first "mhsd" tag since it began
+    bool m_listHeaderAfterSecond = false; // a "mhlp" tag since the second playlist
+    bool m_tailEnded = false;
     size_t m_lastProgress = 0;
     std::atomic<int> m_recordsRead{0};
 };
@@ -423,7 +428,8 @@ TrackReadResult TrackPass::run()
     const size_t size = m_image.size();
     // A pass that is not the last also meets the tag at its end, which closes its last record.
     const size_t to = m_stretch.last ? size : std::min(size, m_stretch.end + kTagSize);
-    TagScanner scanner(m_image, from, to, kTrackPassTags);
+    // Only a pass that reads the whole image meets the playlists their reader wants.
+    TagScanner scanner(m_image, from, to, m_stretch.begin == 0 && m_stretch.last ? kKeepingPassTags : kTrackPassTags);
     TagScanner::Hit hit;
     bool open = true;
     while (open && scanner.next(hit)) {
@@ -435,6 +441,9 @@ TrackReadResult TrackPass::run()
             open = onTag(hit.at, hit.kind);
         if (m_dataset != npos && m_stretch.lastTrackTag != npos && hit.at > m_stretch.lastTrackTag)
             break;
+        // Past a record's end (among the playlists, half of a large file) nothing else yields.
+        if (m_dataset != npos || hit.kind == 0)
+            yield();
     }
 
     if (m_row >= 0)
@@ -472,13 +481,23 @@ bool TrackPass::onTag(size_t where, char c2)
         // "mhsd": the end of the open record, unless a track record follows after all.
         if (m_row >= 0 && m_dataset == npos)
             m_dataset = where;
+    } else if (c2 == 'l') {
+        // "mhlp": the playlist reader ends at the next playlist record.
+        if (m_result.secondPlaylist != npos)
+            m_listHeaderAfterSecond = true;
     } else {
         // "mhyp"
+        if (m_listHeaderAfterSecond && !m_tailEnded) {
+            m_image.endTail(where);
+            m_tailEnded = true;
+        }
         if (m_result.firstPlaylist == npos) {
             m_result.firstPlaylist = where;
             m_result.deviceNameBytes = m_image.bytes(where, kDeviceNameBytes).str();
         } else if (m_result.secondPlaylist == npos) {
             m_result.secondPlaylist = where;
+            // The playlist reader comes after this one and reads from here to the end.
+            m_image.keepTail(where, m_options.takeFileAsCold);
         }
     }
 
@@ -810,14 +829,34 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
 
 } // namespace
 
+// Ends a read-ahead however the read ends: it never outlives the read that started it.
+struct ReadAheadScope {
+    ImageSource& image;
+    ~ReadAheadScope() { image.stopReadAhead(); }
+};
+
 TrackReadResult readTracks(ImageSource& image, SongTables& out, const TrackReadOptions& options)
 {
     const size_t perTask = std::max<size_t>(options.bytesPerTask, 1);
     const int most = options.tasks > 0 ? options.tasks : platform::parallelTaskCount(kMostTasks);
     const int tasks = static_cast<int>(std::min<size_t>(static_cast<size_t>(most), image.size() / perTask));
-    if (tasks >= 2) {
+    if (!options.takeFileAsCold && image.isResident()) {
+        if (tasks >= 2) {
+            if (std::optional<TrackReadResult> result = readSideBySide(image, out, options, tasks))
+                return *result;
+        }
+        return readInOnePass(image, out, options);
+    }
+
+    // The file comes from its drive: once, in order, ahead of the pass. Threads reading places
+    // of their own would make a slow drive seek between them at every read.
+    ReadAheadScope scope{image};
+    image.startReadAhead(options.yield, options.readAheadChunkBytes);
+    if (tasks >= 2 && image.readAheadRate(kDriveProbeBytes) >= kFastDriveBytesPerSecond) {
+        image.stopReadAhead();
         if (std::optional<TrackReadResult> result = readSideBySide(image, out, options, tasks))
             return *result;
+        image.startReadAhead(options.yield, options.readAheadChunkBytes);
     }
     return readInOnePass(image, out, options);
 }

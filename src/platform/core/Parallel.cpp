@@ -8,12 +8,28 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace platform {
+
+int usableCoreCount()
+{
+    // The cores this process may run on: a process held to a few cores (taskset, a container's
+    // limit) gets threads for those, not for all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return count;
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
 
 int parallelTaskCount(int most)
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::clamp(static_cast<int>(cores == 0 ? 1 : cores), 1, std::max(most, 1));
+    return std::clamp(usableCoreCount(), 1, std::max(most, 1));
 }
 
 namespace {

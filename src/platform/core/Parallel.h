@@ -9,7 +9,11 @@
 
 namespace platform {
 
-// How many tasks are worth running side by side on this machine (at least 1, at most `most`).
+// The cores this process may run on (its affinity mask), at least 1.
+int usableCoreCount();
+
+// How many tasks are worth running side by side here: the usable cores, at least 1, at most
+// `most`.
 int parallelTaskCount(int most);
 
 // Runs task(0) ... task(count - 1), each on a thread of its own, and returns once all have

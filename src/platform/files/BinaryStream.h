@@ -50,6 +50,10 @@ public:
     // they are, so that several threads may read one stream that nobody writes (each at places
     // of its own). A failed read returns the bytes before it and sets `*error` to its code.
     int64_t ReadAt(int64_t offset, char* out, int64_t count, int* error) const;
+    // The share (0 to 1) of bytes [offset, offset + length) that reading would take from memory
+    // rather than from the device: 1 for an in-memory stream, the share of the file's pages in
+    // the page cache for a file, 0 where the system cannot say (a file that cannot be mapped).
+    double residentShare(int64_t offset, int64_t length) const;
     bool ReadBoolean();   // one byte, 0 is false
     int8_t ReadInt8();
     int16_t ReadInt16();

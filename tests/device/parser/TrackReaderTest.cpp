@@ -665,3 +665,147 @@ TEST(TrackReader, AFileThatFailsMidwayIsReadAsInOnePass)
         EXPECT_EQ(one.readError(), failFrom >= 0);
     }
 }
+
+// ---- A file from a slow drive: read once, in order, ahead of one pass ----
+
+namespace {
+
+Loaded loadCold(device::ImageSource& source, int tasks, size_t chunkBytes, void (*yield)() = nullptr)
+{
+    Loaded l;
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::TrackReadOptions options;
+    options.tasks = tasks;
+    options.bytesPerTask = 1;
+    options.takeFileAsCold = true;
+    options.readAheadChunkBytes = chunkBytes;
+    options.yield = yield;
+    l.result = device::readTracks(source, tables, options);
+    return l;
+}
+
+int g_yields = 0;
+void countYield() { ++g_yields; }
+
+} // namespace
+
+TEST(TrackReader, ReadsAFileAheadOnceAndInOrderAsInOnePass)
+{
+    std::mt19937 random(4242);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const std::string image = round % 2 ? largeImage(random) : randomImage(random) + randomImage(random);
+        device::ImageSource memory{device::ByteView(image)};
+        const Loaded onePass = loadFrom(memory, 1);
+        // Read-ahead chunks that end anywhere against the records and the window.
+        const size_t chunk = 4096 + random() % 20000;
+        auto stream = platform::BinaryStream::fromBytes(image);
+        device::ImageSource file(stream, device::ImageSource::kMinWindowBytes);
+        const Loaded cold = loadCold(file, 1, chunk);
+        expectSameLoad(cold, onePass);
+        // Every byte came from the drive once: the window's history came from memory.
+        EXPECT_EQ(file.fileBytesRead(), image.size());
+        // The bytes from the second playlist on are kept for the playlist reader (up to where it
+        // stops, which its own tests check).
+        const size_t second = cold.result.secondPlaylist;
+        const std::optional<std::string> tail = file.takeTail(second);
+        EXPECT_EQ(tail.has_value(), second != device::ByteView::npos);
+        if (tail)
+            EXPECT_EQ(*tail, image.substr(second, tail->size()));
+        EXPECT_FALSE(file.takeTail(second));
+        // The same drive read by place asks again for each refill's history.
+        if (image.size() > 4 * device::ImageSource::kMinWindowBytes) {
+            device::ImageSource byPlace(stream, device::ImageSource::kMinWindowBytes);
+            loadFrom(byPlace, 1);
+            EXPECT_GT(byPlace.fileBytesRead(), image.size() + image.size() / 10);
+        }
+        // A drive this fast (memory) is read side by side after its first bytes, as before.
+        device::ImageSource fast(stream, device::ImageSource::kMinWindowBytes);
+        expectSameLoad(loadCold(fast, 4, chunk), onePass);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(TrackReader, AFileReadAheadThatFailsMidwayLoadsWhatCameBefore)
+{
+    std::mt19937 random(91);
+    const std::string image = largeImage(random);
+    testsupport::ScratchFolder folder("trackreader");
+    const std::string path = (folder.path() / "iTunesDB").string();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+        std::fclose(f);
+    }
+    for (const int64_t failFrom : {static_cast<int64_t>(image.size() / 3), static_cast<int64_t>(image.size() - 200)}) {
+        SCOPED_TRACE(failFrom);
+        auto open = [&] {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            EXPECT_GE(fd, 0);
+            auto stream = platform::Ref<platform::BinaryStream>(std::make_shared<platform::BinaryStream>(fd, false));
+            stream->failReadsFrom(failFrom, EIO);
+            return stream;
+        };
+        device::ImageSource byPlace(open(), device::ImageSource::kMinWindowBytes);
+        const Loaded onePass = loadFrom(byPlace, 1);
+        device::ImageSource ahead(open(), device::ImageSource::kMinWindowBytes);
+        const Loaded cold = loadCold(ahead, 1, 8192);
+        expectSameLoad(cold, onePass);
+        EXPECT_TRUE(ahead.readError());
+        EXPECT_EQ(ahead.readErrorAt(), byPlace.readErrorAt());
+        // Nothing is kept of a file read only in part: the playlists' reader meets the failure.
+        EXPECT_FALSE(ahead.takeTail(cold.result.secondPlaylist != device::ByteView::npos ? cold.result.secondPlaylist : 0));
+    }
+}
+
+TEST(TrackReader, YieldsAmongThePlaylists)
+{
+    // Three tracks, then a playlist section of 20,000 items: the pass only looks for stray
+    // track tags there, and without yields the window would wait for all of it at once.
+    std::string image = databaseStart();
+    for (int i = 1; i <= 3; ++i)
+        image += trackRecord({i, 1}, {stringRecord(1, "Song")});
+    image += datasetHeader() + playlistRecord("Device") + playlistRecord("Mix");
+    for (int i = 0; i < 20000; ++i)
+        image += stringRecord(100, "item");
+    Loaded l;
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::TrackReadOptions options;
+    options.tasks = 1;
+    options.yield = &countYield;
+    g_yields = 0;
+    l.result = device::readTracks(device::ByteView(image), tables, options);
+    EXPECT_EQ(l.result.songs, 3);
+    EXPECT_GE(g_yields, 20000);
+}
+
+TEST(TrackReader, YieldsWhileItWaitsForASlowDrive)
+{
+    // A megabyte without a tag behind three tracks, from a drive whose every read takes 10 ms:
+    // the pass waits for each of 64 chunks, yielding every few milliseconds meanwhile.
+    std::string image = databaseStart();
+    for (int i = 1; i <= 3; ++i)
+        image += trackRecord({i, 1}, {stringRecord(1, "Song")});
+    image += std::string(size_t{1} << 20, 'x');
+    testsupport::ScratchFolder folder("trackreader");
+    const std::string path = (folder.path() / "iTunesDB").string();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+        std::fclose(f);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    auto stream = platform::Ref<platform::BinaryStream>(std::make_shared<platform::BinaryStream>(fd, false));
+    stream->slowReads(10);
+    device::ImageSource slow(stream, device::ImageSource::kMinWindowBytes);
+    g_yields = 0;
+    const Loaded cold = loadCold(slow, 1, 16 * 1024, &countYield);
+    EXPECT_EQ(cold.result.songs, 3);
+    EXPECT_EQ(slow.fileBytesRead(), image.size());
+    // At least two turns in each chunk's 10 ms, beside the one per window of the scan.
+    EXPECT_GE(g_yields, 64 * 2 + 64);
+}

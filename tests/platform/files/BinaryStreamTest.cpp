@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using filestest::readFile;
@@ -153,6 +155,45 @@ TEST(BinaryStream, AReadThatFailsGivesTheBytesBeforeItWhetherByPositionOrByPlace
     EXPECT_TRUE(in->ReadError());
     EXPECT_EQ(in->Position, 6);
     EXPECT_EQ(in->Read(2), "");
+}
+
+TEST(BinaryStream, SaysHowMuchOfAFileThePageCacheHolds)
+{
+    EXPECT_EQ(BinaryStream::fromBytes("in memory")->residentShare(0, 9), 1.0);
+
+    // A small file, asked for page by page, and a large one, sampled.
+    for (const size_t size : {size_t{1} << 20, size_t{24} << 20}) {
+        SCOPED_TRACE(size);
+        ScratchFolder folder;
+        const std::string path = folder / "pages";
+        writeFile(path, std::string(size, 'p'));
+        Ref<BinaryStream> in = itemAt(path)->OpenAsBinaryFile(false);
+        ASSERT_TRUE(in);
+        // Just written: the page cache holds it.
+        EXPECT_GE(in->residentShare(0, in->Length()), 0.98);
+        // Nothing to say about bytes past the end, or of a closed stream.
+        EXPECT_EQ(in->residentShare(in->Length(), 10), 0.0);
+
+        // Dropped from the cache (where the file system lets it go), it must come from the drive.
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        fdatasync(fd);
+        posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+        const double dropped = in->residentShare(0, in->Length());
+        if (dropped < 0.5) {
+            // Reading the first half of it brings at least that half back (the kernel's
+            // read-ahead may bring more).
+            std::string half(size / 2, '\0');
+            int error = 0;
+            EXPECT_EQ(in->ReadAt(0, half.data(), static_cast<int64_t>(half.size()), &error),
+                      static_cast<int64_t>(half.size()));
+            EXPECT_GE(in->residentShare(0, in->Length()), 0.45);
+            EXPECT_GE(in->residentShare(0, static_cast<int64_t>(half.size())), 0.98);
+        }
+        in->Close();
+        EXPECT_EQ(in->residentShare(0, 10), 0.0);
+    }
 }
 
 TEST(BinaryStream, PStringWhoseLengthRunsPastTheEndGivesTheBytesThatAreThere)
