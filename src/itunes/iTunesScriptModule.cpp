@@ -97,7 +97,10 @@ std::string AddSongScript(const std::string& playlistName, const std::string& fi
     s += "set filePath to " + SongModule::utfDataString(filePath) + kCR;
     s += "set new_track to add ( POSIX file filePath as Unicode Text )" + kCR;
     if (Module1::preserveRatings) {
-        s += "set new_track's rating to " + platform::Str(static_cast<int64_t>(platform::Val(rating) * 20)) + kCR;
+        // The library rates from 0 to 100; a damaged rating byte on the device can read as more
+        // than five stars, which is then five stars rather than a song the library refuses.
+        const double stars = std::clamp(platform::Val(rating), 0.0, 5.0);
+        s += "set new_track's rating to " + platform::Str(static_cast<int64_t>(stars * 20)) + kCR;
         if (!lastPlayed.empty())
             s += "set new_track's played date to date \"" + Module1::ApplescriptDQuotes(lastPlayed) + "\"" + kCR;
         // The count goes in as the number it starts with, so that no other text can stand in

@@ -197,8 +197,9 @@ TEST_F(CloneRun, AFrozenPlaylistOrAddScriptEndsTheRunWithTheSheetAndAddsNothing)
     const Case cases[] = {
         // Nothing made, nothing fetched.
         {"create-or-reuse script", Kind::Playlist, {"(no such playlist)"}, 1},
-        // The first song's copy was made before its add went out; the second is never copied.
-        {"add-song script", Kind::AddSong, {}, 2},
+        // The first song's copy was made before its add went out, and goes with it; the second
+        // is never copied.
+        {"add-song script", Kind::AddSong, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
