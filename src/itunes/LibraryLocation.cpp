@@ -64,6 +64,17 @@ bool findXml()
     // The library keeps its file where it is looked for once it has started; start it, as the
     // library application would be running on a system that has one.
     musiclibrary::MusicLibrary::shared();
+    // A location not known, or one that is gone (a question cancelled earlier leaves none), falls
+    // back to the library's default place: on a new user's first add the library has only just
+    // made its file there.
+    if (iTunesXMLLocation.isNil() || !iTunesXMLLocation->Exists()) {
+        if (auto music = platform::SpecialFolder::Music(); !music.isNil()) {
+            if (auto folder = music->Child("iTunes"); !folder.isNil()) {
+                if (auto file = folder->Child("iTunes Music Library.xml"); !file.isNil() && file->Exists())
+                    iTunesXMLLocation = file;
+            }
+        }
+    }
     if (iTunesXMLLocation.isNil() || !iTunesXMLLocation->Exists()) {
         platform::MsgBox("The iTunes Music Library.XML file was not found." + kCR + kCR +
                          "Please select iTunes Music Library.XML file in the following dialog.");

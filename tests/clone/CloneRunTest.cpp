@@ -257,6 +257,7 @@ TEST_F(CloneRun, TheNoticeLocatesTheMusicFolderBeforeItStartsAClone)
     SongModule::DontShowCloneDialog = false;
     notice.DontShowCheckbox.Value = true;
     // The library file is gone and the folder dialog is cancelled: no clone starts.
+    fs::remove(lib::MusicLibrary::shared().libraryFilePath());
     SongModule::iTunesXMLLocation = nullptr;
     seam::expectMessageBox("The iTunes Music Library.XML file was not found.", 1);
     seam::expectDialogCancel(seam::DialogKind::Open);
