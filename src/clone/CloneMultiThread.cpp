@@ -148,6 +148,10 @@ void CloneMultiThread::runSteps()
             frozenEnd();
             return;
         }
+        if (iTunesScriptModule::LibraryNotRead(runner)) {
+            iTunesScriptModule::CloseLog(log);
+            return;
+        }
         for (int32_t j = 1; j <= count && !tablesGone(); ++j) {
             const SlotEnd end = cloneSong(Slot{runner, name, drawerRow, j, root, deviceRoot, log, songTotal});
             if (!tablesGone())

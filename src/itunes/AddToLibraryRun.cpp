@@ -178,6 +178,10 @@ void NewCopyThread::AddToItunesLibraryNew()
             iTunesFrozen();
             return;
         }
+        if (iTunesScriptModule::LibraryNotRead(runner)) {
+            iTunesScriptModule::CloseLog(log);
+            return;
+        }
 
         // Without a music folder no song could be placed; saying so beats a run that seems to
         // add songs and adds none.

@@ -11,6 +11,7 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/TextOutputStream.h"
 #include "platform/plugins/AppleScriptMBS.h"
+#include "platform/ui/MsgBox.h"
 
 #include <algorithm>
 
@@ -163,6 +164,16 @@ std::string RunScript(platform::AppleScriptMBS& runner, const std::string& scrip
 bool IsFrozenResult(const std::string& result)
 {
     return platform::textEquals(result, frozenResult());
+}
+
+bool LibraryNotRead(const platform::AppleScriptMBS& runner)
+{
+    if (runner.Lasterror() != kLibraryNotReadError)
+        return false;
+    if (ProgressWindow::exists())
+        ProgressWindow::instance().Close();
+    platform::MsgBox(kLibraryNotReadMessage);
+    return true;
 }
 
 void CloseLog(ScriptLog& log)
