@@ -198,3 +198,36 @@ TEST_F(LibraryLocation, TheDefaultLibraryFileIsFoundWithoutAQuestionAndACancelFa
     EXPECT_EQ(SongModule::iTunesXMLLocation->POSIXPath(), defaultLibraryFile().string());
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
+
+TEST_F(LibraryLocation, TheMusicFolderEntryIsFoundWhereverTheFileIsReadInPieces)
+{
+    // The file is read in pieces of 64 KiB; each part of the entry may straddle a boundary.
+    fs::create_directories(scratch / "Music");
+    const std::string value = "file://localhost" + scratch.path().string() + "/Music/";
+    const std::string head = "<?xml version=\"1.0\"?>\n<plist><dict>\n<key>Application Version</key><string>7.7</string>\n";
+    const std::string entry = "<key>Music Folder</key><string>" + value + "</string>";
+    const size_t piece = 64 * 1024;
+    const struct {
+        const char* caseName;
+        size_t splitAt; // the byte of the entry that begins the second piece
+    } cases[] = {
+        {"in the key", 7},
+        {"in the opening tag", 26},
+        {"in the value", 35},
+        {"in the closing tag", entry.size() - 4},
+        {"just after the entry", entry.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        const fs::path file = scratch / "iTunes Music Library.xml";
+        const std::string padding(piece - head.size() - c.splitAt, ' ');
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << head << padding << entry << "\n<key>Tracks</key><dict></dict>" << std::string(2 * piece, ' ')
+            << "</dict></plist>\n";
+        SongModule::iTunesXMLLocation = platform::FolderItem::fromPath(file.string());
+        SongModule::iTunesMusicFolder = nullptr;
+        ASSERT_TRUE(SongModule::findiTunesMusicFolder());
+        EXPECT_EQ(SongModule::iTunesMusicFolder->POSIXPath(), (scratch / "Music").string());
+    }
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+}
