@@ -2,6 +2,7 @@
 // the list of those it lacks.
 
 #include "browser/PlaylistWindow.h"
+#include "device/ReadPlaylistsThread.h"
 #include "itunes/ParseiTunesXMLThread.h"
 #include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
@@ -50,9 +51,12 @@ bool sameTrack(int32_t row, int32_t j)
 
 } // namespace
 
-void ParseiTunesXMLThread::compareWithDevice()
+void ParseiTunesXMLThread::compareWithDevice(uint64_t tables)
 {
     using namespace SongModule;
+    // Every yield lets the device leave or another load begin: the walk then ends quietly, as
+    // the add and clone runs do, rather than index tables that are gone or compare new ones.
+    auto tablesGone = [tables] { return ReadPlaylistsThread::currentGeneration() != tables; };
     ProgressWindow::instance().CopyStatic.Text = "Sorting lists...";
     const int32_t libraryCount = aSongNamesiTunes.Count();
     std::vector<std::string> libraryKeys(static_cast<size_t>(libraryCount));
@@ -92,12 +96,16 @@ void ParseiTunesXMLThread::compareWithDevice()
                 break;
             }
             platform::Yield();
+            if (tablesGone())
+                return;
         }
         platform::Yield();
+        if (tablesGone())
+            return;
     }
 
     ProgressWindow::instance().CopyStatic.Text = "Selecting Songs...";
-    if (Module1::CancelList)
+    if (Module1::CancelList || tablesGone())
         return;
 
     MainWindow& window = MainWindow::instance();
@@ -128,5 +136,9 @@ void ParseiTunesXMLThread::compareWithDevice()
             window.ListBox1c.AddRow(cells);
         }
         platform::Yield();
+        if (tablesGone()) {
+            window.ListBox1c.DeleteAllRows();
+            return;
+        }
     }
 }

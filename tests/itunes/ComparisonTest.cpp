@@ -272,3 +272,35 @@ TEST(DecodeiTunesString, RepairsDecodesAndTrims)
     for (const auto& [in, out] : cases)
         EXPECT_EQ(SongModule::DecodeiTunesString(in), out) << in;
 }
+
+TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
+{
+    // Whether the device goes while the library file is read or while the songs are compared,
+    // the run ends without a message and lists nothing of the tables that went.
+    for (const char* stage : {"Reading iTunes XML infomation...", "Comparing Songs..."}) {
+        SCOPED_TRACE(stage);
+        std::vector<LibTrack> library;
+        std::vector<DeviceSong> device;
+        for (int i = 0; i < 3000; ++i) {
+            library.push_back({"Song " + std::to_string(i), "A", "B"});
+            device.push_back({"Song " + std::to_string(i % 2 ? i : i + 5000)});
+        }
+        writeLibrary(library);
+        loadDevice(device);
+        bool erased = false;
+        platform::Timer unplug;
+        unplug.Period = 1;
+        unplug.Mode = 2;
+        unplug.Action = [&] {
+            if (!erased && ProgressWindow::exists() && ProgressWindow::instance().CopyStatic.Text.get() == stage) {
+                erased = true;
+                window->EraseInterface();
+            }
+        };
+        EXPECT_TRUE(run().empty());
+        unplug.Mode = 0;
+        EXPECT_TRUE(erased);
+        EXPECT_TRUE(seam::shownMessageBoxes().empty());
+        seam::resetScript();
+    }
+}
