@@ -162,6 +162,7 @@ TEST_F(Comparison, ListsEachSongByTheRuleOfTheSixTests)
         {"Kind", "A", "B", "mpeg AUDIO file"},
         {"Rate", "A", "B", "MPEG audio file", 1, 200000, 192},
         {"Caf\xE2\x88\x9A\xC2\xA9 & Bar", "A", "B"},
+        {"Measured", "A", "B", "MPEG audio file", 1, 200000, 66},
     };
     writeLibrary(library);
     const std::vector<DeviceSong> device = {
@@ -182,6 +183,10 @@ TEST_F(Comparison, ListsEachSongByTheRuleOfTheSixTests)
         {"Rate"},                                                      // missing: another bit rate
         {"Café & Bar"},                                                // found: repaired and decoded
         {"Gamma"},                                                     // missing: no such name
+        // The library measures its copy's rate: a few per cent off the device's figure is the
+        // same song.
+        {"Measured", "A", "B", "MPEG audio file", "01", "64"},         // found: 66 measured
+        {"Rate", "A", "B", "MPEG audio file", "01", "188"},            // found: 192 measured
     };
     loadDevice(device);
     window->SearchField.Text = "pending";

@@ -565,3 +565,23 @@ TEST_F(LibraryEndToEnd, ASongTheLibraryRefusesLeavesNoCopyAndIsSaidEveryRun)
         EXPECT_EQ(librarytest::filesInDatedFolder().size(), 2u);
     }
 }
+
+TEST_F(LibraryEndToEnd, SongsJustAddedAreNeverListedAsMissing)
+{
+    // The library measures each song's bit rate from its copy (128 kbit/s for these WAV files);
+    // the device keeps the figure the song was first given, which may be a few per cent off.
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const std::vector<int> chosen(rows.begin(), rows.begin() + 4);
+    const char* deviceRates[] = {"128", "125", "131", "126"};
+    for (size_t k = 0; k < chosen.size(); ++k)
+        setSongCell(chosen[k], Module1::brateCol, deviceRates[k]);
+    addRows(chosen);
+    ASSERT_EQ(lib::MusicLibrary::shared().tracks().size(), chosen.size());
+    for (const lib::Track& t : lib::MusicLibrary::shared().tracks())
+        EXPECT_EQ(t.bitRate, 128) << t.name;
+    std::set<std::string> expected;
+    for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r)
+        if (std::find(chosen.begin(), chosen.end(), r) == chosen.end())
+            expected.insert(std::string(Module1::aSongs(r, Module1::numCol)));
+    EXPECT_EQ(compare(), expected) << "exactly the songs not added are listed";
+}
