@@ -286,9 +286,11 @@ TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
         SCOPED_TRACE(stage);
         std::vector<LibTrack> library;
         std::vector<DeviceSong> device;
-        for (int i = 0; i < 3000; ++i) {
-            library.push_back({"Song " + std::to_string(i), "A", "B"});
-            device.push_back({"Song " + std::to_string(i % 2 ? i : i + 5000)});
+        // One title throughout, each library track on an album of its own: every device song
+        // is tried against every track, so the walk lasts long enough to be caught in.
+        for (int i = 0; i < 1500; ++i) {
+            library.push_back({"Same", "A", "Album " + std::to_string(i)});
+            device.push_back({"Same", "A", "Elsewhere"});
         }
         writeLibrary(library);
         loadDevice(device);
