@@ -132,6 +132,29 @@ protected:
         return out;
     }
 
+    // Every status text the progress window showed while the recorder lived: looked at as each
+    // script is answered and whenever the run lets the event loop run.
+    struct StatusRecorder {
+        std::set<std::string> seen;
+        platform::Timer poll;
+        StatusRecorder()
+        {
+            auto look = [this] {
+                if (ProgressWindow::exists())
+                    seen.insert(ProgressWindow::instance().CopyStatic.Text.get());
+            };
+            lib::testing::watchScripts([look](const lib::CompiledScript&) { look(); });
+            poll.Period = 1;
+            poll.Mode = 2;
+            poll.Action = look;
+        }
+        ~StatusRecorder()
+        {
+            poll.Mode = 0;
+            lib::testing::watchScripts(nullptr);
+        }
+    };
+
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
@@ -274,8 +297,10 @@ TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
         if (ProgressWindow::exists() && ProgressWindow::instance().ProgressBar2.Visible)
             ProgressWindow::instance().CancelButton.Push();
     };
+    StatusRecorder status;
     addRows(rows);
     canceller.Mode = 0;
+    EXPECT_EQ(status.seen.count("Canceling..."), 1u);
     const auto& tracks = lib::MusicLibrary::shared().tracks();
     ASSERT_EQ(tracks.size(), 1u) << "only the song before the cancelled copy";
     EXPECT_EQ(tracks[0].name, std::string(Module1::aSongs(rows[0], Module1::songCol)));
@@ -584,4 +609,21 @@ TEST_F(LibraryEndToEnd, SongsJustAddedAreNeverListedAsMissing)
         if (std::find(chosen.begin(), chosen.end(), r) == chosen.end())
             expected.insert(std::string(Module1::aSongs(r, Module1::numCol)));
     EXPECT_EQ(compare(), expected) << "exactly the songs not added are listed";
+}
+
+TEST_F(LibraryEndToEnd, TheStatusNamesEachSongAsItIsSkippedCopiedAndAdded)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0]});
+    // The second song is large: its copy lasts long enough to be seen.
+    librarytest::writeWav(librarytest::deviceFile(device, std::string(Module1::aSongs(rows[1], Module1::fldCol))),
+                          64 * 1024 * 1024);
+    auto name = [](int r) { return std::string(Module1::aSongs(r, Module1::songCol)); };
+    StatusRecorder status;
+    addRows({rows[0], rows[1], rows[2]});
+    EXPECT_EQ(status.seen.count("Locating iTunes..."), 1u);
+    EXPECT_EQ(status.seen.count("Skipping Song 1 of 3: " + name(rows[0])), 1u);
+    EXPECT_EQ(status.seen.count("Copying Song 2 of 3: " + name(rows[1])), 1u);
+    EXPECT_EQ(status.seen.count("Adding Song 3 of 3: " + name(rows[2])), 1u);
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 3u);
 }
