@@ -8,6 +8,7 @@
 #include "itunes/AddtoiTunesWindow.h"
 #include "itunes/AppleScriptErrorWindow.h"
 #include "itunes/iTunesLibrary.h"
+#include "itunes/iTunesScriptModule.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
@@ -626,4 +627,46 @@ TEST_F(LibraryEndToEnd, TheStatusNamesEachSongAsItIsSkippedCopiedAndAdded)
     EXPECT_EQ(status.seen.count("Copying Song 2 of 3: " + name(rows[1])), 1u);
     EXPECT_EQ(status.seen.count("Adding Song 3 of 3: " + name(rows[2])), 1u);
     EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 3u);
+}
+
+TEST_F(LibraryEndToEnd, ALogThatCannotBeCreatedStopsTheRunWithItsMessage)
+{
+    librarytest::blockLogs(librarytest::emptyDesktop(), "AddToiTunes_Logfile_");
+    Module1::createLogFiles = true;
+    seam::expectMessageBox("iPod must be in Manual Mode. Please follow instructions in Read Me (NilObjectException in "
+                           "AddToiTunesLibrary)",
+                           1);
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0], rows[1]});
+    Module1::createLogFiles = false;
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_TRUE(lib::MusicLibrary::shared().tracks().empty());
+    EXPECT_TRUE(librarytest::filesInDatedFolder().empty()) << "nothing copied";
+    EXPECT_FALSE(ProgressWindow::exists());
+    librarytest::emptyDesktop();
+}
+
+TEST_F(LibraryEndToEnd, ALibraryFileThatDoesNotReadWholeIsKeptAndNothingIsAdded)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0], rows[1]});
+    // A bare & in a name: the file no longer reads whole.
+    const std::string file = lib::MusicLibrary::shared().libraryFilePath();
+    lib::testing::reload();
+    std::string text = readFile(file);
+    const size_t at = text.find("<key>Name</key>");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "<key>Comment</key><string>Tom & Jerry</string>");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    lib::MusicLibrary::forget();
+
+    seam::resetScript();
+    seam::expectMessageBox(iTunesScriptModule::kLibraryNotReadMessage, 1);
+    addRows({rows[2], rows[3]});
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(librarytest::notAddedReport(), "") << "one message, not a list of refusals";
+    lib::testing::reload();
+    EXPECT_EQ(readFile(file), text) << "the file is kept as it was";
+    EXPECT_EQ(librarytest::filesInDatedFolder().size(), 2u) << "nothing copied for the library that cannot take it";
+    EXPECT_FALSE(ProgressWindow::exists());
 }

@@ -166,6 +166,27 @@ inline std::string notAddedReport()
     return text;
 }
 
+// The desktop, where the runs write their logs, emptied.
+inline fs::path emptyDesktop()
+{
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    fs::create_directories(desktop);
+    for (const auto& e : fs::directory_iterator(desktop))
+        fs::remove_all(e.path());
+    return desktop;
+}
+
+// Makes the log of a run that starts within the next minute impossible to create: a folder
+// stands at every name it could take.
+inline void blockLogs(const fs::path& desktop, const std::string& prefix)
+{
+    const double now = platform::Date().TotalSeconds();
+    for (int s = -1; s <= 60; ++s) {
+        const auto at = platform::makeRef<platform::Date>(platform::Date::fromTotalSeconds(now + s));
+        fs::create_directories(desktop / (prefix + Module1::DateTimeToString(at) + ".txt"));
+    }
+}
+
 // The line of that window for song-table row `row`.
 inline std::string notAddedLine(int row, const std::string& reason)
 {
