@@ -14,6 +14,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Text.h"
 #include "platform/core/Utf16.h"
+#include "platform/files/Seams.h"
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/runtime/Timer.h"
@@ -30,6 +31,8 @@
 
 #include <cerrno>
 #include <set>
+
+#include <sys/stat.h>
 
 using namespace clonetest;
 using namespace copytest;
@@ -358,4 +361,43 @@ TEST_F(CloneRun, ASongTheLibraryRefusesLeavesNoCopyAndIsSaid)
         EXPECT_EQ(lib::MusicLibrary::shared().tracks()[0].rating, 100);
         EXPECT_EQ(filesCopied(), 2u) << "no copy of the refused song, now or after another run";
     }
+}
+
+TEST_F(CloneRun, EverySongNotPlacedIsNamedWithItsReasonInOneWindowAtTheEnd)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    auto file = [&](int r) { return librarytest::deviceFile(device, std::string(Module1::aSongs(r, Module1::fldCol))); };
+    // A FIFO, a link that leads off the device, and a song whose reads fail after 4 KiB.
+    fs::remove(file(rows[0]));
+    ASSERT_EQ(mkfifo(file(rows[0]).c_str(), 0600), 0);
+    const fs::path outside = scratch / "outside.wav";
+    librarytest::writeWav(outside, 2000);
+    fs::remove(file(rows[1]));
+    fs::create_symlink(outside, file(rows[1]));
+    librarytest::writeWav(file(rows[2]), 64 * 1024);
+    librarytest::writeWav(file(rows[3]), 2000);
+    showPlaylists({{"One", {rows[0], rows[1], rows[2], rows[3]}}});
+    select({1});
+    platform::seams::copySeam().failReadAfter = 4096;
+    seam::expectMessageBox("3 songs were not added to iTunes:\r\r", 1);
+    runClone();
+    platform::seams::copySeam() = {};
+    EXPECT_EQ(librarytest::notAddedReport(), "3 songs were not added to iTunes:\r\r" +
+                                                 librarytest::notAddedLine(rows[0], copy::kReasonSourceNotAFile) +
+                                                 librarytest::notAddedLine(rows[1], copy::kReasonSourceOutside) +
+                                                 librarytest::notAddedLine(rows[2], copy::readFailure(EIO)));
+    EXPECT_EQ(playlistSongs("One"), titles({rows[3]}));
+    EXPECT_EQ(filesCopied(), 1u) << "no part of a failed copy is left";
+
+    // Nothing could be placed at all: said so.
+    platform::seams::copySeam().failReadAfter = 0;
+    showPlaylists({{"Two", {rows[4], rows[5]}}});
+    select({1});
+    seam::resetScript();
+    seam::expectMessageBox("No song could be added to iTunes:\r\r", 1);
+    runClone();
+    platform::seams::copySeam() = {};
+    EXPECT_EQ(librarytest::notAddedReport(), "No song could be added to iTunes:\r\r" +
+                                                 librarytest::notAddedLine(rows[4], copy::readFailure(EIO)) +
+                                                 librarytest::notAddedLine(rows[5], copy::readFailure(EIO)));
 }
