@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
 #include <set>
 
 #include <sys/stat.h>
@@ -400,4 +401,23 @@ TEST_F(CloneRun, EverySongNotPlacedIsNamedWithItsReasonInOneWindowAtTheEnd)
     EXPECT_EQ(librarytest::notAddedReport(), "No song could be added to iTunes:\r\r" +
                                                  librarytest::notAddedLine(rows[4], copy::readFailure(EIO)) +
                                                  librarytest::notAddedLine(rows[5], copy::readFailure(EIO)));
+}
+
+TEST_F(CloneRun, ALibraryFileThatDoesNotReadWholeIsKeptAndNothingIsCloned)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const std::string file = lib::MusicLibrary::shared().libraryFilePath();
+    lib::testing::reload();
+    const std::string damaged = readFile(file) + "<dict>&</dict>";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    lib::MusicLibrary::forget();
+    showPlaylists({{"One", {rows[0], rows[1]}}});
+    select({1});
+    seam::expectMessageBox(iTunesScriptModule::kLibraryNotReadMessage, 1);
+    runClone();
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(filesCopied(), 0u);
+    EXPECT_FALSE(ProgressWindow::exists());
+    lib::testing::reload();
+    EXPECT_EQ(readFile(file), damaged) << "the file is kept as it was";
 }

@@ -483,8 +483,26 @@ bool MusicLibrary::save()
     return true;
 }
 
+bool MusicLibrary::readAgainIfChanged()
+{
+    if (!m_damaged)
+        return true;
+    const QFileInfo info(q(m_filePath));
+    if (info.size() == m_damagedSize && info.lastModified().toMSecsSinceEpoch() == m_damagedChanged)
+        return false;
+    m_damaged = false;
+    m_nextId = 1000;
+    load();
+    return !m_damaged;
+}
+
 void MusicLibrary::load()
 {
+    {
+        const QFileInfo info(q(m_filePath));
+        m_damagedSize = info.exists() ? info.size() : -1;
+        m_damagedChanged = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    }
     QFile file(q(m_filePath));
     if (!file.open(QIODevice::ReadOnly)) {
         // Only a file that is not there is made new; one that cannot be read is left alone.

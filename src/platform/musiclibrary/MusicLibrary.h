@@ -62,6 +62,9 @@ public:
     // property list, breaks off, or holds an id out of range). Such a file is never written
     // over: the library stays empty and takes no change until it reads whole.
     bool readWhole() const { return !m_damaged; }
+    // A library whose file did not read whole reads it again once it has changed (the user
+    // repaired or replaced it); true when it now reads whole.
+    bool readAgainIfChanged();
 
     // The library's file and its music folder (POSIX paths).
     std::string libraryFilePath() const { return m_filePath; }
@@ -139,6 +142,9 @@ private:
     int64_t m_nextId = 1000;
     bool m_dirty = false;
     bool m_damaged = false;
+    // The damaged file as it was read: its size and time of change.
+    int64_t m_damagedSize = -1;
+    int64_t m_damagedChanged = 0;
     double m_lastSaveAt = 0;
     int m_saveCount = 0;
     std::unique_ptr<QTimer> m_saveTimer;

@@ -447,7 +447,7 @@ ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
     if (library.frozen || (library.frozenKinds & kindBit) != 0)
         return {quotedText("iTunesIsFrozenMsg1"), kNoScriptError};
 
-    if (!library.readWhole() && script.kind != Kind::Search)
+    if (!library.readAgainIfChanged() && script.kind != Kind::Search)
         return {std::string(), kLibraryNotRead};
 
     switch (script.kind) {

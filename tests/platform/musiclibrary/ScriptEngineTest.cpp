@@ -425,12 +425,15 @@ TEST_F(ScriptEngine, ALibraryFileThatDoesNotReadWholeIsNeverWrittenOver)
         EXPECT_EQ(readText(file), c.text);
     }
 
-    // Mended, it reads whole again and takes changes.
+    // Mended while the library runs, it is read again at the next change, and takes it.
     lib::MusicLibrary::forget();
+    writeText(file, cases[0].text);
+    ASSERT_FALSE(library().readWhole());
     writeText(file, good);
+    EXPECT_EQ(run(iTunesScriptModule::PlaylistScript("Other")).error, 0);
     EXPECT_TRUE(library().readWhole());
     EXPECT_EQ(library().tracks().size(), 10u);
-    EXPECT_EQ(run(iTunesScriptModule::PlaylistScript("Other")).error, 0);
+    EXPECT_EQ(library().playlists().size(), 2u);
 }
 
 TEST_F(ScriptEngine, TheLibraryFileIsAPropertyListThatOtherReadersTake)
