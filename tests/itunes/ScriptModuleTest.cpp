@@ -97,6 +97,9 @@ TEST(AddSongScript, WritesTheLinesTheSwitchesAsk)
         {"empty rating, no dates", true, true, "", "", "", {"set new_track's rating to 0", name, artist, album}},
         {"five stars, tags kept", true, false, "5", "", "1", {"set new_track's rating to 100", "set new_track's played count to 1"}},
         {"nothing preserved", false, true, "5", "1/2/08", "3", {}},
+        // A damaged rating byte of 255 reads as 12.75 stars: the library's scale ends at 100.
+        {"more than five stars", true, false, "12.75", "", "", {"set new_track's rating to 100"}},
+        {"fewer than none", true, false, "-2", "", "", {"set new_track's rating to 0"}},
         {"a quote in a date", true, false, "", "a\"b\\c", "", {"set new_track's rating to 0", "set new_track's played date to date \"a\\\"b\\\\c\""}},
     };
     for (const Case& c : cases) {
