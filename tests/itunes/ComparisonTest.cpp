@@ -286,12 +286,14 @@ TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
         SCOPED_TRACE(stage);
         std::vector<LibTrack> library;
         std::vector<DeviceSong> device;
-        // One title throughout, each library track on an album of its own: every device song
-        // is tried against every track, so the walk lasts long enough to be caught in.
-        for (int i = 0; i < 1500; ++i) {
-            library.push_back({"Same", "A", "Album " + std::to_string(i)});
+        // Each stage made long enough to be caught in: many tracks to read, or one title
+        // throughout with each library track on an album of its own, so that every device
+        // song is tried against every track.
+        const bool reading = std::string(stage).rfind("Reading", 0) == 0;
+        for (int i = 0; i < (reading ? 20000 : 1500); ++i)
+            library.push_back({reading ? "Song " + std::to_string(i) : "Same", "A", "Album " + std::to_string(i)});
+        for (int i = 0; i < (reading ? 10 : 1500); ++i)
             device.push_back({"Same", "A", "Elsewhere"});
-        }
         writeLibrary(library);
         loadDevice(device);
         bool erased = false;
