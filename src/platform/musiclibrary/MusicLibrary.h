@@ -54,8 +54,9 @@ inline constexpr int64_t kMaxId = 0x7fffffff;
 
 class MusicLibrary {
 public:
-    // The process's library, loaded from its file on first use (an empty library when there is
-    // none or it cannot be read), with its file and music folder created when missing.
+    // The process's library, loaded from its file on first use, with its file and music folder
+    // created when missing. A file that is there but does not read whole is kept as it is and
+    // leaves the library empty and refusing changes (see readWhole()).
     static MusicLibrary& shared();
 
     // False when the library's file is there but did not read whole (it cannot be opened, is no
