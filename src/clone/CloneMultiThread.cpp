@@ -68,6 +68,7 @@ void CloneMultiThread::runSteps()
     ScriptLog log = iTunesScriptModule::OpenLog("Clone_Logfile_", started);
     Module1::CancelList = false;
     m_done = 0;
+    m_notAdded = {};
     m_tables = ReadPlaylistsThread::currentGeneration();
 
     // The chosen playlists: drawer row and song count. Row 0 is "Browse (All Songs)".
@@ -120,6 +121,14 @@ void CloneMultiThread::runSteps()
     } flushAtEnd{root, m_wroteFiles};
 
     const platform::FolderItemRef deviceVolume = Module1::iPodFound ? Module1::searchedVolume(Module1::currentiPod) : nullptr;
+    const platform::OpenFolderRef deviceRoot =
+        deviceVolume.isNil() ? nullptr : platform::openFolder(deviceVolume->POSIXPath()).folder;
+    // The slots done while the device was there; those after it left are counted as not added.
+    int32_t slotsDone = 0;
+    auto frozenEnd = [&] {
+        iTunesFrozen();
+        m_notAdded.show();
+    };
     for (const auto& [drawerRow, count] : chosen) {
         // A cancel, or the device leaving, leaves the playlists not yet begun as they are,
         // rather than deleting them and making them again empty.
@@ -131,17 +140,24 @@ void CloneMultiThread::runSteps()
         runner.UnicodeText = true;
         if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(
                 runner, iTunesScriptModule::DeletePlaylistScript(name), log, /*retryOnEmpty=*/false))) {
-            iTunesFrozen();
+            frozenEnd();
             return;
         }
         if (iTunesScriptModule::IsFrozenResult(
                 iTunesScriptModule::RunScript(runner, iTunesScriptModule::PlaylistScript(name), log, /*retryOnEmpty=*/true))) {
-            iTunesFrozen();
+            frozenEnd();
             return;
         }
-        for (int32_t j = 1; j <= count; ++j) {
-            if (cloneSong(Slot{runner, name, drawerRow, j, root, deviceVolume, log, songTotal}) == SlotEnd::Frozen) {
-                iTunesFrozen();
+        if (iTunesScriptModule::LibraryNotRead(runner)) {
+            iTunesScriptModule::CloseLog(log);
+            return;
+        }
+        for (int32_t j = 1; j <= count && !tablesGone(); ++j) {
+            const SlotEnd end = cloneSong(Slot{runner, name, drawerRow, j, root, deviceRoot, log, songTotal});
+            if (!tablesGone())
+                ++slotsDone;
+            if (end == SlotEnd::Frozen) {
+                frozenEnd();
                 return;
             }
             // The event loop gets its turn here whenever the thread's time slice is spent.
@@ -149,10 +165,13 @@ void CloneMultiThread::runSteps()
         }
         platform::Yield();
     }
+    if (tablesGone())
+        m_notAdded.deviceLeft(songTotal - slotsDone, songTotal);
 
     ProgressWindow::instance().Close();
     Module1::CancelList = false;
     iTunesScriptModule::CloseLog(log);
+    m_notAdded.show();
 }
 
 void browser::startCloneMultiThread()

@@ -7,7 +7,10 @@
 // library job under way says so and does nothing.
 
 #include "platform/core/Ref.h"
+#include "itunes/NotAddedReport.h"
+
 #include "platform/files/FolderItemRef.h"
+#include "platform/files/SafeCopy.h"
 #include "platform/runtime/Thread.h"
 
 #include <cstdint>
@@ -38,7 +41,7 @@ private:
         int32_t drawerRow;
         int32_t slot;
         const platform::FolderItemRef& root;
-        const platform::FolderItemRef& deviceVolume; // the mounted iPod's volume, looked up once
+        const platform::OpenFolderRef& deviceRoot; // the mounted iPod's volume, opened once
         ScriptLog& log;
         int32_t songTotal;
     };
@@ -57,4 +60,6 @@ private:
     // flushing that drive.
     bool m_wroteFiles = false;
     uint64_t m_tables = 0;
+    // The songs not placed, said once at the run's end.
+    itunes::NotAddedSongs m_notAdded;
 };

@@ -2,9 +2,12 @@
 // copy or fetch the song's file into the day's folder and add it with its metadata.
 
 #include "clone/CloneMultiThread.h"
+#include "copy/CopyMessages.h"
+#include "copy/CopyNames.h"
 #include "copy/cvFileModule.h"
 #include "device/SongModule.h"
 #include "itunes/LibrarySearch.h"
+#include "itunes/NotAddedReport.h"
 #include "itunes/iTunesLibrary.h"
 #include "itunes/iTunesScriptModule.h"
 #include "mobiledevice/MobileDevice.h"
@@ -14,6 +17,7 @@
 #include "platform/core/Date.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
+#include "platform/files/SafeCopy.h"
 #include "platform/plugins/AppleScriptMBS.h"
 
 namespace {
@@ -60,6 +64,14 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
     if (itunes::lastSearchWasFrozen())
         return SlotEnd::Frozen;
 
+    // Every song that was meant to be placed and was not is said at the run's end. A song the
+    // device took with it is counted there instead, once.
+    auto notPlaced = [&](const std::string& reason) {
+        if (!tablesGone())
+            m_notAdded.add(artist, title, reason);
+        return SlotEnd::Done;
+    };
+
     if (!reference.empty()) {
         ++m_done;
         ProgressWindow::instance().ProgressBar1.Value = m_done;
@@ -71,42 +83,63 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
         s.runner.UnicodeText = true;
         s.runner.Compile(script);
         s.runner.Execute();
-        return iTunesScriptModule::IsFrozenResult(s.runner.Result()) ? SlotEnd::Frozen : SlotEnd::Done;
-    }
-
-    if (MobileDevice::connected) {
-        const size_t colon = location.rfind(':');
-        songFile = itunes::freeChildForDeviceName(CreateiTunesFolders(s.root, row),
-                                                  colon == std::string::npos ? location : location.substr(colon + 1));
-        if (!songFile.isNil()) {
-            slotStatus(s.playlistName, "Copying Song ", m_done + 1, s.songTotal);
-            // A Location that names no place on the phone is not asked for; a fetch that fails
-            // leaves no file, so the song is neither added nor counted.
-            const std::string devicePath = MobileDevice::devicePathFromLocation(location);
-            if (!devicePath.empty() && MobileDevice::getFile(devicePath, songFile, true))
-                m_wroteFiles = true;
-        }
-    } else if (Module1::iPodFound) {
-        songFile = itunes::fileOnVolume(s.deviceVolume, location);
-    }
-    if (songFile.isNil() || !songFile->Exists() || Module1::CancelList)
+        if (iTunesScriptModule::IsFrozenResult(s.runner.Result()))
+            return SlotEnd::Frozen;
+        if (s.runner.Lasterror() != 0)
+            return notPlaced(std::string(itunes::kReasonNotLinked) + " (error " + platform::Str(s.runner.Lasterror()) + ")");
+        m_notAdded.added();
         return SlotEnd::Done;
+    }
 
+    const size_t colon = location.rfind(':');
+    const std::string deviceName = colon == std::string::npos ? location : location.substr(colon + 1);
     platform::FolderItemRef fileToAdd;
-    if (!MobileDevice::connected) {
-        platform::FolderItemRef dated = CreateiTunesFolders(s.root, row);
-        if (dated.isNil() || !dated->Exists())
+    if (MobileDevice::connected) {
+        fileToAdd = itunes::freeChildForDeviceName(CreateiTunesFolders(s.root, row), deviceName);
+        if (fileToAdd.isNil())
+            return notPlaced(copy::kReasonNoFolder);
+        // A Location that names no place on the phone is not asked for; a fetch that fails
+        // leaves no file, so the song is neither added nor counted.
+        const std::string devicePath = MobileDevice::devicePathFromLocation(location);
+        if (devicePath.empty())
+            return notPlaced(copy::kReasonSourceNotValid);
+        slotStatus(s.playlistName, "Copying Song ", m_done + 1, s.songTotal);
+        const bool fetched = MobileDevice::getFile(devicePath, fileToAdd, true);
+        if (Module1::CancelList)
             return SlotEnd::Done;
+        if (!fetched || !fileToAdd->Exists())
+            return notPlaced(itunes::kReasonNotFetched);
+        m_wroteFiles = true;
+    } else {
+        // The song's file is opened inside the device, following no link off it, and copied
+        // from what was opened.
+        const std::string path = copy::pathOnDevice(location);
+        if (!s.deviceRoot || path.empty())
+            return notPlaced(copy::kReasonSourceNotValid);
+        const platform::SourceResult opened = platform::openSourceBeneath(s.deviceRoot, path);
+        if (!opened.file)
+            return notPlaced(itunes::sourceFailure(opened));
+        if (Module1::CancelList)
+            return SlotEnd::Done;
+        const platform::FolderItemRef dated = CreateiTunesFolders(s.root, row);
+        const platform::OpenFolderRef folder =
+            dated.isNil() ? nullptr : platform::openFolder(dated->POSIXPath()).folder;
+        if (!folder)
+            return notPlaced(copy::kReasonNoFolder);
         ProgressWindow::instance().ProgressBar1.Value = m_done + 1;
         slotStatus(s.playlistName, "Copying Song ", m_done + 1, s.songTotal);
-        platform::FolderItemRef copy = itunes::freeChildForDeviceName(dated, songFile->Name);
+        fileToAdd = itunes::freeChildForDeviceName(dated, deviceName);
+        if (fileToAdd.isNil())
+            return notPlaced(copy::kReasonNoFreeName);
         // A copy that failed or was cancelled is neither added nor counted.
-        if (cvFileModule::copyFileChecked(songFile, copy, true, 10) != cvFileModule::CopyOutcome::Copied || !copy->Exists())
+        const platform::CopyResult copied =
+            cvFileModule::copyOpenedFile(opened.file, folder, fileToAdd->Name(), platform::MoveRule::KeepExisting,
+                                         /*flushBeforeMove=*/false, /*showProgress=*/true, 10);
+        if (copied.status == platform::CopyStatus::Cancelled)
             return SlotEnd::Done;
+        if (copied.status != platform::CopyStatus::Copied)
+            return notPlaced(itunes::copyFailure(copied));
         m_wroteFiles = true;
-        fileToAdd = copy;
-    } else {
-        fileToAdd = songFile;
     }
 
     ++m_done;
@@ -116,5 +149,14 @@ CloneMultiThread::SlotEnd CloneMultiThread::cloneSong(const Slot& s)
     const std::string script = iTunesScriptModule::AddSongScript(s.playlistName, fileToAdd->UnixpathMBS(), rating, lastPlayed,
                                                                  playCount, title, artist, album);
     const std::string result = iTunesScriptModule::RunScript(s.runner, script, s.log, /*retryOnEmpty=*/true);
-    return iTunesScriptModule::IsFrozenResult(result) ? SlotEnd::Frozen : SlotEnd::Done;
+    const bool frozen = iTunesScriptModule::IsFrozenResult(result);
+    if (frozen || s.runner.Lasterror() != 0) {
+        // The library never took the file: the day's folder holds no file that it lacks.
+        fileToAdd->Delete();
+        if (frozen)
+            return SlotEnd::Frozen;
+        return notPlaced(itunes::refusal(s.runner.Lasterror()));
+    }
+    m_notAdded.added();
+    return SlotEnd::Done;
 }

@@ -12,6 +12,7 @@
 #include "itunes/AddRunFolders.h"
 #include "itunes/AddtoiTunesWindow.h"
 #include "itunes/LibrarySearch.h"
+#include "itunes/NotAddedReport.h"
 #include "itunes/iTunesLibrary.h"
 #include "itunes/iTunesScriptModule.h"
 #include "mobiledevice/MobileDevice.h"
@@ -177,6 +178,10 @@ void NewCopyThread::AddToItunesLibraryNew()
             iTunesFrozen();
             return;
         }
+        if (iTunesScriptModule::LibraryNotRead(runner)) {
+            iTunesScriptModule::CloseLog(log);
+            return;
+        }
 
         // Without a music folder no song could be placed; saying so beats a run that seems to
         // add songs and adds none.
@@ -207,38 +212,66 @@ void NewCopyThread::AddToItunesLibraryNew()
                                  copy::kReasonNotFlushed + " (" + copy::writeFailure(error) + ").");
             copiedInto = nullptr;
         };
-        // Runs the add-song script for song i's file; false when the library is frozen.
+        // Every song meant to be added that was not, said at the end in one window.
+        itunes::NotAddedSongs notAdded;
+        auto notAddedBecause = [&](int32_t i, const std::string& reason) {
+            notAdded.add(aCopyList(i, kArtistColumn), aCopyList(i, kSongColumn), reason);
+        };
+        auto frozenEnd = [&] {
+            flushCopies();
+            iTunesFrozen();
+            notAdded.show();
+        };
+        // Runs the add-song script for song i's file. A song the library refused is reported
+        // here; its caller deletes the file, which the library never took.
+        enum class Added { Yes, Refused, Frozen };
         auto addSong = [&](int32_t i, const std::string& path) {
             const std::string script = iTunesScriptModule::AddSongScript(
                 playlistName, path, aCopyList(i, kRatingColumn), aCopyList(i, kLastPlayedColumn),
                 aCopyList(i, kPlayCountColumn), aCopyList(i, kSongColumn), aCopyList(i, kArtistColumn),
                 aCopyList(i, kAlbumColumn));
-            return !iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(runner, script, log, true));
+            if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(runner, script, log, true)))
+                return Added::Frozen;
+            if (runner.Lasterror() != 0) {
+                notAddedBecause(i, itunes::refusal(runner.Lasterror()));
+                return Added::Refused;
+            }
+            notAdded.added();
+            return Added::Yes;
         };
 
         if (MobileDevice::connected) {
             // From a phone, one song after the other: each is fetched into its file and added.
-            for (int32_t i = 0; i <= m - 1 && !tablesGone(); ++i) {
+            for (int32_t i = 0; i <= m - 1; ++i) {
+                if (tablesGone()) {
+                    notAdded.deviceLeft(m - i, m);
+                    break;
+                }
                 const std::string location = aCopyList(i, kLocationColumn);
                 FolderItemRef f;
                 const bool held = isSongAlreadyIniTunes(i);
                 if (itunes::lastSearchWasFrozen()) {
-                    flushCopies();
-                    iTunesFrozen();
+                    frozenEnd();
                     return;
                 }
                 const bool edge = i == 0 || i == m - 1;
+                std::string failure;
                 if (held) {
+                    notAdded.added();
                     status.show(statusOf("Skipping Song ", i), i + 1, edge);
                 } else {
                     f = itunes::freeChildForDeviceName(CreateiTunesFolders(root, i), lastField(location));
-                    if (!f.isNil()) {
+                    // A Location that names no place on the phone is not asked for; a fetch
+                    // that fails leaves no file, so the song is neither added nor counted.
+                    const std::string devicePath = MobileDevice::devicePathFromLocation(location);
+                    if (f.isNil()) {
+                        failure = copy::kReasonNoFolder;
+                    } else if (devicePath.empty()) {
+                        failure = copy::kReasonSourceNotValid;
+                    } else {
                         status.show(statusOf("Copying Song ", i), i + 1, edge);
-                        // A Location that names no place on the phone is not asked for; a fetch
-                        // that fails leaves no file, so the song is neither added nor counted.
-                        const std::string devicePath = MobileDevice::devicePathFromLocation(location);
-                        if (!devicePath.empty())
-                            MobileDevice::getFile(devicePath, f, true);
+                        if (!MobileDevice::getFile(devicePath, f, true))
+                            failure = itunes::kReasonNotFetched;
                     }
                 }
                 if (Module1::CancelList) {
@@ -246,13 +279,22 @@ void NewCopyThread::AddToItunesLibraryNew()
                     Sleep(1);
                     break;
                 }
-                if (!f.isNil() && f->Exists() && !f->Directory()) {
+                if (!held && (f.isNil() || !f->Exists() || f->Directory())) {
+                    // The device may have left during the fetch: that is said once, at the end.
+                    if (tablesGone()) {
+                        notAdded.deviceLeft(m - i, m);
+                        break;
+                    }
+                    notAddedBecause(i, failure.empty() ? std::string(itunes::kReasonNotFetched) : failure);
+                } else if (!held) {
                     if (const std::string parent = f->Parent()->POSIXPath(); !copiedInto || copiedInto->path() != parent)
                         copiedInto = platform::openFolder(parent).folder;
                     status.show(statusOf("Adding Song ", i), i + 1, edge);
-                    if (!addSong(i, f->UnixpathMBS())) {
-                        flushCopies();
-                        iTunesFrozen();
+                    const Added added = addSong(i, f->UnixpathMBS());
+                    if (added != Added::Yes)
+                        f->Delete(); // the library never took it
+                    if (added == Added::Frozen) {
+                        frozenEnd();
                         return;
                     }
                 }
@@ -261,6 +303,7 @@ void NewCopyThread::AddToItunesLibraryNew()
             flushCopies();
             iTunesScriptModule::CloseLog(log);
             ProgressWindow::instance().Close();
+            notAdded.show();
             return;
         }
 
@@ -273,11 +316,19 @@ void NewCopyThread::AddToItunesLibraryNew()
         const FolderItemRef deviceVolume = Module1::iPodFound ? Module1::searchedVolume(Module1::currentiPod) : nullptr;
         const platform::OpenFolderRef deviceRoot =
             deviceVolume.isNil() ? nullptr : platform::openFolder(deviceVolume->POSIXPath()).folder;
-        auto openSource = [&](int32_t i) -> platform::SourceFileRef {
+        // The song's file on the device, or why there is none (an empty file and a reason).
+        struct Opened {
+            platform::SourceFileRef file;
+            std::string failure;
+        };
+        auto openSource = [&](int32_t i) -> Opened {
             const std::string path = copy::pathOnDevice(std::string(aCopyList(i, kLocationColumn)));
             if (!deviceRoot || path.empty())
-                return nullptr;
-            return platform::openSourceBeneath(deviceRoot, path).file;
+                return {nullptr, copy::kReasonSourceNotValid};
+            const platform::SourceResult opened = platform::openSourceBeneath(deviceRoot, path);
+            if (!opened.file)
+                return {nullptr, itunes::sourceFailure(opened)};
+            return {opened.file, {}};
         };
         const int64_t wholeFileLimit = static_cast<int64_t>(kWholeFileLimitMiB) * 1048576;
 
@@ -314,7 +365,7 @@ void NewCopyThread::AddToItunesLibraryNew()
                         ++nextToPlan;
                         continue;
                     }
-                    source = openSource(j);
+                    source = openSource(j).file;
                 }
                 waiting = Waiting{};
                 if (source && (source->length() > wholeFileLimit || !ahead.roomFor(source->length()))) {
@@ -341,6 +392,7 @@ void NewCopyThread::AddToItunesLibraryNew()
         for (int32_t i = 0; i <= m - 1; ++i) {
             if (tablesGone()) {
                 ahead.dropAll();
+                notAdded.deviceLeft(m - i, m);
                 break;
             }
             searchedJustNow = -1;
@@ -356,13 +408,13 @@ void NewCopyThread::AddToItunesLibraryNew()
             }
             if (frozen) {
                 ahead.dropAll();
-                flushCopies();
-                iTunesFrozen();
+                frozenEnd();
                 return;
             }
             CopiesAhead::Copy* copy = ahead.of(i);
             const bool edge = i == 0 || i == m - 1;
             if (held) {
+                notAdded.added();
                 if (copy) {
                     ahead.drop(*copy);
                     ahead.settled();
@@ -399,11 +451,19 @@ void NewCopyThread::AddToItunesLibraryNew()
                     return false;
                 });
             } else {
-                source = openSource(i);
+                const Opened opened = openSource(i);
+                source = opened.file;
                 folder = source ? folders.datedFolder() : nullptr;
                 name = folders.giveName(folder, lastField(aCopyList(i, kLocationColumn)));
                 if (name.empty()) {
-                    // Nothing on the device to copy, or nowhere to put it: passed over.
+                    // Nothing on the device to copy, or nowhere to put it.
+                    if (tablesGone()) {
+                        notAdded.deviceLeft(m - i, m);
+                        break;
+                    }
+                    notAddedBecause(i, !source ? opened.failure
+                                               : !folder ? std::string(copy::kReasonNoFolder)
+                                                         : std::string(copy::kReasonNoFreeName));
                     platform::Yield();
                     continue;
                 }
@@ -434,18 +494,28 @@ void NewCopyThread::AddToItunesLibraryNew()
                 ahead.settled();
             // Only a complete copy goes to the library.
             if (copied.status != platform::CopyStatus::Copied) {
-                folders.takeBack(folder, name);
+                if (!name.empty())
+                    folders.takeBack(folder, name);
+                if (tablesGone()) {
+                    ahead.dropAll();
+                    notAdded.deviceLeft(m - i, m);
+                    break;
+                }
+                notAddedBecause(i, itunes::copyFailure(copied));
                 platform::Yield();
                 continue;
             }
             copiedInto = folder;
             status.show(statusOf("Adding Song ", i), i + 1, edge);
-            if (!addSong(i, folder->path() + "/" + name)) {
-                // The library never took it: its file goes with the copies not yet added.
+            const Added added = addSong(i, folder->path() + "/" + name);
+            if (added != Added::Yes) {
+                // The library never took it: the day's folder holds no file that it lacks.
                 unlinkat(folder->fd(), name.c_str(), 0);
+                folders.takeBack(folder, name);
+            }
+            if (added == Added::Frozen) {
                 ahead.dropAll();
-                flushCopies();
-                iTunesFrozen();
+                frozenEnd();
                 return;
             }
             // The event loop gets its turn at this yield whenever the thread's time slice is
@@ -457,6 +527,7 @@ void NewCopyThread::AddToItunesLibraryNew()
         flushCopies();
         iTunesScriptModule::CloseLog(log);
         ProgressWindow::instance().Close();
+        notAdded.show();
     } catch (const platform::NilObjectException&) {
         platform::MsgBox(std::string(kManualMode) + "NilObjectException in AddToiTunesLibrary)");
     } catch (const platform::OutOfBoundsException&) {

@@ -2,6 +2,7 @@
 // the list of those it lacks.
 
 #include "browser/PlaylistWindow.h"
+#include "device/ReadPlaylistsThread.h"
 #include "itunes/ParseiTunesXMLThread.h"
 #include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
@@ -35,6 +36,15 @@ bool sameTrimmed(const std::string& device, const std::string& library, const ch
     return platform::textEquals(d, l) || (platform::textEquals(d, unnamed) && l.empty());
 }
 
+// The library measures a song's bit rate from its own copy of the file (size over length, where
+// the file says no better), while the device keeps the figure the song was first given: a song
+// added from the device can come back a few per cent off. Rates that close are the same song's.
+bool sameBitRate(double device, int32_t library)
+{
+    const double difference = device > library ? device - library : library - device;
+    return difference <= std::max(2.0, device * 0.03);
+}
+
 // The six tests after an equal name, in their order, stopping at the first that fails.
 bool sameTrack(int32_t row, int32_t j)
 {
@@ -44,15 +54,18 @@ bool sameTrack(int32_t row, int32_t j)
            platform::Val(std::string(Module1::aSongs(row, Module1::trackNumCol))) == static_cast<double>(aSongTrackNumiTunes(j)) &&
            static_cast<int64_t>(aSongTimesiTunes(j)) - 1000 < aSongsTime(row) &&
            aSongsTime(row) < static_cast<int64_t>(aSongTimesiTunes(j)) + 1000 &&
-           platform::Val(std::string(Module1::aSongs(row, Module1::brateCol))) == static_cast<double>(aSongBitRateiTunes(j)) &&
+           sameBitRate(platform::Val(std::string(Module1::aSongs(row, Module1::brateCol))), aSongBitRateiTunes(j)) &&
            platform::textEquals(std::string(Module1::aSongs(row, Module1::typeCol)), aSongKindiTunes(j));
 }
 
 } // namespace
 
-void ParseiTunesXMLThread::compareWithDevice()
+void ParseiTunesXMLThread::compareWithDevice(uint64_t tables)
 {
     using namespace SongModule;
+    // Every yield lets the device leave or another load begin: the walk then ends quietly, as
+    // the add and clone runs do, rather than index tables that are gone or compare new ones.
+    auto tablesGone = [tables] { return ReadPlaylistsThread::currentGeneration() != tables; };
     ProgressWindow::instance().CopyStatic.Text = "Sorting lists...";
     const int32_t libraryCount = aSongNamesiTunes.Count();
     std::vector<std::string> libraryKeys(static_cast<size_t>(libraryCount));
@@ -92,12 +105,16 @@ void ParseiTunesXMLThread::compareWithDevice()
                 break;
             }
             platform::Yield();
+            if (tablesGone())
+                return;
         }
         platform::Yield();
+        if (tablesGone())
+            return;
     }
 
     ProgressWindow::instance().CopyStatic.Text = "Selecting Songs...";
-    if (Module1::CancelList)
+    if (Module1::CancelList || tablesGone())
         return;
 
     MainWindow& window = MainWindow::instance();
@@ -128,5 +145,9 @@ void ParseiTunesXMLThread::compareWithDevice()
             window.ListBox1c.AddRow(cells);
         }
         platform::Yield();
+        if (tablesGone()) {
+            window.ListBox1c.DeleteAllRows();
+            return;
+        }
     }
 }

@@ -50,13 +50,23 @@ std::string pathOfFileUrl(const std::string& url)
     return path;
 }
 
-// 1-based byte position of `key` in `text`, ASCII letters compared without case; 0 when absent.
-int findIgnoringAsciiCase(const std::string& text, const std::string& key)
+// 1-based byte position of `key` in `text` at or after byte `from` (0-based), ASCII letters
+// compared without case; 0 when absent.
+size_t findIgnoringAsciiCase(const std::string& text, const std::string& key, size_t from)
 {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    auto it = std::search(text.begin(), text.end(), key.begin(), key.end(),
+    if (from >= text.size())
+        return 0;
+    auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), key.begin(), key.end(),
                           [&](char a, char b) { return lower(a) == lower(b); });
-    return it == text.end() ? 0 : static_cast<int>(it - text.begin()) + 1;
+    return it == text.end() ? 0 : static_cast<size_t>(it - text.begin()) + 1;
+}
+
+// Where a search for `key` goes on once `searched` bytes were searched without finding it: a
+// match may begin in the last key-length-less-one of them.
+size_t resumeAt(size_t searched, const std::string& key)
+{
+    return searched < key.size() ? 0 : searched - key.size() + 1;
 }
 
 bool findXml()
@@ -64,6 +74,17 @@ bool findXml()
     // The library keeps its file where it is looked for once it has started; start it, as the
     // library application would be running on a system that has one.
     musiclibrary::MusicLibrary::shared();
+    // A location not known, or one that is gone (a question cancelled earlier leaves none), falls
+    // back to the library's default place: on a new user's first add the library has only just
+    // made its file there.
+    if (iTunesXMLLocation.isNil() || !iTunesXMLLocation->Exists()) {
+        if (auto music = platform::SpecialFolder::Music(); !music.isNil()) {
+            if (auto folder = music->Child("iTunes"); !folder.isNil()) {
+                if (auto file = folder->Child("iTunes Music Library.xml"); !file.isNil() && file->Exists())
+                    iTunesXMLLocation = file;
+            }
+        }
+    }
     if (iTunesXMLLocation.isNil() || !iTunesXMLLocation->Exists()) {
         platform::MsgBox("The iTunes Music Library.XML file was not found." + kCR + kCR +
                          "Please select iTunes Music Library.XML file in the following dialog.");
@@ -93,18 +114,45 @@ FolderItemRef musicFolderOfLibraryFile()
         throw platform::NilObjectException("library file cannot be read");
     // The entry stands near the file's start; the first match in what is read is the first in
     // the file, so the file is read only until the entry's value is complete.
+    // Each search takes up where the last one ended, so a file without the entry is read once
+    // through rather than searched again from its start after every piece.
+    static const std::string kKey = "<key>Music Folder</key>";
+    static const std::string kOpen = "<string>";
+    static const std::string kClose = "</string>";
     std::string text;
-    int start = 0;
-    int open = 0;
-    int close = 0;
+    size_t start = 0;
+    size_t open = 0;
+    size_t close = 0;
+    size_t keyFrom = 0, openFrom = 0, closeFrom = 0; // 0-based: where each search goes on
     const int64_t length = stream->Length();
     while (static_cast<int64_t>(text.size()) < length) {
-        text += stream->Read(std::min<int64_t>(length - static_cast<int64_t>(text.size()), 1 << 16));
-        start = findIgnoringAsciiCase(text, "<key>Music Folder</key>");
-        if (start > 0)
-            open = platform::InStrB(start + 23, text, "<string>");
-        if (open > 0)
-            close = platform::InStrB(open + 8, text, "</string>");
+        const std::string piece = stream->Read(std::min<int64_t>(length - static_cast<int64_t>(text.size()), 1 << 16));
+        if (piece.empty())
+            break;
+        text += piece;
+        if (start == 0) {
+            start = findIgnoringAsciiCase(text, kKey, keyFrom);
+            if (start == 0)
+                keyFrom = resumeAt(text.size(), kKey);
+            else
+                openFrom = start - 1 + kKey.size();
+        }
+        if (start > 0 && open == 0) {
+            const size_t at = text.find(kOpen, openFrom);
+            if (at == std::string::npos) {
+                openFrom = std::max(openFrom, resumeAt(text.size(), kOpen));
+            } else {
+                open = at + 1;
+                closeFrom = at + kOpen.size();
+            }
+        }
+        if (open > 0 && close == 0) {
+            const size_t at = text.find(kClose, closeFrom);
+            if (at == std::string::npos)
+                closeFrom = std::max(closeFrom, resumeAt(text.size(), kClose));
+            else
+                close = at + 1;
+        }
         if (close > 0)
             break;
     }

@@ -1,5 +1,7 @@
 #include "itunes/ParseiTunesXMLThread.h"
 
+#include "device/ReadPlaylistsThread.h"
+
 #include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
@@ -115,6 +117,8 @@ void ParseiTunesXMLThread::Event_Run()
     itunes::LibraryJobScope job(itunes::LibraryJob::Compare);
     // A cancel pressed during a job that never looked at the flag must not stop this one.
     Module1::CancelList = false;
+    // The device's song tables this run compares with; a device that leaves takes them along.
+    const uint64_t tables = ReadPlaylistsThread::currentGeneration();
     try {
         ProgressWindow::instance().CopyStatic.Text = "Finding iTunes Music Library.XML ...";
         ProgressWindow::instance().ProgressBar1.Maximum = 0;
@@ -136,8 +140,9 @@ void ParseiTunesXMLThread::Event_Run()
             text = stream->Read(stream->Length());
             stream->Close();
         }
-        if (!file.isNil() && file->Exists() && readLibrary(text) && !Module1::CancelList)
-            compareWithDevice();
+        if (!file.isNil() && file->Exists() && readLibrary(text, tables) && !Module1::CancelList &&
+            ReadPlaylistsThread::currentGeneration() == tables)
+            compareWithDevice(tables);
     } catch (const platform::NilObjectException&) {
         platform::MsgBox(kNilObject);
     } catch (const platform::OutOfBoundsException&) {
@@ -149,7 +154,7 @@ void ParseiTunesXMLThread::Event_Run()
     Module1::CancelList = false;
 }
 
-bool ParseiTunesXMLThread::readLibrary(const std::string& text)
+bool ParseiTunesXMLThread::readLibrary(const std::string& text, uint64_t tables)
 {
     const std::string_view all(text);
     int version = 0;
@@ -207,6 +212,8 @@ bool ParseiTunesXMLThread::readLibrary(const std::string& text)
                     SongModule::DecodeiTunesString(std::string(valueAfter(piece, b, "<key>Kind</key>", "<string>", "</string>")));
             }
             platform::Yield();
+            if (ReadPlaylistsThread::currentGeneration() != tables)
+                return false;
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "platform/runtime/Thread.h"
 
+#include <cstdint>
 #include <string>
 
 class ParseiTunesXMLThread : public platform::Thread {
@@ -14,10 +15,11 @@ public:
     void Event_Run() override;
 
     // The second half, after the arrays are read: sorting, the comparison walk, the results.
-    // Public for the benchmark, which times it on arrays it fills itself.
-    static void compareWithDevice();
+    // The device's song tables are those of generation `tables` (ReadPlaylistsThread): once
+    // they are gone (the device left, or another was loaded) the walk ends without a list.
+    static void compareWithDevice(uint64_t tables);
 
 private:
     // The first half; false when the run is to end without comparing.
-    bool readLibrary(const std::string& text);
+    bool readLibrary(const std::string& text, uint64_t tables);
 };

@@ -11,6 +11,7 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/TextOutputStream.h"
 #include "platform/plugins/AppleScriptMBS.h"
+#include "platform/ui/MsgBox.h"
 
 #include <algorithm>
 
@@ -97,7 +98,10 @@ std::string AddSongScript(const std::string& playlistName, const std::string& fi
     s += "set filePath to " + SongModule::utfDataString(filePath) + kCR;
     s += "set new_track to add ( POSIX file filePath as Unicode Text )" + kCR;
     if (Module1::preserveRatings) {
-        s += "set new_track's rating to " + platform::Str(static_cast<int64_t>(platform::Val(rating) * 20)) + kCR;
+        // The library rates from 0 to 100; a damaged rating byte on the device can read as more
+        // than five stars, which is then five stars rather than a song the library refuses.
+        const double stars = std::clamp(platform::Val(rating), 0.0, 5.0);
+        s += "set new_track's rating to " + platform::Str(static_cast<int64_t>(stars * 20)) + kCR;
         if (!lastPlayed.empty())
             s += "set new_track's played date to date \"" + Module1::ApplescriptDQuotes(lastPlayed) + "\"" + kCR;
         // The count goes in as the number it starts with, so that no other text can stand in
@@ -160,6 +164,16 @@ std::string RunScript(platform::AppleScriptMBS& runner, const std::string& scrip
 bool IsFrozenResult(const std::string& result)
 {
     return platform::textEquals(result, frozenResult());
+}
+
+bool LibraryNotRead(const platform::AppleScriptMBS& runner)
+{
+    if (runner.Lasterror() != kLibraryNotReadError)
+        return false;
+    if (ProgressWindow::exists())
+        ProgressWindow::instance().Close();
+    platform::MsgBox(kLibraryNotReadMessage);
+    return true;
 }
 
 void CloseLog(ScriptLog& log)

@@ -9,6 +9,7 @@
 
 #include "platform/core/Ref.h"
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -58,6 +59,16 @@ std::string RunScript(platform::AppleScriptMBS& runner, const std::string& scrip
 // True for the frozen marker in double quotes, letter case ignored, and nothing else.
 bool IsFrozenResult(const std::string& result);
 void CloseLog(ScriptLog& log);
+
+// The error a script gets when the library could not read its file whole and takes no change,
+// and what the user is told then (the run adds nothing and stops).
+inline constexpr int32_t kLibraryNotReadError = -39;
+inline constexpr const char* kLibraryNotReadMessage =
+    "iTunes could not read its library file whole, so nothing was added to it.\r\r"
+    "The file is kept as it is. Please repair or replace iTunes Music Library.xml, then try again.";
+// True, after telling the user and closing the progress window, when `runner`'s last script
+// failed because the library could not read its file.
+bool LibraryNotRead(const platform::AppleScriptMBS& runner);
 
 // The frozen reaction: closes the progress window, shows AppleScriptErrorWindow as a sheet on the
 // main window until it is closed, then brings the library application to the front.

@@ -3,6 +3,10 @@
 
 #include "BrowserTestSupport.h"
 
+#include "platform/musiclibrary/MusicLibrary.h"
+
+#include <filesystem>
+
 using namespace browsertest;
 
 namespace {
@@ -166,7 +170,8 @@ TEST_F(PlaylistDrawer, ClonesNothingWithoutTheMusicFolderAndLeavesTheSelection)
     PlaylistWindow& drawer = openDrawer();
     choose(drawer, {2});
     ASSERT_TRUE(drawer.CloneButton.Enabled);
-    // No library file is known and both dialogs are cancelled.
+    // No library file is known, none is at the default place, and both dialogs are cancelled.
+    std::filesystem::remove(musiclibrary::MusicLibrary::shared().libraryFilePath());
     SongModule::iTunesXMLLocation = nullptr;
     auto expectNoMusicFolder = [] {
         seam::expectMessageBox("The iTunes Music Library.XML file was not found.", 1);

@@ -52,6 +52,7 @@ TEST_F(ClonePhone, FetchesWhatTheLibraryLacksAndAsksForNoPlaceOffThePhone)
     whileFetching(rows[1], [&] { statusDuringSecondFetch = ProgressWindow::instance().CopyStatic.Text; });
 
     const int opensBefore = SimulatedPhones::callCount("AFCFileRefOpen");
+    seam::expectMessageBox("6 songs were not added to iTunes:", 1);
     runClone();
     EXPECT_EQ(statusDuringSecondFetch, "Playlist: From The Phone, Copying Song 2 of " + std::to_string(slots.size()));
     EXPECT_EQ(SimulatedPhones::callCount("AFCFileRefOpen") - opensBefore, 3)
@@ -66,7 +67,12 @@ TEST_F(ClonePhone, FetchesWhatTheLibraryLacksAndAsksForNoPlaceOffThePhone)
     EXPECT_EQ(filesInDatedFolder(), expectedFiles) << "no part of the failed fetch is left";
     for (int r : {rows[0], rows[1]})
         EXPECT_TRUE(testsupport::readFile(datedFolder() / phoneFile(r).filename()) == testsupport::readFile(phoneFile(r)));
-    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    // Every slot not placed is named once, with its reason, in the one window at the end.
+    const std::string report = notAddedReport();
+    for (int r : spoilt)
+        EXPECT_NE(report.find(notAddedLine(r, copy::kReasonSourceNotValid)), std::string::npos) << report;
+    EXPECT_NE(report.find(notAddedLine(failing, itunes::kReasonNotFetched)), std::string::npos) << report;
+    EXPECT_EQ(platform::CountFields(report, "\r") - 1, 2 + 6) << report;
 }
 
 TEST_F(ClonePhone, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndEndsTheRun)
@@ -88,6 +94,8 @@ TEST_F(ClonePhone, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndEndsTheRun)
     window->ListTimer.Mode = 0;
     Module1::playlistWindowIsOpen = true;
     unplugWhileFetching(rows[1]);
+    const std::string left = "The device was disconnected before the run was over: 4 of the 5 songs were not added to iTunes.\r";
+    seam::expectMessageBox(left, 1);
     runClone();
     EXPECT_TRUE(fetchSeen());
     ASSERT_TRUE(seam::processUntil([] { return !MobileDevice::connected; }, 5000));
@@ -97,7 +105,7 @@ TEST_F(ClonePhone, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndEndsTheRun)
     EXPECT_EQ(playlistSongs(second.name), secondBefore) << "a playlist not yet begun is not emptied";
     EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 3u);
     EXPECT_EQ(filesInDatedFolder().size(), 3u) << "nothing of the song in hand, nothing after it";
-    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    EXPECT_EQ(notAddedReport(), left) << "said once, the song in hand among those the device took";
     EXPECT_FALSE(CloneMultiThread::isRunActive());
     EXPECT_FALSE(PlaylistWindow::exists()) << "the run does not bring back the drawer the phone took with it";
 }

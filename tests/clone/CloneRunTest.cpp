@@ -6,11 +6,15 @@
 #include "clone/CloneWindow.h"
 #include "itunes/AppleScriptErrorWindow.h"
 #include "itunes/iTunesLibrary.h"
+#include "itunes/iTunesScriptModule.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
 
 #include "platform/core/Date.h"
+#include "platform/core/Text.h"
+#include "platform/core/Utf16.h"
+#include "platform/files/Seams.h"
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/runtime/Timer.h"
@@ -26,6 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fstream>
+#include <set>
+
+#include <sys/stat.h>
 
 using namespace clonetest;
 using namespace copytest;
@@ -197,8 +205,9 @@ TEST_F(CloneRun, AFrozenPlaylistOrAddScriptEndsTheRunWithTheSheetAndAddsNothing)
     const Case cases[] = {
         // Nothing made, nothing fetched.
         {"create-or-reuse script", Kind::Playlist, {"(no such playlist)"}, 1},
-        // The first song's copy was made before its add went out; the second is never copied.
-        {"add-song script", Kind::AddSong, {}, 2},
+        // The first song's copy was made before its add went out, and goes with it; the second
+        // is never copied.
+        {"add-song script", Kind::AddSong, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
@@ -256,6 +265,7 @@ TEST_F(CloneRun, TheNoticeLocatesTheMusicFolderBeforeItStartsAClone)
     SongModule::DontShowCloneDialog = false;
     notice.DontShowCheckbox.Value = true;
     // The library file is gone and the folder dialog is cancelled: no clone starts.
+    fs::remove(lib::MusicLibrary::shared().libraryFilePath());
     SongModule::iTunesXMLLocation = nullptr;
     seam::expectMessageBox("The iTunes Music Library.XML file was not found.", 1);
     seam::expectDialogCancel(seam::DialogKind::Open);
@@ -270,4 +280,144 @@ TEST_F(CloneRun, TheNoticeLocatesTheMusicFolderBeforeItStartsAClone)
     CloneWindow::instance().CancelButton.Push();
     seam::processUntil([] { return false; }, 50);
     EXPECT_FALSE(CloneWindow::exists());
+}
+
+TEST_F(CloneRun, TheCloneSaysWhatItDoesAndLogsItsScriptsOrCarriesOnWithoutALog)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    showPlaylists({{"Held", {rows[0]}}, {"One", {rows[0], rows[1]}}});
+    select({1});
+    runClone();
+    ASSERT_EQ(lib::MusicLibrary::shared().tracks().size(), 1u);
+
+    // The first song of "One" is held and linked, the second copied and added.
+    const fs::path desktop = librarytest::emptyDesktop();
+    Module1::createLogFiles = true;
+    std::set<std::string> seen;
+    auto look = [&] {
+        if (ProgressWindow::exists())
+            seen.insert(ProgressWindow::instance().CopyStatic.Text.get());
+    };
+    lib::testing::watchScripts([&](const lib::CompiledScript&) { look(); });
+    select({2});
+    runClone();
+    lib::testing::watchScripts(nullptr);
+    Module1::createLogFiles = false;
+    EXPECT_EQ(playlistSongs("One"), titles({rows[0], rows[1]}));
+    EXPECT_EQ(seen.count("Playlist: One, Linking Song 1 of 2"), 1u);
+    EXPECT_EQ(seen.count("Playlist: One, Adding Song 2 of 2"), 1u);
+
+    std::vector<fs::path> logs;
+    for (const auto& e : fs::directory_iterator(desktop))
+        logs.push_back(e.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0].filename().string().rfind("Clone_Logfile_", 0), 0u);
+    const std::string text = platform::utf16WithBomToUtf8(readFile(logs[0]));
+    // The delete script fails (there is no such playlist yet) and is never run twice; the
+    // create-or-reuse script gives no value and runs a second time; then the song's add.
+    const std::string r = "\r";
+    const std::string playlist = iTunesScriptModule::PlaylistScript("One");
+    const std::string opening = iTunesScriptModule::DeletePlaylistScript("One") + "Result: " + r + "Error: -1728" + r + r +
+                                playlist + "Result: " + r + "Error: 0" + r + r + "Take 2:" + r + playlist + "Result: " +
+                                r + "Error: 0" + r + r;
+    EXPECT_EQ(text.substr(0, opening.size()), opening);
+    EXPECT_EQ(platform::CountFields(text, "Take 2:") - 1, 1);
+    EXPECT_EQ(platform::CountFields(text, "set new_track to add") - 1, 1);
+    EXPECT_EQ(platform::CountFields(text, "Result: file track id") - 1, 1);
+
+    // A log that cannot be created: the clone carries on without one, and says nothing of it.
+    librarytest::emptyDesktop();
+    librarytest::blockLogs(desktop, "Clone_Logfile_");
+    Module1::createLogFiles = true;
+    showPlaylists({{"Two", {rows[2], rows[0]}}});
+    select({1});
+    runClone();
+    Module1::createLogFiles = false;
+    EXPECT_EQ(playlistSongs("Two"), titles({rows[2], rows[0]}));
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    librarytest::emptyDesktop();
+}
+
+TEST_F(CloneRun, ASongTheLibraryRefusesLeavesNoCopyAndIsSaid)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    // A damaged rating byte reads as more than five stars: five stars to the library. A played
+    // date the library cannot read makes it refuse the song.
+    Module1::aSongs.setCell(rows[0], Module1::ratingsCol, "12.75");
+    Module1::aSongs.setCell(rows[1], SongModule::lastPlayedCol, "x");
+    SongModule::aSongDateAML(static_cast<int32_t>(platform::Val(std::string(Module1::aSongs(rows[1], Module1::numCol)))), 2) =
+        1e15;
+    showPlaylists({{"One", {rows[0], rows[1], rows[2]}}});
+    const std::string said = "1 song was not added to iTunes:\r\r" +
+                             librarytest::notAddedLine(rows[1], itunes::refusal(lib::kBadDate));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        seam::resetScript();
+        seam::expectMessageBox(said, 1);
+        select({1});
+        runClone();
+        EXPECT_EQ(librarytest::notAddedReport(), said);
+        EXPECT_EQ(playlistSongs("One"), titles({rows[0], rows[2]}));
+        ASSERT_EQ(lib::MusicLibrary::shared().tracks().size(), 2u);
+        EXPECT_EQ(lib::MusicLibrary::shared().tracks()[0].rating, 100);
+        EXPECT_EQ(filesCopied(), 2u) << "no copy of the refused song, now or after another run";
+    }
+}
+
+TEST_F(CloneRun, EverySongNotPlacedIsNamedWithItsReasonInOneWindowAtTheEnd)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    auto file = [&](int r) { return librarytest::deviceFile(device, std::string(Module1::aSongs(r, Module1::fldCol))); };
+    // A FIFO, a link that leads off the device, and a song whose reads fail after 4 KiB.
+    fs::remove(file(rows[0]));
+    ASSERT_EQ(mkfifo(file(rows[0]).c_str(), 0600), 0);
+    const fs::path outside = scratch / "outside.wav";
+    librarytest::writeWav(outside, 2000);
+    fs::remove(file(rows[1]));
+    fs::create_symlink(outside, file(rows[1]));
+    librarytest::writeWav(file(rows[2]), 64 * 1024);
+    librarytest::writeWav(file(rows[3]), 2000);
+    showPlaylists({{"One", {rows[0], rows[1], rows[2], rows[3]}}});
+    select({1});
+    platform::seams::copySeam().failReadAfter = 4096;
+    seam::expectMessageBox("3 songs were not added to iTunes:\r\r", 1);
+    runClone();
+    platform::seams::copySeam() = {};
+    EXPECT_EQ(librarytest::notAddedReport(), "3 songs were not added to iTunes:\r\r" +
+                                                 librarytest::notAddedLine(rows[0], copy::kReasonSourceNotAFile) +
+                                                 librarytest::notAddedLine(rows[1], copy::kReasonSourceOutside) +
+                                                 librarytest::notAddedLine(rows[2], copy::readFailure(EIO)));
+    EXPECT_EQ(playlistSongs("One"), titles({rows[3]}));
+    EXPECT_EQ(filesCopied(), 1u) << "no part of a failed copy is left";
+
+    // Nothing could be placed at all: said so.
+    platform::seams::copySeam().failReadAfter = 0;
+    showPlaylists({{"Two", {rows[4], rows[5]}}});
+    select({1});
+    seam::resetScript();
+    seam::expectMessageBox("No song could be added to iTunes:\r\r", 1);
+    runClone();
+    platform::seams::copySeam() = {};
+    EXPECT_EQ(librarytest::notAddedReport(), "No song could be added to iTunes:\r\r" +
+                                                 librarytest::notAddedLine(rows[4], copy::readFailure(EIO)) +
+                                                 librarytest::notAddedLine(rows[5], copy::readFailure(EIO)));
+}
+
+TEST_F(CloneRun, ALibraryFileThatDoesNotReadWholeIsKeptAndNothingIsCloned)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const std::string file = lib::MusicLibrary::shared().libraryFilePath();
+    lib::testing::reload();
+    const std::string damaged = readFile(file) + "<dict>&</dict>";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged;
+    lib::MusicLibrary::forget();
+    showPlaylists({{"One", {rows[0], rows[1]}}});
+    select({1});
+    seam::expectMessageBox(iTunesScriptModule::kLibraryNotReadMessage, 1);
+    runClone();
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(filesCopied(), 0u);
+    EXPECT_FALSE(ProgressWindow::exists());
+    lib::testing::reload();
+    EXPECT_EQ(readFile(file), damaged) << "the file is kept as it was";
 }

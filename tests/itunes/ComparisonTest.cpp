@@ -162,6 +162,7 @@ TEST_F(Comparison, ListsEachSongByTheRuleOfTheSixTests)
         {"Kind", "A", "B", "mpeg AUDIO file"},
         {"Rate", "A", "B", "MPEG audio file", 1, 200000, 192},
         {"Caf\xE2\x88\x9A\xC2\xA9 & Bar", "A", "B"},
+        {"Measured", "A", "B", "MPEG audio file", 1, 200000, 66},
     };
     writeLibrary(library);
     const std::vector<DeviceSong> device = {
@@ -182,6 +183,10 @@ TEST_F(Comparison, ListsEachSongByTheRuleOfTheSixTests)
         {"Rate"},                                                      // missing: another bit rate
         {"Café & Bar"},                                                // found: repaired and decoded
         {"Gamma"},                                                     // missing: no such name
+        // The library measures its copy's rate: a few per cent off the device's figure is the
+        // same song.
+        {"Measured", "A", "B", "MPEG audio file", "01", "64"},         // found: 66 measured
+        {"Rate", "A", "B", "MPEG audio file", "01", "188"},            // found: 192 measured
     };
     loadDevice(device);
     window->SearchField.Text = "pending";
@@ -271,4 +276,40 @@ TEST(DecodeiTunesString, RepairsDecodesAndTrims)
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(SongModule::DecodeiTunesString(in), out) << in;
+}
+
+TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
+{
+    // Whether the device goes while the library file is read or while the songs are compared,
+    // the run ends without a message and lists nothing of the tables that went.
+    for (const char* stage : {"Reading iTunes XML infomation...", "Comparing Songs..."}) {
+        SCOPED_TRACE(stage);
+        std::vector<LibTrack> library;
+        std::vector<DeviceSong> device;
+        // Each stage made long enough to be caught in: many tracks to read, or one title
+        // throughout with each library track on an album of its own, so that every device
+        // song is tried against every track.
+        const bool reading = std::string(stage).rfind("Reading", 0) == 0;
+        for (int i = 0; i < (reading ? 20000 : 1500); ++i)
+            library.push_back({reading ? "Song " + std::to_string(i) : "Same", "A", "Album " + std::to_string(i)});
+        for (int i = 0; i < (reading ? 10 : 1500); ++i)
+            device.push_back({"Same", "A", "Elsewhere"});
+        writeLibrary(library);
+        loadDevice(device);
+        bool erased = false;
+        platform::Timer unplug;
+        unplug.Period = 1;
+        unplug.Mode = 2;
+        unplug.Action = [&] {
+            if (!erased && ProgressWindow::exists() && ProgressWindow::instance().CopyStatic.Text.get() == stage) {
+                erased = true;
+                window->EraseInterface();
+            }
+        };
+        EXPECT_TRUE(run().empty());
+        unplug.Mode = 0;
+        EXPECT_TRUE(erased);
+        EXPECT_TRUE(seam::shownMessageBoxes().empty());
+        seam::resetScript();
+    }
 }

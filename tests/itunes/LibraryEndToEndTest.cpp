@@ -8,6 +8,7 @@
 #include "itunes/AddtoiTunesWindow.h"
 #include "itunes/AppleScriptErrorWindow.h"
 #include "itunes/iTunesLibrary.h"
+#include "itunes/iTunesScriptModule.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
 #include "shell/ProgressWindow.h"
@@ -33,7 +34,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
+
+#include <sys/stat.h>
 
 using namespace copytest;
 namespace seam = platform::testing;
@@ -128,6 +132,29 @@ protected:
             out.insert(std::string(Module1::aSongs(r, Module1::numCol)));
         return out;
     }
+
+    // Every status text the progress window showed while the recorder lived: looked at as each
+    // script is answered and whenever the run lets the event loop run.
+    struct StatusRecorder {
+        std::set<std::string> seen;
+        platform::Timer poll;
+        StatusRecorder()
+        {
+            auto look = [this] {
+                if (ProgressWindow::exists())
+                    seen.insert(ProgressWindow::instance().CopyStatic.Text.get());
+            };
+            lib::testing::watchScripts([look](const lib::CompiledScript&) { look(); });
+            poll.Period = 1;
+            poll.Mode = 2;
+            poll.Action = look;
+        }
+        ~StatusRecorder()
+        {
+            poll.Mode = 0;
+            lib::testing::watchScripts(nullptr);
+        }
+    };
 
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
@@ -271,8 +298,10 @@ TEST_F(LibraryEndToEnd, CancelDuringACopyAddsNeitherItNorTheSongsAfterIt)
         if (ProgressWindow::exists() && ProgressWindow::instance().ProgressBar2.Visible)
             ProgressWindow::instance().CancelButton.Push();
     };
+    StatusRecorder status;
     addRows(rows);
     canceller.Mode = 0;
+    EXPECT_EQ(status.seen.count("Canceling..."), 1u);
     const auto& tracks = lib::MusicLibrary::shared().tracks();
     ASSERT_EQ(tracks.size(), 1u) << "only the song before the cancelled copy";
     EXPECT_EQ(tracks[0].name, std::string(Module1::aSongs(rows[0], Module1::songCol)));
@@ -426,4 +455,218 @@ TEST_F(LibraryEndToEnd, ACancelWithCopiesAheadLeavesNoFileTheLibraryLacks)
     expectOnlyTracksInDatedFolder();
     EXPECT_FALSE(ProgressWindow::exists());
     EXPECT_FALSE(Module1::CancelList);
+}
+
+TEST_F(LibraryEndToEnd, EverySongNotAddedIsNamedWithItsReasonInOneWindowAtTheEnd)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    ASSERT_GE(rows.size(), 6u);
+    const std::vector<int> chosen(rows.begin(), rows.begin() + 6);
+    auto file = [&](int r) { return librarytest::deviceFile(device, std::string(Module1::aSongs(r, Module1::fldCol))); };
+    for (int r : chosen)
+        librarytest::writeWav(file(r), 2000);
+    // A FIFO, a link that leads off the device, and a song whose reads fail after 4 KiB.
+    fs::remove(file(rows[0]));
+    ASSERT_EQ(mkfifo(file(rows[0]).c_str(), 0600), 0);
+    const fs::path outside = scratch / "outside.wav";
+    librarytest::writeWav(outside, 2000);
+    fs::remove(file(rows[1]));
+    fs::create_symlink(outside, file(rows[1]));
+    librarytest::writeWav(file(rows[2]), 64 * 1024);
+    platform::seams::copySeam().failReadAfter = 4096;
+
+    seam::expectMessageBox("3 songs were not added to iTunes:\r\r", 1);
+    addRows(chosen);
+    platform::seams::copySeam() = {};
+    const std::string report = librarytest::notAddedReport();
+    EXPECT_EQ(report, "3 songs were not added to iTunes:\r\r" +
+                          librarytest::notAddedLine(rows[0], copy::kReasonSourceNotAFile) +
+                          librarytest::notAddedLine(rows[1], copy::kReasonSourceOutside) +
+                          librarytest::notAddedLine(rows[2], copy::readFailure(EIO)));
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 3u);
+    expectOnlyTracksInDatedFolder();
+}
+
+TEST_F(LibraryEndToEnd, ARunThatCanAddNothingSaysSo)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const std::vector<int> chosen = {rows[0], rows[1], rows[2]};
+    struct Case {
+        const char* caseName;
+        std::function<void()> spoil;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"every copy fails", [] { platform::seams::copySeam().failReadAfter = 0; }, copy::readFailure(EIO)},
+        {"the day's folder is a file",
+         [&] {
+             fs::create_directories(datedFolder().parent_path());
+             std::ofstream(datedFolder()) << "not a folder";
+         },
+         copy::kReasonNoFolder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        librarytest::useFreshLibrary();
+        seam::resetScript();
+        c.spoil();
+        seam::expectMessageBox("No song could be added to iTunes:\r\r", 1);
+        addRows(chosen);
+        platform::seams::copySeam() = {};
+        std::string expected = "No song could be added to iTunes:\r\r";
+        for (int r : chosen)
+            expected += librarytest::notAddedLine(r, c.reason);
+        EXPECT_EQ(librarytest::notAddedReport(), expected);
+        EXPECT_TRUE(lib::MusicLibrary::shared().tracks().empty());
+        std::error_code ignored;
+        fs::remove_all(datedFolder(), ignored);
+    }
+
+    // A full disk: each copy fails to be written, and the drive's figures say why.
+    librarytest::useFreshLibrary();
+    seam::resetScript();
+    seam::expectMessageBox("No song could be added to iTunes:\r\r", 1);
+    {
+        const FileSizeLimit fullDisk(1024);
+        addRows(chosen);
+    }
+    const std::string report = librarytest::notAddedReport();
+    for (int r : chosen)
+        EXPECT_NE(report.find(librarytest::notAddedLine(r, copy::writeFailure(EFBIG))), std::string::npos) << report;
+    EXPECT_TRUE(lib::MusicLibrary::shared().tracks().empty());
+    EXPECT_TRUE(librarytest::filesInDatedFolder().empty()) << "no partial copy is left";
+}
+
+TEST_F(LibraryEndToEnd, TheDeviceLeavingMidRunIsSaidOnceWithTheSongsNotAdded)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    ASSERT_GE(rows.size(), 6u);
+    const std::vector<int> chosen(rows.begin(), rows.begin() + 6);
+    // The third song is large: while it is copied the device goes (its song table with it). The
+    // copy under way arrives whole and is added; the songs after it are not.
+    librarytest::writeWav(librarytest::deviceFile(device, std::string(Module1::aSongs(chosen[2], Module1::fldCol))),
+                          64 * 1024 * 1024);
+    std::string statusDuringCopy;
+    platform::Timer unplug;
+    unplug.Period = 1;
+    unplug.Mode = 2;
+    unplug.Action = [&] {
+        if (!ProgressWindow::exists() || !ProgressWindow::instance().ProgressBar2.Visible || !statusDuringCopy.empty())
+            return;
+        statusDuringCopy = ProgressWindow::instance().CopyStatic.Text;
+        window->EraseInterface();
+    };
+    const std::string left = "The device was disconnected before the run was over: 3 of the 6 songs were not added to iTunes.\r";
+    seam::expectMessageBox(left, 1);
+    const std::string third(Module1::aSongs(chosen[2], Module1::songCol));
+    addRows(chosen);
+    unplug.Mode = 0;
+    EXPECT_EQ(statusDuringCopy, "Copying Song 3 of 6: " + third);
+    EXPECT_EQ(librarytest::notAddedReport(), left);
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 3u);
+    expectOnlyTracksInDatedFolder();
+}
+
+TEST_F(LibraryEndToEnd, ASongTheLibraryRefusesLeavesNoCopyAndIsSaidEveryRun)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const int damagedRating = rows[0], badDate = rows[1], plain = rows[2];
+    // A rating byte of 255 reads as 12.75 stars: five stars to the library, not a refusal.
+    setSongCell(damagedRating, Module1::ratingsCol, "12.75");
+    // A played date the library cannot read makes it refuse the song.
+    setSongCell(badDate, SongModule::lastPlayedCol, "the day after never");
+    const std::string said = "1 song was not added to iTunes:\r\r" +
+                             librarytest::notAddedLine(badDate, itunes::refusal(lib::kBadDate));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        seam::resetScript();
+        seam::expectMessageBox(said, 1);
+        addRows({damagedRating, badDate, plain});
+        EXPECT_EQ(librarytest::notAddedReport(), said);
+        const auto& tracks = lib::MusicLibrary::shared().tracks();
+        ASSERT_EQ(tracks.size(), 2u);
+        EXPECT_EQ(tracks[0].rating, 100);
+        // The day's folder holds the two songs the library took, and no numbered copies.
+        expectOnlyTracksInDatedFolder();
+        EXPECT_EQ(librarytest::filesInDatedFolder().size(), 2u);
+    }
+}
+
+TEST_F(LibraryEndToEnd, SongsJustAddedAreNeverListedAsMissing)
+{
+    // The library measures each song's bit rate from its copy (128 kbit/s for these WAV files);
+    // the device keeps the figure the song was first given, which may be a few per cent off.
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const std::vector<int> chosen(rows.begin(), rows.begin() + 4);
+    const char* deviceRates[] = {"128", "125", "131", "126"};
+    for (size_t k = 0; k < chosen.size(); ++k)
+        setSongCell(chosen[k], Module1::brateCol, deviceRates[k]);
+    addRows(chosen);
+    ASSERT_EQ(lib::MusicLibrary::shared().tracks().size(), chosen.size());
+    for (const lib::Track& t : lib::MusicLibrary::shared().tracks())
+        EXPECT_EQ(t.bitRate, 128) << t.name;
+    std::set<std::string> expected;
+    for (int r = 1; r <= Module1::aSongs.Ubound(1); ++r)
+        if (std::find(chosen.begin(), chosen.end(), r) == chosen.end())
+            expected.insert(std::string(Module1::aSongs(r, Module1::numCol)));
+    EXPECT_EQ(compare(), expected) << "exactly the songs not added are listed";
+}
+
+TEST_F(LibraryEndToEnd, TheStatusNamesEachSongAsItIsSkippedCopiedAndAdded)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0]});
+    // The second song is large: its copy lasts long enough to be seen.
+    librarytest::writeWav(librarytest::deviceFile(device, std::string(Module1::aSongs(rows[1], Module1::fldCol))),
+                          64 * 1024 * 1024);
+    auto name = [](int r) { return std::string(Module1::aSongs(r, Module1::songCol)); };
+    StatusRecorder status;
+    addRows({rows[0], rows[1], rows[2]});
+    EXPECT_EQ(status.seen.count("Locating iTunes..."), 1u);
+    EXPECT_EQ(status.seen.count("Skipping Song 1 of 3: " + name(rows[0])), 1u);
+    EXPECT_EQ(status.seen.count("Copying Song 2 of 3: " + name(rows[1])), 1u);
+    EXPECT_EQ(status.seen.count("Adding Song 3 of 3: " + name(rows[2])), 1u);
+    EXPECT_EQ(lib::MusicLibrary::shared().tracks().size(), 3u);
+}
+
+TEST_F(LibraryEndToEnd, ALogThatCannotBeCreatedStopsTheRunWithItsMessage)
+{
+    librarytest::blockLogs(librarytest::emptyDesktop(), "AddToiTunes_Logfile_");
+    Module1::createLogFiles = true;
+    seam::expectMessageBox("iPod must be in Manual Mode. Please follow instructions in Read Me (NilObjectException in "
+                           "AddToiTunesLibrary)",
+                           1);
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0], rows[1]});
+    Module1::createLogFiles = false;
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_TRUE(lib::MusicLibrary::shared().tracks().empty());
+    EXPECT_TRUE(librarytest::filesInDatedFolder().empty()) << "nothing copied";
+    EXPECT_FALSE(ProgressWindow::exists());
+    librarytest::emptyDesktop();
+}
+
+TEST_F(LibraryEndToEnd, ALibraryFileThatDoesNotReadWholeIsKeptAndNothingIsAdded)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    addRows({rows[0], rows[1]});
+    // A bare & in a name: the file no longer reads whole.
+    const std::string file = lib::MusicLibrary::shared().libraryFilePath();
+    lib::testing::reload();
+    std::string text = readFile(file);
+    const size_t at = text.find("<key>Name</key>");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "<key>Comment</key><string>Tom & Jerry</string>");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    lib::MusicLibrary::forget();
+
+    seam::resetScript();
+    seam::expectMessageBox(iTunesScriptModule::kLibraryNotReadMessage, 1);
+    addRows({rows[2], rows[3]});
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(librarytest::notAddedReport(), "") << "one message, not a list of refusals";
+    lib::testing::reload();
+    EXPECT_EQ(readFile(file), text) << "the file is kept as it was";
+    EXPECT_EQ(librarytest::filesInDatedFolder().size(), 2u) << "nothing copied for the library that cannot take it";
+    EXPECT_FALSE(ProgressWindow::exists());
 }

@@ -46,6 +46,19 @@ protected:
         return file;
     }
 
+    // The library's own file at its default place, with the library running.
+    static fs::path defaultLibraryFile()
+    {
+        return fs::path(std::getenv("HOME")) / "Music" / "iTunes" / "iTunes Music Library.xml";
+    }
+    // Leaves the library running with no file at its default place.
+    static void removeDefaultLibraryFile()
+    {
+        musiclibrary::testing::startEmpty();
+        musiclibrary::MusicLibrary::shared();
+        fs::remove(defaultLibraryFile());
+    }
+
     testsupport::ScratchFolder scratch{"location"};
 };
 
@@ -80,7 +93,9 @@ TEST_F(LibraryLocation, AsksWhenTheFileOrTheFolderCannotBeFound)
     const std::string musicPrompt = "The iTunes Music folder was not found.";
     fs::create_directories(scratch / "Picked");
 
-    // No file known: the file is asked for; cancelled, the folder is asked for at once.
+    // No file known and none at the default place: the file is asked for; cancelled, the folder
+    // is asked for at once.
+    removeDefaultLibraryFile();
     seam::expectMessageBox("The iTunes Music Library.XML file was not found.", 1);
     seam::expectDialogCancel(seam::DialogKind::Open);
     seam::expectMessageBox(musicPrompt, 1);
@@ -156,5 +171,63 @@ TEST_F(LibraryLocation, TheLibraryFileIsWhereTheProgramLooksForIt)
     SongModule::iTunesXMLLocation = platform::FolderItem::fromPath((itunes / "iTunes Music Library.xml").string());
     EXPECT_TRUE(SongModule::findiTunesMusicFolder());
     EXPECT_EQ(SongModule::iTunesMusicFolder->POSIXPath(), (itunes / "iTunes Music").string());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+}
+
+TEST_F(LibraryLocation, TheDefaultLibraryFileIsFoundWithoutAQuestionAndACancelFallsBackToIt)
+{
+    // A new user's first add: no music folder in the home yet, no location known.
+    musiclibrary::testing::startEmpty();
+    fs::remove_all(defaultLibraryFile().parent_path().parent_path());
+    EXPECT_TRUE(SongModule::findiTunesMusicFolder());
+    EXPECT_EQ(SongModule::iTunesXMLLocation->POSIXPath(), defaultLibraryFile().string());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    EXPECT_TRUE(seam::shownDialogs().empty());
+
+    // The question cancelled while the file was away leaves no location; once the file is back
+    // it is found again without asking.
+    removeDefaultLibraryFile();
+    SongModule::iTunesXMLLocation = nullptr;
+    seam::expectMessageBox("The iTunes Music Library.XML file was not found.", 1);
+    seam::expectDialogCancel(seam::DialogKind::Open);
+    EXPECT_FALSE(SongModule::findiTunesXML());
+    EXPECT_TRUE(SongModule::iTunesXMLLocation.isNil());
+    musiclibrary::MusicLibrary::forget(); // started again, the library writes its file
+    seam::resetScript();
+    EXPECT_TRUE(SongModule::findiTunesXML());
+    EXPECT_EQ(SongModule::iTunesXMLLocation->POSIXPath(), defaultLibraryFile().string());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+}
+
+TEST_F(LibraryLocation, TheMusicFolderEntryIsFoundWhereverTheFileIsReadInPieces)
+{
+    // The file is read in pieces of 64 KiB; each part of the entry may straddle a boundary.
+    fs::create_directories(scratch / "Music");
+    const std::string value = "file://localhost" + scratch.path().string() + "/Music/";
+    const std::string head = "<?xml version=\"1.0\"?>\n<plist><dict>\n<key>Application Version</key><string>7.7</string>\n";
+    const std::string entry = "<key>Music Folder</key><string>" + value + "</string>";
+    const size_t piece = 64 * 1024;
+    const struct {
+        const char* caseName;
+        size_t splitAt; // the byte of the entry that begins the second piece
+    } cases[] = {
+        {"in the key", 7},
+        {"in the opening tag", 26},
+        {"in the value", 35},
+        {"in the closing tag", entry.size() - 4},
+        {"just after the entry", entry.size()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        const fs::path file = scratch / "iTunes Music Library.xml";
+        const std::string padding(piece - head.size() - c.splitAt, ' ');
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << head << padding << entry << "\n<key>Tracks</key><dict></dict>" << std::string(2 * piece, ' ')
+            << "</dict></plist>\n";
+        SongModule::iTunesXMLLocation = platform::FolderItem::fromPath(file.string());
+        SongModule::iTunesMusicFolder = nullptr;
+        ASSERT_TRUE(SongModule::findiTunesMusicFolder());
+        EXPECT_EQ(SongModule::iTunesMusicFolder->POSIXPath(), (scratch / "Music").string());
+    }
     EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }

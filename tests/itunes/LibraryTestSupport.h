@@ -7,6 +7,7 @@
 #include "copy/CopyMessages.h"
 #include "copy/NewCopyThread.h"
 #include "device/SongModule.h"
+#include "itunes/NotAddedReport.h"
 #include "itunes/iTunesLibrary.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
@@ -17,6 +18,7 @@
 #include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/testing/EventLoop.h"
+#include "platform/testing/ScriptedAnswers.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,50 @@ inline std::string notFlushedMessage(const fs::path& folder, int error)
 {
     return "The songs copied into \"" + folder.string() + "\": " + copy::kReasonNotFlushed + " (" +
            copy::writeFailure(error) + ").";
+}
+
+// The text of the one "Songs Not Added" window a run showed at its end ("" when none); a run
+// that showed more than one fails the test.
+inline std::string notAddedReport()
+{
+    std::string text;
+    int windows = 0;
+    for (const auto& box : platform::testing::shownMessageBoxes()) {
+        if (box.title == itunes::kNotAddedTitle) {
+            text = box.text;
+            ++windows;
+        }
+    }
+    EXPECT_LE(windows, 1) << "one window at the end of the run, not one per song";
+    return text;
+}
+
+// The desktop, where the runs write their logs, emptied.
+inline fs::path emptyDesktop()
+{
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    fs::create_directories(desktop);
+    for (const auto& e : fs::directory_iterator(desktop))
+        fs::remove_all(e.path());
+    return desktop;
+}
+
+// Makes the log of a run that starts within the next minute impossible to create: a folder
+// stands at every name it could take.
+inline void blockLogs(const fs::path& desktop, const std::string& prefix)
+{
+    const double now = platform::Date().TotalSeconds();
+    for (int s = -1; s <= 60; ++s) {
+        const auto at = platform::makeRef<platform::Date>(platform::Date::fromTotalSeconds(now + s));
+        fs::create_directories(desktop / (prefix + Module1::DateTimeToString(at) + ".txt"));
+    }
+}
+
+// The line of that window for song-table row `row`.
+inline std::string notAddedLine(int row, const std::string& reason)
+{
+    return std::string(Module1::aSongs(row, Module1::artCol)) + " - " + std::string(Module1::aSongs(row, Module1::songCol)) +
+           ": " + reason + "\r";
 }
 
 // Selects the list rows showing these song-table rows and runs Add to iTunes to its end.

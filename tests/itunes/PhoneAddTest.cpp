@@ -47,11 +47,17 @@ TEST_F(PhoneAdd, AddsWhatArrivedWholeAndAsksForNoPlaceOffThePhone)
     SimulatedPhones::failRead(mobiledevicetest::kPhone, phonePath(failing), 100, 5);
 
     const int opensBefore = SimulatedPhones::callCount("AFCFileRefOpen");
+    seam::expectMessageBox("6 songs were not added to iTunes:", 1);
     addRows(*window, rows);
     EXPECT_EQ(SimulatedPhones::callCount("AFCFileRefOpen") - opensBefore, static_cast<int>(whole.size()) + 1)
         << "only the songs whose Location names a place on the phone are asked for";
-    EXPECT_TRUE(seam::shownMessageBoxes().empty());
     EXPECT_FALSE(ProgressWindow::exists());
+    // Every song not added is named once, with its reason, in the one window at the end.
+    const std::string report = notAddedReport();
+    for (int r : spoilt)
+        EXPECT_NE(report.find(notAddedLine(r, copy::kReasonSourceNotValid)), std::string::npos) << report;
+    EXPECT_NE(report.find(notAddedLine(failing, itunes::kReasonNotFetched)), std::string::npos) << report;
+    EXPECT_EQ(platform::CountFields(report, "\r") - 1, 2 + 6) << report;
 
     // Exactly the songs that arrived whole are in the library, each with its play data and its
     // file a byte-for-byte copy of the phone's in the day's folder; no part of the failed fetch
@@ -92,8 +98,12 @@ TEST_F(PhoneAdd, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndAddsNothingAfter)
     ASSERT_GE(rows.size(), 4u);
     const std::set<std::string> before = titlesOf({rows[0], rows[1]});
     // Pulled out while the third song is fetched: the song table goes with the phone, and the
-    // run stops before the next song, without a word, as the clone does.
+    // run stops before the next song and says once how many songs it could not add.
     unplugWhileFetching(rows[2]);
+    const std::string left = "The device was disconnected before the run was over: " +
+                             std::to_string(rows.size() - 2) + " of the " + std::to_string(rows.size()) +
+                             " songs were not added to iTunes.\r";
+    seam::expectMessageBox(left, 1);
     addRows(*window, rows);
     EXPECT_TRUE(fetchSeen());
     settle();
@@ -103,7 +113,7 @@ TEST_F(PhoneAdd, APhoneUnpluggedMidRunKeepsTheSongsBeforeAndAddsNothingAfter)
     EXPECT_EQ(filesInDatedFolder().size(), 2u) << "nothing of the song in hand, nothing after it";
     EXPECT_FALSE(ProgressWindow::exists());
     EXPECT_FALSE(NewCopyThread::isRunActive());
-    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    EXPECT_EQ(notAddedReport(), left) << "the song in hand is one of those the device took, not a failure of its own";
 }
 
 TEST_F(PhoneAdd, TheSongsFetchedAreFlushedToTheDriveAtTheEnd)

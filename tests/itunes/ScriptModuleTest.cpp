@@ -1,6 +1,7 @@
 // The script service: value encoding, the add-song lines each switch writes, the runner step
 // with its one retry and its log, and the frozen test.
 
+#include "itunes/LibrarySearch.h"
 #include "itunes/iTunesScriptModule.h"
 #include "shell/Module1.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,13 @@ std::vector<std::string> linesOf(const std::string& script)
         from = end + 1;
     }
     return lines;
+}
+
+// A script written out with "\n" for its line ends, which are carriage returns.
+std::string literal(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', '\r');
+    return text;
 }
 
 fs::path desktop()
@@ -88,6 +97,9 @@ TEST(AddSongScript, WritesTheLinesTheSwitchesAsk)
         {"empty rating, no dates", true, true, "", "", "", {"set new_track's rating to 0", name, artist, album}},
         {"five stars, tags kept", true, false, "5", "", "1", {"set new_track's rating to 100", "set new_track's played count to 1"}},
         {"nothing preserved", false, true, "5", "1/2/08", "3", {}},
+        // A damaged rating byte of 255 reads as 12.75 stars: the library's scale ends at 100.
+        {"more than five stars", true, false, "12.75", "", "", {"set new_track's rating to 100"}},
+        {"fewer than none", true, false, "-2", "", "", {"set new_track's rating to 0"}},
         {"a quote in a date", true, false, "", "a\"b\\c", "", {"set new_track's rating to 0", "set new_track's played date to date \"a\\\"b\\\\c\""}},
     };
     for (const Case& c : cases) {
@@ -182,4 +194,57 @@ TEST_F(RunScriptTest, WithoutLoggingNothingIsWrittenAndScriptsRunTheSame)
     iTunesScriptModule::RunScript(runner, iTunesScriptModule::PlaylistScript("Q"), log, true);
     EXPECT_NE(musiclibrary::MusicLibrary::shared().userPlaylist("Q"), nullptr);
     EXPECT_TRUE(fs::is_empty(desktop()));
+}
+
+TEST(ScriptTexts, TheScriptsOtherThanAddSongAreExactlyTheseTexts)
+{
+    const std::string header = "tell application \"iTunes\"\nTry\nwith timeout of 20 seconds\nactivate\nend timeout\non error\n"
+                               "return \"iTunesIsFrozenMsg1\" as Unicode text\nend try\n";
+    EXPECT_EQ(iTunesScriptModule::ScriptHeader("activate"), literal(header));
+    const std::string name = data("00500020002600200051");
+    EXPECT_EQ(iTunesScriptModule::PlaylistScript("P & Q"),
+              literal(header + "if exists (some user playlist whose name is " + name + ") then\n"
+                               "set iTunesList to user playlist " + name + "\nelse\n"
+                               "set iTunesList to make new user playlist with properties {name:" + name + "}\n"
+                               "end if\nreveal iTunesList\nend tell\n"));
+    EXPECT_EQ(iTunesScriptModule::DeletePlaylistScript("P & Q"),
+              literal(header + "set iTunesList to delete user playlist " + name + "\nend tell\n"));
+
+    const std::string item = "(item i of thematches)";
+    auto search = [&](const std::string& artistLine, const std::string& albumLine, const std::string& found) {
+        return literal(
+            "set searchalbum to " + data("0042") + "\nset searchartist to " + data("0041") + "\nset searchsong to " +
+            data("004E") + "\nset searchtrack to 7\nset searchtime to 185\nset searchrate to 128\nset searchkind to " +
+            data("004B") + "\nset thematch to missing value\n\n"
+            "tell application \"iTunes\"\nTry\nwith timeout of 20 seconds\nset versionNum to version\nend timeout\non error\n"
+            "return \"iTunesIsFrozenMsg1\" as Unicode text\nend try\n"
+            "set thematches to search library playlist 1 for searchsong only songs\n"
+            "repeat with i from 1 to (count thematches)\n"
+            "if (name of " + item + " is searchsong) or (my trim_line(name of " + item + ", \" \", 2) is searchsong) then\n" +
+            artistLine + albumLine +
+            "if track number of " + item + " is searchtrack then\n"
+            "if ((duration of " + item + ") div 1 is searchtime) or ((duration of " + item + ") div 1 is searchtime - 1) or "
+            "((duration of " + item + ") div 1 is searchtime + 1) then\n"
+            "if bit rate of " + item + " is searchrate then\n"
+            "if kind of " + item + " is searchkind then\n"
+            "set thematch to " + item + "\n" + found +
+            "exit repeat\nend if\nend if\nend if\nend if\nend if\nend if\nend if\nend repeat\nend tell\n"
+            "return \"item not found\"\n\n"
+            "on trim_line(this_text, trim_chars, trim_indicator)\n-- 0 = beginning, 1 = end, 2 = both\n"
+            "set x to the length of the trim_chars\n-- TRIM BEGINNING\nif the trim_indicator is in {0, 2} then\n"
+            "repeat while this_text begins with the trim_chars\ntry\n"
+            "set this_text to characters (x + 1) thru -1 of this_text as string\non error\n"
+            "-- the text contains nothing but the trim characters\nreturn \"\"\nend try\nend repeat\nend if\n"
+            "-- TRIM ENDING\nif the trim_indicator is in {1, 2} then\nrepeat while this_text ends with the trim_chars\ntry\n"
+            "set this_text to characters 1 thru -(x + 1) of this_text as string\non error\n"
+            "-- the text contains nothing but the trim characters\nreturn \"\"\nend try\nend repeat\nend if\n"
+            "return this_text\nend trim_line\n");
+    };
+    const itunes::SearchValues values{"B", "A", "N", "07", "128 kbps", "K", 185999};
+    EXPECT_EQ(itunes::searchScript(values, itunes::SearchTwin::Add),
+              search("if artist of " + item + " is searchartist then\n", "if album of " + item + " is searchalbum then\n",
+                     "return \"item found\"\n"));
+    EXPECT_EQ(itunes::searchScript(values, itunes::SearchTwin::Clone),
+              search("if artist of " + item + " is searchartist then\n", "if album of " + item + " is searchalbum then\n",
+                     "return thematch\n"));
 }

@@ -4,12 +4,15 @@
 #include "itunes/AppleScriptErrorWindow.h"
 #include "itunes/iTunesLibrary.h"
 
+#include "platform/musiclibrary/MusicLibrary.h"
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 
 #include "copy/CopyTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace seam = platform::testing;
 
@@ -40,6 +43,8 @@ TEST(AddtoiTunesWindow, OKRunsTheAddCommandAndStaysCancelChangesNothing)
 {
     copytest::mainWindow();
     seam::resetScript();
+    // No library file anywhere: the running library's own is taken away.
+    std::filesystem::remove(musiclibrary::MusicLibrary::shared().libraryFilePath());
     SongModule::iTunesXMLLocation = nullptr;
     SongModule::DontShowAddDialog = false;
 

@@ -136,9 +136,11 @@ std::string isoDate(double localSeconds1904)
 {
     const platform::Date d = platform::Date::fromTotalSeconds(localSeconds1904);
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(d.unixTime(), QTimeZone::utc());
-    return utc.toString(Qt::ISODate).toStdString();
+    // The property-list form, which every reader of this file wants: "Z", never "+00:00".
+    return utc.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")).toStdString();
 }
 
+// Both "Z" and a numeric offset are read, so files written before are read too.
 std::optional<double> dateFromIso(const QString& text)
 {
     const QDateTime utc = QDateTime::fromString(text, Qt::ISODate);
@@ -402,6 +404,9 @@ void MusicLibrary::flush()
 
 bool MusicLibrary::save()
 {
+    // A file that did not read whole holds more than the library does: it is never replaced.
+    if (m_damaged)
+        return false;
     std::string out;
     out.reserve(512 + m_tracks.size() * 900);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -478,17 +483,58 @@ bool MusicLibrary::save()
     return true;
 }
 
+bool MusicLibrary::readAgainIfChanged()
+{
+    if (!m_damaged)
+        return true;
+    const QFileInfo info(q(m_filePath));
+    if (info.size() == m_damagedSize && info.lastModified().toMSecsSinceEpoch() == m_damagedChanged)
+        return false;
+    m_damaged = false;
+    m_nextId = 1000;
+    load();
+    return !m_damaged;
+}
+
 void MusicLibrary::load()
 {
+    {
+        const QFileInfo info(q(m_filePath));
+        m_damagedSize = info.exists() ? info.size() : -1;
+        m_damagedChanged = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
+    }
     QFile file(q(m_filePath));
     if (!file.open(QIODevice::ReadOnly)) {
+        // Only a file that is not there is made new; one that cannot be read is left alone.
+        if (QFileInfo::exists(q(m_filePath)) || QFileInfo(q(m_filePath)).isSymLink()) {
+            m_damaged = true;
+            return;
+        }
         m_dirty = true;
         flush();
         return;
     }
+    // Whatever the reader stops at, the file is kept as it is and nothing is added to it.
+    struct MarkDamaged {
+        MusicLibrary& library;
+        QXmlStreamReader& xml;
+        bool whole = false;
+        ~MarkDamaged()
+        {
+            if (!whole || xml.hasError()) {
+                library.m_damaged = true;
+                library.m_tracks.clear();
+                library.m_trackById.clear();
+                library.m_trackByPath.clear();
+                library.m_byName.clear();
+                library.m_playlists.clear();
+            }
+        }
+    };
     // A tolerant reader of the property list: the top-level "Tracks" dictionary and the
     // "Playlists" array; anything it does not know is passed over.
     QXmlStreamReader xml(&file);
+    MarkDamaged damage{*this, xml};
     using Dict = std::map<QString, QString>;
     auto readDict = [&xml](Dict& into, std::vector<int64_t>* items) {
         QString currentKey;
@@ -537,8 +583,11 @@ void MusicLibrary::load()
                 Dict d;
                 readDict(d, nullptr);
                 Track t;
-                t.id = d[QStringLiteral("Track ID")].toLongLong();
-                if (t.id <= 0 || m_trackById.count(t.id))
+                bool isNumber = false;
+                t.id = d[QStringLiteral("Track ID")].toLongLong(&isNumber);
+                if (!isNumber || t.id <= 0 || t.id > kMaxId)
+                    return;
+                if (m_trackById.count(t.id))
                     continue;
                 t.name = d[QStringLiteral("Name")].toStdString();
                 t.artist = d[QStringLiteral("Artist")].toStdString();
@@ -571,6 +620,8 @@ void MusicLibrary::load()
                 readDict(d, &p.trackIds);
                 p.name = d[QStringLiteral("Name")].toStdString();
                 p.id = d[QStringLiteral("Playlist ID")].toLongLong();
+                if (p.id > kMaxId)
+                    return;
                 if (p.id <= 0)
                     p.id = m_nextId;
                 m_nextId = std::max(m_nextId, p.id + 1);
@@ -581,6 +632,10 @@ void MusicLibrary::load()
             xml.skipCurrentElement();
         }
     }
+    // What follows the top dictionary must read too: the file is whole only to its end.
+    while (!xml.atEnd())
+        xml.readNext();
+    damage.whole = true;
 }
 
 } // namespace musiclibrary

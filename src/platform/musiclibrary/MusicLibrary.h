@@ -10,6 +10,7 @@
 // anything or yields.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@
 class QTimer;
 
 namespace musiclibrary {
+
+struct CompiledScript;
 
 struct Track {
     int64_t id = 0;
@@ -46,12 +49,23 @@ struct Playlist {
 // Ids of the one source and the library playlist, as references to tracks name them.
 inline constexpr int64_t kSourceId = 41;
 inline constexpr int64_t kLibraryPlaylistId = 42;
+// The largest track or playlist id a library file may hold; a larger one is damage.
+inline constexpr int64_t kMaxId = 0x7fffffff;
 
 class MusicLibrary {
 public:
-    // The process's library, loaded from its file on first use (an empty library when there is
-    // none or it cannot be read), with its file and music folder created when missing.
+    // The process's library, loaded from its file on first use, with its file and music folder
+    // created when missing. A file that is there but does not read whole is kept as it is and
+    // leaves the library empty and refusing changes (see readWhole()).
     static MusicLibrary& shared();
+
+    // False when the library's file is there but did not read whole (it cannot be opened, is no
+    // property list, breaks off, or holds an id out of range). Such a file is never written
+    // over: the library stays empty and takes no change until it reads whole.
+    bool readWhole() const { return !m_damaged; }
+    // A library whose file did not read whole reads it again once it has changed (the user
+    // repaired or replaced it); true when it now reads whole.
+    bool readAgainIfChanged();
 
     // The library's file and its music folder (POSIX paths).
     std::string libraryFilePath() const { return m_filePath; }
@@ -104,6 +118,8 @@ public:
     unsigned frozenLaterKinds = 0;
     int answersBeforeFrozen = 0;
     int frontRequests = 0;
+    // Called as each script is about to be answered: a test sees what the program shows then.
+    std::function<void(const CompiledScript&)> beforeScript;
     static void forget();
 
     ~MusicLibrary();
@@ -126,6 +142,10 @@ private:
     std::vector<Playlist> m_playlists;
     int64_t m_nextId = 1000;
     bool m_dirty = false;
+    bool m_damaged = false;
+    // The damaged file as it was read: its size and time of change.
+    int64_t m_damagedSize = -1;
+    int64_t m_damagedChanged = 0;
     double m_lastSaveAt = 0;
     int m_saveCount = 0;
     std::unique_ptr<QTimer> m_saveTimer;

@@ -27,11 +27,17 @@ inline void thaw()
     MusicLibrary::shared().frozen = false;
     MusicLibrary::shared().frozenKinds = 0;
     MusicLibrary::shared().frozenLaterKinds = 0;
+    MusicLibrary::shared().beforeScript = nullptr;
 }
 inline int frontRequests() { return MusicLibrary::shared().frontRequests; }
-// Writes what is pending and forgets the library; the next use loads it from its file again.
+// Calls `watch` as each script is about to be answered (an empty function stops it).
+inline void watchScripts(std::function<void(const CompiledScript&)> watch)
+{
+    MusicLibrary::shared().beforeScript = std::move(watch);
+}
 // Forgets the library and deletes its file and music folder: the next use starts empty.
 void startEmpty();
+// Writes what is pending and forgets the library; the next use loads it from its file again.
 inline void reload()
 {
     MusicLibrary::shared().flush();

@@ -433,6 +433,8 @@ std::optional<CompiledScript> compileScript(const std::string& text)
 ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
 {
     using Kind = CompiledScript::Kind;
+    if (library.beforeScript)
+        library.beforeScript(script);
     if (script.kind == Kind::BringToFront) {
         ++library.frontRequests;
         return {};
@@ -444,6 +446,9 @@ ScriptOutcome executeScript(const CompiledScript& script, MusicLibrary& library)
         library.frozenKinds |= kindBit;
     if (library.frozen || (library.frozenKinds & kindBit) != 0)
         return {quotedText("iTunesIsFrozenMsg1"), kNoScriptError};
+
+    if (!library.readAgainIfChanged() && script.kind != Kind::Search)
+        return {std::string(), kLibraryNotRead};
 
     switch (script.kind) {
     case Kind::Playlist: {

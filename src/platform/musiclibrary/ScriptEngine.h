@@ -48,6 +48,8 @@ enum ScriptError : int32_t {
     kFileNotFound = -43,
     kBadDate = -30720,
     kNothingCompiled = -2753,
+    // The library's file did not read whole, so the library takes no change.
+    kLibraryNotRead = -39,
 };
 
 std::optional<CompiledScript> compileScript(const std::string& text);

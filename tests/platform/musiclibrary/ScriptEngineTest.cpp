@@ -20,8 +20,11 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <regex>
 #include <set>
 
 namespace lib = musiclibrary;
@@ -354,4 +357,123 @@ TEST_F(ScriptEngine, AnAddedFileGivesTheTagsAndPropertiesTagLibReadsFromIt)
     EXPECT_EQ(library().tracks().front().trackNumber, 9);
     EXPECT_EQ(library().tracks().front().kind, "WAV audio file");
     EXPECT_EQ(library().tracks().back().kind, "MPEG audio file");
+}
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+} // namespace
+
+TEST_F(ScriptEngine, ALibraryFileThatDoesNotReadWholeIsNeverWrittenOver)
+{
+    // Ten tracks and a playlist, as the library writes them.
+    run(iTunesScriptModule::PlaylistScript("Mix"));
+    for (int k = 0; k < 10; ++k)
+        ASSERT_EQ(run(iTunesScriptModule::AddSongScript("Mix", makeFile("s" + std::to_string(k) + ".mp3"), "", "", "", "T" +
+                                                            std::to_string(k), "A", "B"))
+                      .error,
+                  0);
+    lib::testing::reload();
+    const std::string file = library().libraryFilePath();
+    const std::string good = readText(file);
+    ASSERT_EQ(library().tracks().size(), 10u);
+    ASSERT_TRUE(library().readWhole());
+
+    auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string firstId = std::to_string(library().tracks()[0].id);
+    const std::string playlistId = std::to_string(library().playlists()[0].id);
+    const struct {
+        const char* caseName;
+        std::string text;
+    } cases[] = {
+        {"a bare & in a name", replaced("<string>T2</string>", "<string>T2 & co</string>")},
+        {"cut off in the middle", good.substr(0, good.size() / 2)},
+        {"no property list", "just text"},
+        {"a track id that overflows", replaced("<integer>" + firstId + "</integer>", "<integer>9223372036854775807</integer>")},
+        {"a playlist id that overflows",
+         replaced("<key>Playlist ID</key><integer>" + playlistId + "</integer>",
+                  "<key>Playlist ID</key><integer>9223372036854775807</integer>")},
+        {"a track id that is no number", replaced("<integer>" + firstId + "</integer>", "<integer>12x</integer>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        lib::MusicLibrary::forget();
+        writeText(file, c.text);
+        EXPECT_FALSE(library().readWhole());
+        EXPECT_TRUE(library().tracks().empty()) << "no part of a damaged file is taken for the library";
+        // Every change is refused, and the file stays as it is, whatever is written.
+        EXPECT_EQ(run(iTunesScriptModule::PlaylistScript("Mix")).error, lib::kLibraryNotRead);
+        EXPECT_EQ(run(iTunesScriptModule::AddSongScript("Mix", makeFile("new.mp3"), "", "", "", "", "", "")).error,
+                  lib::kLibraryNotRead);
+        EXPECT_EQ(run(iTunesScriptModule::DeletePlaylistScript("Mix")).error, lib::kLibraryNotRead);
+        lib::testing::reload();
+        EXPECT_EQ(readText(file), c.text);
+    }
+
+    // Mended while the library runs, it is read again at the next change, and takes it.
+    lib::MusicLibrary::forget();
+    writeText(file, cases[0].text);
+    ASSERT_FALSE(library().readWhole());
+    writeText(file, good);
+    EXPECT_EQ(run(iTunesScriptModule::PlaylistScript("Other")).error, 0);
+    EXPECT_TRUE(library().readWhole());
+    EXPECT_EQ(library().tracks().size(), 10u);
+    EXPECT_EQ(library().playlists().size(), 2u);
+}
+
+TEST_F(ScriptEngine, TheLibraryFileIsAPropertyListThatOtherReadersTake)
+{
+    run(iTunesScriptModule::PlaylistScript("P"));
+    ASSERT_EQ(run(iTunesScriptModule::AddSongScript("P", makeFile("a & b.mp3"), "3", "1/31/08  3:04 PM", "2", "Név & co",
+                                                    "Art", "Alb"))
+                  .error,
+              0);
+    const std::optional<double> played = library().tracks().back().playDate;
+    lib::testing::reload();
+    const std::string file = library().libraryFilePath();
+    const std::string text = readText(file);
+
+    // Every date in the property-list form: YYYY-MM-DDTHH:MM:SSZ.
+    const std::regex date("<date>([^<]*)</date>");
+    const std::regex plistDate("\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z");
+    int dates = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), date); it != std::sregex_iterator(); ++it, ++dates)
+        EXPECT_TRUE(std::regex_match((*it)[1].str(), plistDate)) << (*it)[1].str();
+    EXPECT_EQ(dates, 2) << "the date added and the play date";
+    EXPECT_EQ(library().tracks().back().playDate, played);
+
+    // A file an earlier version wrote with numeric offsets reads the same.
+    lib::MusicLibrary::forget();
+    writeText(file, std::regex_replace(text, std::regex("Z</date>"), "+00:00</date>"));
+    ASSERT_TRUE(library().readWhole());
+    EXPECT_EQ(library().tracks().back().playDate, played);
+    lib::MusicLibrary::forget();
+    writeText(file, text);
+
+    // An independent reader of the format, where there is one.
+    if (std::system("python3 -c 'import plistlib' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3 with plistlib here";
+    const std::string check = "python3 -c 'import plistlib,sys,datetime\n"
+                              "d=plistlib.load(open(sys.argv[1],\"rb\"))\n"
+                              "t=list(d[\"Tracks\"].values())[0]\n"
+                              "assert isinstance(t[\"Play Date UTC\"],datetime.datetime)\n"
+                              "assert t[\"Name\"]==\"N\\u00e9v & co\"\n"
+                              "assert d[\"Playlists\"][0][\"Name\"]==\"P\"' \"" +
+                              file + "\"";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "plistlib refuses the file:\n" << text;
 }
