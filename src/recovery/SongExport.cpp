@@ -39,10 +39,23 @@ void writeLine(platform::TextOutputStream& out, platform::Listbox& list, int col
     }
 }
 
-// The hidden name under which the export is written before it takes its final name.
-std::string partialName(const std::string& finalName)
+// A free hidden name beside the chosen file under which the export is written before it takes
+// its final name. A name already taken belongs to someone else (a planted link among them) and
+// is left alone; nil when none is free.
+platform::FolderItemRef partialBeside(const platform::FolderItemRef& destination)
 {
-    return "." + finalName + ".melodrift-partial";
+    platform::FolderItemRef folder = destination->Parent();
+    if (folder.isNil())
+        return nullptr;
+    const std::string stem = "." + destination->Name.get() + ".melodrift-partial";
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        platform::FolderItemRef item = folder->Child(attempt == 1 ? stem : stem + "-" + std::to_string(attempt));
+        if (item.isNil())
+            return nullptr;
+        if (!item->Exists())
+            return item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -69,8 +82,7 @@ void ExportCurrentList()
     platform::FolderItemRef destination = platform::GetSaveFolderItem("any", "Melodrift Export.tab");
     if (destination.isNil())
         return;
-    platform::FolderItemRef folder = destination->Parent();
-    platform::FolderItemRef partial = folder.isNil() ? nullptr : folder->Child(partialName(destination->Name.get()));
+    platform::FolderItemRef partial = partialBeside(destination);
 
     ProgressWindow::instance().Show();
     ProgressWindow::instance().ProgressBar1.Maximum = rows;

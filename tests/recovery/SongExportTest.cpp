@@ -162,4 +162,43 @@ TEST_F(SongExportTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     EXPECT_EQ(copytest::namesIn(scratch.path()), std::vector<std::string>{"old.tab"});
 }
 
+TEST_F(SongExportTest, ALinkOrFilePlantedBesideTheChosenFileIsNeitherFollowedNorOverwritten)
+{
+    copytest::addSongRow(window->ListBox1, {"1", "Song"});
+    copytest::ScratchFolder elsewhere;
+    const fs::path outside = elsewhere.path() / "outside.txt";
+    struct Case {
+        const char* name;
+        const char* at;   // where the test plants it
+        bool link;
+    };
+    const Case cases[] = {{"link at the hidden name", ".x.tab.melodrift-partial", true},
+                          {"file at the hidden name", ".x.tab.melodrift-partial", false},
+                          {"link at the chosen name", "x.tab", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copytest::ScratchFolder folder;
+        copytest::writeFile(outside, "outside content");
+        if (c.link)
+            fs::create_symlink(outside, folder.path() / c.at);
+        else
+            copytest::writeFile(folder.path() / c.at, "someone else's");
+
+        exportTo(folder.path() / "x.tab");
+
+        EXPECT_EQ(copytest::readFile(outside), "outside content");
+        EXPECT_FALSE(fs::is_symlink(folder.path() / "x.tab"));
+        EXPECT_EQ(copytest::readFile(folder.path() / "x.tab").substr(0, header().size()), header());
+        // What was planted beside the export is still there as it was.
+        const std::string at = c.at;
+        if (at != "x.tab") {
+            EXPECT_EQ(copytest::namesIn(folder.path()), (std::vector<std::string>{at, "x.tab"}));
+            EXPECT_EQ(fs::is_symlink(folder.path() / at), c.link);
+            EXPECT_EQ(copytest::readFile(folder.path() / at), c.link ? "outside content" : "someone else's");
+        } else {
+            EXPECT_EQ(copytest::namesIn(folder.path()), std::vector<std::string>{"x.tab"});
+        }
+    }
+}
+
 } // namespace
