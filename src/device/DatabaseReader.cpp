@@ -154,6 +154,7 @@ void MainWindow::BuildNewList()
         Module1::aSongs = platform::TextTable();
         SongModule::aSongDateAML = {};
         SongModule::aSongsTime = {};
+        SongModule::aSongsSize = {};
         SongModule::aSongsName = {};
 
         ListBox1.DeleteAllRows();
@@ -171,7 +172,7 @@ void MainWindow::BuildNewList()
 
         device::SongTables tables{Module1::aSongs,          SongModule::aSongsName, SongModule::aSongsTime,
                                   SongModule::aSongDateAML, SongModule::aSongsNum,  SongModule::isAlreadyIniTunes,
-                                  Module1::aArtist,         Module1::aAlbum};
+                                  Module1::aArtist,         Module1::aAlbum,          &SongModule::aSongsSize};
         device::TrackReadOptions options;
         options.columns = device::SongColumns::fromModules();
         options.composerFiltered = Module1::IsComposerFiltered;
