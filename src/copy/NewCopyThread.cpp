@@ -167,6 +167,7 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
 {
     m_notCopied.clear();
     m_folderNames.clear();
+    m_sourcesTaken.clear();
     m_copiedRows.clear();
     m_flushSeconds = 0;
     // The device's volume is looked up once: the volume list is read from the system on every
@@ -349,6 +350,16 @@ void NewCopyThread::copyOneSong(int32_t row)
         source = openSongSource(row, location);
         if (!source)
             return;
+    }
+
+    // One source file is one copy within a run, however often the selection holds it (two
+    // playlists that share songs, a playlist that lists a song twice, a link to another song).
+    const std::string sourceKey =
+        phone ? "phone:" + MobileDevice::devicePathFromLocation(location)
+              : std::to_string(source->device()) + ":" + std::to_string(source->inode());
+    if (sourceKey != "phone:" && !m_sourcesTaken.insert(sourceKey).second) {
+        showProgress(row);
+        return;
     }
 
     // The folder, and a name in it that no earlier song of this run has been given. The k-th

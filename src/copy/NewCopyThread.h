@@ -129,6 +129,9 @@ private:
     bool m_addToLibrary = false;
     std::vector<NotCopied> m_notCopied;
     std::map<std::pair<uint64_t, uint64_t>, FolderNames> m_folderNames;
+    // The source files this copy loop has taken on: the device and inode of a mounted device's
+    // file, the path of a phone's.
+    std::set<std::string> m_sourcesTaken;
     // The chosen folder, opened once per copy loop; every song's folder is opened from it.
     platform::OpenFolderRef m_destination;
     // Small songs are copied while the next ones are prepared: the copies under way, oldest first.

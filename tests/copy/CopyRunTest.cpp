@@ -295,6 +295,27 @@ TEST_F(CopyRunTest, GivesASecondSongWithTheSamePathTheNextFreeName)
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(CopyRunTest, CopiesASourceFileOnceHoweverOftenTheSelectionHoldsIt)
+{
+    // The same song twice (two playlists that share it), and a third row that reaches the same
+    // file through a link on the device.
+    showSongs({{"Band", "Live", "Intro", "03", "AAAA.mp3"},
+               {"Band", "Live", "Intro", "03", "AAAA.mp3"},
+               {"Band", "Live", "Intro (linked)", "03", "LINK.mp3", 2000, /*present=*/false},
+               {"Band", "Live", "Outro", "04", "BBBB.mp3"}});
+    fs::create_symlink("AAAA.mp3", deviceFile({"", "", "", "", "LINK.mp3"}));
+    for (const bool copyOver : {false, true}) {
+        SCOPED_TRACE(copyOver ? "copy over" : "keep existing");
+        Module1::copyOverOrig = copyOver;
+        copyInto(scratch / "dest");
+        EXPECT_EQ(filesUnder(scratch / "dest"), (std::vector<std::string>{"Band/Live/03_Intro.mp3", "Band/Live/04_Outro.mp3"}));
+        EXPECT_EQ(readFile(scratch / "dest" / "Band" / "Live" / "03_Intro.mp3"), readFile(deviceFile({"", "", "", "", "AAAA.mp3"})));
+        EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        expectRunLeftNothingBehind();
+        seam::resetScript();
+    }
+}
+
 TEST_F(CopyRunTest, KeepsSongsWithHostileTagsInsideTheChosenFolder)
 {
     Module1::changeCharsForPC = false;
@@ -638,7 +659,9 @@ TEST_F(CopyRunTest, RefusesSourcesThatLeaveTheDeviceOrAreNoSongFiles)
                {"A", "X", "Linked inside", "4", "INSD.mp3", 0, false}});
     fs::create_symlink(scratch / "private.txt", music / "LINK.mp3");
     ASSERT_EQ(mkfifo((music / "FIFO.mp3").c_str(), 0600), 0);
-    fs::create_symlink("AAAA.mp3", music / "INSD.mp3");
+    // A link that stays on the device is followed; it leads to a song file no other row names.
+    writeFile(music / "OTHR.mp3", "a song only the link reaches");
+    fs::create_symlink("OTHR.mp3", music / "INSD.mp3");
 
     seam::expectMessageBox("Source not valid.", 1);
     seam::expectMessageBox("Source not valid.", 1);
