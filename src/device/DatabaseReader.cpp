@@ -7,6 +7,7 @@
 #include "device/SongModule.h"
 #include "device/TrackReader.h"
 
+#include "browser/BrowserState.h"
 #include "browser/PlaylistWindow.h"
 #include "mobiledevice/MobileDevice.h"
 #include "shell/MainWindow.h"
@@ -155,6 +156,7 @@ void MainWindow::BuildNewList()
         SongModule::aSongDateAML = {};
         SongModule::aSongsTime = {};
         SongModule::aSongsSize = {};
+        Module1::mainListHoldsRecoveredRows = false;
         SongModule::aSongsName = {};
 
         ListBox1.DeleteAllRows();

@@ -6,6 +6,7 @@
 #include "device/ReadPlaylistsThread.h"
 #include "device/TrackReader.h"
 
+#include "browser/BrowserState.h"
 #include "browser/PlaylistWindow.h"
 #include "mobiledevice/MobileDevice.h"
 #include "shell/MainWindow.h"
@@ -146,6 +147,7 @@ void MainWindow::EraseInterface()
     MovieText.Text = "No song Selected";
     OpenMovieButton.Visible = false;
     Module1::aSongs = platform::TextTable();
+    Module1::mainListHoldsRecoveredRows = false;
     Module1::aPlaylists = {};
     // A playlist read still running belongs to what was just cleared.
     ReadPlaylistsThread::startNewGeneration();
