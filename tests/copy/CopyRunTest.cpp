@@ -984,19 +984,35 @@ TEST_F(CopyRunTest, KeepsSongsApartOnADriveThatFoldsLetterCaseAndNormalForm)
     copyToCaseFoldingDrive(*this, scratch / "folding", scratch / "folding-backing");
 }
 
+// A FAT drive, as the test's own FUSE drive with FAT's rules stands for it, so that every machine
+// with FUSE runs it; and a real FAT image too where the kernel can mount one.
 TEST_F(CopyRunTest, KeepsSongsApartOnAFatDrive)
 {
-    if (!kernelHasFileSystem("vfat"))
-        GTEST_SKIP() << "this kernel cannot mount a FAT drive (no vfat)";
-    if (std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+    {
+        SCOPED_TRACE("a drive with FAT's rules");
+        CaseFoldingDrive drive(scratch / "fat-rules", scratch / "fat-rules-backing", CaseFoldingDrive::Rules::Fat);
+        if (!drive.mounted())
+            GTEST_SKIP() << drive.unavailableReason();
+        const platform::FolderResult root = platform::openFolder((scratch / "fat-rules").string());
+        const platform::NameComparison how = platform::probeNameComparison(root.folder);
+        EXPECT_TRUE(how.ignoresCase);
+        EXPECT_FALSE(how.normalises);
+        EXPECT_EQ(::mkdir((scratch / "fat-rules" / "What?").c_str(), 0755), -1);
+        EXPECT_EQ(errno, EINVAL);
+        copyToCaseFoldingDrive(*this, scratch / "fat-rules", scratch / "fat-rules-backing");
+    }
+
+    if (!kernelHasFileSystem("vfat") || std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0)
+        return;
+    SCOPED_TRACE("a FAT image");
+    clearSongLists(*window);
     const fs::path image = scratch / "fat.img";
     const fs::path drive = scratch / "fat";
     fs::create_directories(drive);
     const std::string make = "truncate -s 16M '" + image.string() + "' && mkfs.vfat -q '" + image.string() +
                              "' && mount -o loop,utf8 '" + image.string() + "' '" + drive.string() + "'";
     if (std::system(make.c_str()) != 0)
-        GTEST_SKIP() << "this machine does not let the tests mount a FAT image";
+        return;
     struct Unmount {
         fs::path drive;
         ~Unmount() { ::umount2(drive.c_str(), MNT_DETACH); }
