@@ -21,6 +21,7 @@ inline constexpr const char* kReasonSourceNotValid = "its path on the iPod is no
 inline constexpr const char* kReasonSourceMissing = "its file is missing on the iPod";
 inline constexpr const char* kReasonSourceOutside = "its path on the iPod is a link that leads off the iPod";
 inline constexpr const char* kReasonSourceNotAFile = "what stands at its path on the iPod is not a song file";
+inline constexpr const char* kReasonDeviceGone = "the iPod was no longer connected";
 inline constexpr const char* kReasonSourceShort = "its file on the iPod ended before its full length was read";
 inline constexpr const char* kReasonNoFolder = "its folder could not be created";
 inline constexpr const char* kReasonLinkedFolder =
@@ -32,7 +33,6 @@ inline constexpr const char* kReasonCopyFailed = "the copy failed (the file coul
 inline constexpr const char* kReasonTargetIsLink =
     "a link stands at its name in the destination folder, and nothing is written through a link";
 inline constexpr const char* kReasonCancelled = "the copy was cancelled before it";
-inline constexpr const char* kReasonDeviceGone = "the iPod was disconnected before it was copied";
 // Heads the report of a run the device left.
 inline constexpr const char* kDeviceGone = "The iPod was disconnected, so the copy stopped.";
 
