@@ -213,7 +213,7 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
     // When there is a report, it counts every song not copied, also those a cancel stopped; a
     // device that left is always said, with the songs it took.
     if (m_deviceLeft || (Module1::CancelList && !m_notCopied.empty()))
-        for (int32_t row = 0; row <= copyListPointer - 1; ++row)
+        for (int32_t row = 0; row < static_cast<int32_t>(m_settled.size()); ++row)
             if (!m_settled[static_cast<size_t>(row)])
                 addNotCopied(row, m_deviceLeft ? copy::kReasonDeviceGone : copy::kReasonCancelled);
 
