@@ -84,6 +84,10 @@ void SearchThread::Event_Run()
     if (playlistChosen) {
         sourceList = &window.ListBox1d;
         place = &window.ListBox1d;
+    } else if (Module1::mainListHoldsRecoveredRows) {
+        // Songs recovered from a damaged database live only in the main list: there is no song
+        // table behind them, so the search walks what the list shows.
+        sourceList = &window.ListBox1;
     } else if (!Module1::mainListboxWasVisible) {
         sourceList = &window.ListBox1b;
     }

@@ -10,6 +10,7 @@
 
 namespace Module1 {
 bool mainListboxWasVisible = false;
+bool mainListHoldsRecoveredRows = false;
 }
 
 namespace browser {

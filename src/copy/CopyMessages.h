@@ -30,6 +30,11 @@ inline constexpr const char* kReasonNameTooLong = "the destination drive refused
 inline constexpr const char* kReasonNoFreeName = "no free numbered name was left for it";
 inline constexpr const char* kReasonNotFlushed = "it could not be written to the destination drive to the end";
 inline constexpr const char* kReasonCopyFailed = "the copy failed (the file could not be read, or the disk is full)";
+inline constexpr const char* kReasonTargetIsLink =
+    "a link stands at its name in the destination folder, and nothing is written through a link";
+inline constexpr const char* kReasonCancelled = "the copy was cancelled before it";
+// Heads the report of a run the device left.
+inline constexpr const char* kDeviceGone = "The iPod was disconnected, so the copy stopped.";
 
 // Why a read of the device or a write to the destination failed, for an errno value.
 std::string readFailure(int error);

@@ -167,7 +167,10 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
 {
     m_notCopied.clear();
     m_folderNames.clear();
+    m_sourcesTaken.clear();
     m_copiedRows.clear();
+    m_settled.assign(static_cast<size_t>(std::max(copyListPointer, 0)), false);
+    m_deviceLeft = false;
     m_flushSeconds = 0;
     // The device's volume is looked up once: the volume list is read from the system on every
     // look-up, and a volume that went away mid-run must not be replaced by whichever volume then
@@ -176,6 +179,10 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
     m_deviceRoot = m_fromPhone ? nullptr : Module1::searchedVolume(Module1::currentiPod);
     m_deviceMount = m_deviceRoot.isNil() ? platform::MountedVolume{}
                                          : Module1::searchedVolumes[static_cast<size_t>(Module1::currentiPod)];
+    // A device unplugged before the copy began has no volume any more: that is said once, not
+    // asked about for every song.
+    if (!m_fromPhone && m_deviceRoot.isNil() && Module1::iPodFound)
+        m_deviceLeft = true;
     // Every song's folder is opened from the chosen folder's handle, level by level, so nothing
     // that changes under a path during the run can lead a write elsewhere.
     m_destination = destination.isNil() ? nullptr : platform::openFolder(destination->POSIXPath()).folder;
@@ -191,6 +198,8 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
     } stopCopiesLeft{m_underWay};
     m_bytesUnderWay = 0;
     for (int32_t row = 0; row <= copyListPointer - 1; ++row) {
+        if (m_deviceLeft || Module1::CancelList)
+            break;
         // A failure inside one song is that song's failure: the others are still copied.
         try {
             copyOneSong(row);
@@ -202,6 +211,13 @@ void NewCopyThread::copySongs(const FolderItemRef& destination)
         platform::Yield();
     }
     collectCopies(0, 0);
+
+    // When there is a report, it counts every song not copied, also those a cancel stopped; a
+    // device that left is always said, with the songs it took.
+    if (m_deviceLeft || (Module1::CancelList && !m_notCopied.empty()))
+        for (int32_t row = 0; row < static_cast<int32_t>(m_settled.size()); ++row)
+            if (!m_settled[static_cast<size_t>(row)])
+                addNotCopied(row, m_deviceLeft ? copy::kReasonDeviceGone : copy::kReasonCancelled);
 
     // The copies are on the disk, not only in the page cache, before the run says it is done: a
     // drive unplugged right after keeps them whole.
@@ -265,12 +281,34 @@ constexpr int64_t kBytesAhead = 4 * 1048576;
 
 void NewCopyThread::addNotCopied(int32_t row, const std::string& reason)
 {
+    settle(row);
     m_notCopied.push_back(NotCopied{row, reason});
+}
+
+void NewCopyThread::settle(int32_t row)
+{
+    if (row >= 0 && static_cast<size_t>(row) < m_settled.size())
+        m_settled[static_cast<size_t>(row)] = true;
+}
+
+bool NewCopyThread::deviceLeft()
+{
+    if (m_deviceLeft)
+        return true;
+    if (m_fromPhone) {
+        m_deviceLeft = !MobileDevice::connected;
+    } else if (!m_deviceRoot.isNil()) {
+        // Gone means the device's own mount is gone, whatever is mounted in its place now.
+        m_deviceLeft = platform::rootIfStillMounted(m_deviceMount).isNil();
+    }
+    return m_deviceLeft;
 }
 
 platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::string& location)
 {
     const std::string path = copy::pathOnDevice(location);
+    if (m_deviceLeft)
+        return nullptr;
     if (m_deviceRoot.isNil() || path.empty()) {
         addNotCopied(row, copy::kReasonSourceNotValid);
         askAboutMissingSource(row, /*notValid=*/true);
@@ -278,15 +316,15 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
     }
     // Unplugged mid-run, the device's mount point is an empty folder or another volume's root:
     // what stands there now is not the iPod's, and nothing is read from it.
-    if (platform::rootIfStillMounted(m_deviceMount).isNil()) {
-        addNotCopied(row, copy::kReasonDeviceGone);
-        askAboutMissingSource(row, /*notValid=*/false);
+    if (deviceLeft())
         return nullptr;
-    }
     const platform::SourceResult opened = platform::openSourceBeneath(m_deviceRoot->POSIXPath(), path);
     switch (opened.outcome) {
     case platform::SourceOutcome::Opened: return opened.file;
     case platform::SourceOutcome::Missing:
+        // A whole device gone is said once at the end, not asked about song by song.
+        if (deviceLeft())
+            return nullptr;
         addNotCopied(row, copy::kReasonSourceMissing);
         askAboutMissingSource(row, /*notValid=*/false);
         return nullptr;
@@ -300,6 +338,8 @@ platform::SourceFileRef NewCopyThread::openSongSource(int32_t row, const std::st
         return nullptr;
     case platform::SourceOutcome::Unreadable: break;
     }
+    if (deviceLeft())
+        return nullptr;
     addNotCopied(row, copy::readFailure(opened.error));
     askAboutMissingSource(row, /*notValid=*/false);
     return nullptr;
@@ -360,6 +400,17 @@ void NewCopyThread::copyOneSong(int32_t row)
             return;
     }
 
+    // One source file is one copy within a run, however often the selection holds it (two
+    // playlists that share songs, a playlist that lists a song twice, a link to another song).
+    const std::string sourceKey =
+        phone ? "phone:" + MobileDevice::devicePathFromLocation(location)
+              : std::to_string(source->device()) + ":" + std::to_string(source->inode());
+    if (sourceKey != "phone:" && !m_sourcesTaken.insert(sourceKey).second) {
+        settle(row);
+        showProgress(row);
+        return;
+    }
+
     // The folder, and a name in it that no earlier song of this run has been given. The k-th
     // song of a group that would share a name is always numbered k, so running the same copy
     // again meets the same names and replaces (or keeps) what the last run wrote, and numbering
@@ -414,8 +465,15 @@ void NewCopyThread::copyOneSong(int32_t row)
 
     showProgress(row);
 
-    if (!copyIt)
+    if (!copyIt) {
+        // Kept: a file stays as it was. A link at the name is no song file of the user's, and
+        // nothing is written through it, so the song is not copied and the report says why.
+        if (targetExists && target.kind == platform::ItemKind::Link)
+            addNotCopied(row, copy::kReasonTargetIsLink);
+        else
+            settle(row);
         return;
+    }
 
     if (phone) {
         copyFromPhone(row, location, folder, name);
@@ -445,11 +503,20 @@ void NewCopyThread::copyOneSong(int32_t row)
 void NewCopyThread::takeResult(int32_t row, const platform::CopyResult& result)
 {
     switch (result.status) {
-    case platform::CopyStatus::Copied: m_copiedRows.push_back(row); break;
-    case platform::CopyStatus::Cancelled:
-    case platform::CopyStatus::TargetTaken: break;
-    case platform::CopyStatus::SourceShort: addNotCopied(row, copy::kReasonSourceShort); break;
-    case platform::CopyStatus::ReadFailed: addNotCopied(row, copy::readFailure(result.error)); break;
+    case platform::CopyStatus::Copied:
+        settle(row);
+        m_copiedRows.push_back(row);
+        break;
+    case platform::CopyStatus::Cancelled: break;
+    case platform::CopyStatus::TargetTaken: settle(row); break;
+    case platform::CopyStatus::SourceShort:
+    case platform::CopyStatus::ReadFailed:
+        // The song in flight when the device left is one of those it took.
+        if (deviceLeft())
+            break;
+        addNotCopied(row, result.status == platform::CopyStatus::SourceShort ? std::string(copy::kReasonSourceShort)
+                                                                             : copy::readFailure(result.error));
+        break;
     case platform::CopyStatus::NameRefused: addNotCopied(row, copy::kReasonNameTooLong); break;
     case platform::CopyStatus::WriteFailed: addNotCopied(row, copy::writeFailure(result.error)); break;
     }
@@ -476,10 +543,12 @@ void NewCopyThread::copyFromPhone(int32_t row, const std::string& location, cons
         if (!copied && fetched->Exists())
             fetched->Delete();
     }
-    if (copied)
+    if (copied) {
+        settle(row);
         m_copiedRows.push_back(row);
-    else if (!cancelled)
+    } else if (!cancelled && !deviceLeft()) {
         addNotCopied(row, copy::kReasonCopyFailed);
+    }
 }
 
 void NewCopyThread::showProgress(int32_t row)
@@ -519,6 +588,7 @@ void NewCopyThread::reportNotCopied() const
 {
     if (m_notCopied.empty())
         return;
+    const std::string cr = platform::Chr(13);
     std::vector<copy::SongLine> lines;
     lines.reserve(m_notCopied.size());
     for (const NotCopied& song : m_notCopied) {
@@ -527,7 +597,8 @@ void NewCopyThread::reportNotCopied() const
         lines.push_back({known ? std::string(aCopyList(song.row, kArtistColumn)) : std::string(),
                          known ? std::string(aCopyList(song.row, kSongColumn)) : std::string(), song.reason});
     }
-    platform::MsgBox(copy::notCopiedReport(lines), 48, copy::kNotCopiedTitle);
+    platform::MsgBox((m_deviceLeft ? std::string(copy::kDeviceGone) + cr + cr : std::string()) + copy::notCopiedReport(lines),
+                     48, copy::kNotCopiedTitle);
 }
 
 void NewCopyThread::CopyFileShell(const FolderItemRef& source, const FolderItemRef& destination)

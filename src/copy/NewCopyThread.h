@@ -83,8 +83,8 @@ public:
         int32_t row = 0;
         std::string reason;
     };
-    // The songs of the last copy loop that were meant to be copied and were not (a cancel
-    // excepted), in copy-list order.
+    // The songs of the last copy loop that were meant to be copied and were not, those a cancel
+    // or the device leaving stopped among them, in copy-list order.
     const std::vector<NotCopied>& notCopied() const { return m_notCopied; }
 
     // The copy loop over rows 0 to copyListPointer - 1 into `destination`, as the run does it
@@ -110,6 +110,11 @@ private:
     void copyFromPhone(int32_t row, const std::string& location, const platform::OpenFolderRef& folder,
                        const std::string& name);
     bool askAboutMissingSource(int32_t row, bool notValid);
+    // True once the device the songs come from has left during this copy loop (its volume is
+    // no longer mounted, or the phone went); asked after a failure, and then kept.
+    bool deviceLeft();
+    // The song is done with: copied, kept or not copied for a reason.
+    void settle(int32_t row);
     void showProgress(int32_t row);
     void reportNotCopied() const;
     void addNotCopied(int32_t row, const std::string& reason);
@@ -129,7 +134,14 @@ private:
 
     bool m_addToLibrary = false;
     std::vector<NotCopied> m_notCopied;
+    // By copy-list row: the song has an outcome. The rows without one when a cancel or the
+    // device leaving ends the loop are reported as stopped by it.
+    std::vector<bool> m_settled;
+    bool m_deviceLeft = false;
     std::map<std::pair<uint64_t, uint64_t>, FolderNames> m_folderNames;
+    // The source files this copy loop has taken on: the device and inode of a mounted device's
+    // file, the path of a phone's.
+    std::set<std::string> m_sourcesTaken;
     // The chosen folder, opened once per copy loop; every song's folder is opened from it.
     platform::OpenFolderRef m_destination;
     // Small songs are copied while the next ones are prepared: the copies under way, oldest first.

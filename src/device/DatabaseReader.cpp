@@ -8,6 +8,7 @@
 #include "device/SongModule.h"
 #include "device/TrackReader.h"
 
+#include "browser/BrowserState.h"
 #include "browser/PlaylistWindow.h"
 #include "mobiledevice/MobileDevice.h"
 #include "shell/MainWindow.h"
@@ -223,6 +224,8 @@ void MainWindow::BuildNewList()
         Module1::aSongs = platform::TextTable();
         SongModule::aSongDateAML = {};
         SongModule::aSongsTime = {};
+        SongModule::aSongsSize = {};
+        Module1::mainListHoldsRecoveredRows = false;
         SongModule::aSongsName = {};
 
         ListBox1.DeleteAllRows();
@@ -240,7 +243,7 @@ void MainWindow::BuildNewList()
 
         device::SongTables tables{Module1::aSongs,          SongModule::aSongsName, SongModule::aSongsTime,
                                   SongModule::aSongDateAML, SongModule::aSongsNum,  SongModule::isAlreadyIniTunes,
-                                  Module1::aArtist,         Module1::aAlbum};
+                                  Module1::aArtist,         Module1::aAlbum,          &SongModule::aSongsSize};
         device::TrackReadOptions options;
         options.columns = device::SongColumns::fromModules();
         options.composerFiltered = Module1::IsComposerFiltered;

@@ -7,6 +7,7 @@
 #include "device/RunningLoad.h"
 #include "device/TrackReader.h"
 
+#include "browser/BrowserState.h"
 #include "browser/PlaylistWindow.h"
 #include "mobiledevice/MobileDevice.h"
 #include "shell/MainWindow.h"
@@ -182,6 +183,7 @@ void MainWindow::EraseInterface()
     MovieText.Text = "No song Selected";
     OpenMovieButton.Visible = false;
     Module1::aSongs = platform::TextTable();
+    Module1::mainListHoldsRecoveredRows = false;
     Module1::aPlaylists = {};
     Module1::numOfLists = 0;
     // A playlist read still running belongs to what was just cleared.

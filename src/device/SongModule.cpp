@@ -17,6 +17,7 @@ int32_t playCountCol = 0;
 
 platform::Array<std::string> aSongsName;
 platform::Array<int64_t> aSongsTime;
+platform::Array<int64_t> aSongsSize;
 platform::Array<int32_t> aSongsNum;
 platform::Table<double> aSongDateAML;
 platform::Array<bool> isAlreadyIniTunes;

@@ -27,6 +27,8 @@ extern int32_t playCountCol;
 // Companion arrays, one entry per song-table row.
 extern platform::Array<std::string> aSongsName;
 extern platform::Array<int64_t> aSongsTime;
+// The songs' file sizes in bytes, by song-table row (entry 0 is 0): the Size cells are rounded.
+extern platform::Array<int64_t> aSongsSize;
 extern platform::Array<int32_t> aSongsNum;
 extern platform::Table<double> aSongDateAML; // (row, 0 added | 1 modified | 2 last played), seconds since 1904
 extern platform::Array<bool> isAlreadyIniTunes;

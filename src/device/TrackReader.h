@@ -67,6 +67,9 @@ struct SongTables {
     platform::Array<bool>& inLibrary;          // all false
     platform::Array<std::string>& artists;     // "" first, then distinct artists (or composers), sorted
     platform::Array<std::string>& albums;      // distinct albums, sorted
+    // File sizes in bytes as the records give them, unrounded; entry 0 is 0. Filled only when
+    // given.
+    platform::Array<int64_t>* sizes = nullptr;
 };
 
 struct TrackReadOptions {

@@ -1,6 +1,8 @@
 #include "recovery/RecoverThread.h"
 
+#include "browser/BrowserState.h"
 #include "browser/PlaylistWindow.h"
+#include "device/SongModule.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/files/FolderItem.h"
@@ -102,9 +104,16 @@ void RecoverThread::runSteps()
     ProgressWindow::instance().CopyStatic.Text = "Finding Songs";
     ProgressWindow::instance().CancelButton.Visible = true;
 
+    // The recovered rows are the only songs there are now: nothing of the last load (its dates
+    // above all, which the date columns sort by) may stand for them.
     Module1::aSongs.Redim(-1, -1);
     Module1::aArtist.Redim(-1);
     Module1::aAlbum.Redim(-1);
+    SongModule::aSongDateAML = {};
+    SongModule::aSongsTime = {};
+    SongModule::aSongsName = {};
+    SongModule::aSongsSize = {};
+    Module1::mainListHoldsRecoveredRows = true;
 
     if (!Module1::iPodFound) {
         platform::MsgBox("There is no iPod connected.");

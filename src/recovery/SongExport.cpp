@@ -23,11 +23,15 @@ platform::Listbox* visibleSongList(MainWindow& main)
 }
 
 // One line of the export: each included column's field followed by a tab, the last column's by
-// the end of line; an excluded column leaves nothing. `field(c)` gives column c's text.
-template<class Field>
-void writeLine(platform::TextOutputStream& out, platform::Listbox& list, int columns, Field field)
+// the end of line; an excluded column leaves nothing. `field(c)` gives column c's text. The export
+// yields between columns, so `unchanged()` is asked before each field is read: false when the
+// rows are no longer those the export began with, and the line is abandoned.
+template<class Field, class Unchanged>
+bool writeLine(platform::TextOutputStream& out, platform::Listbox& list, int columns, Field field, Unchanged unchanged)
 {
     for (int c = 0; c < columns; ++c) {
+        if (!unchanged())
+            return false;
         const bool included = list.Column(c).UserResizable;
         if (c < columns - 1) {
             if (included)
@@ -37,12 +41,26 @@ void writeLine(platform::TextOutputStream& out, platform::Listbox& list, int col
             out.Write(included ? SongModule::csvQuotes(field(c)) + platform::EndOfLine : std::string(platform::EndOfLine));
         }
     }
+    return true;
 }
 
-// The hidden name under which the export is written before it takes its final name.
-std::string partialName(const std::string& finalName)
+// A free hidden name beside the chosen file under which the export is written before it takes
+// its final name. A name already taken belongs to someone else (a planted link among them) and
+// is left alone; nil when none is free.
+platform::FolderItemRef partialBeside(const platform::FolderItemRef& destination)
 {
-    return "." + finalName + ".melodrift-partial";
+    platform::FolderItemRef folder = destination->Parent();
+    if (folder.isNil())
+        return nullptr;
+    const std::string stem = "." + destination->Name.get() + ".melodrift-partial";
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        platform::FolderItemRef item = folder->Child(attempt == 1 ? stem : stem + "-" + std::to_string(attempt));
+        if (item.isNil())
+            return nullptr;
+        if (!item->Exists())
+            return item;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -69,8 +87,7 @@ void ExportCurrentList()
     platform::FolderItemRef destination = platform::GetSaveFolderItem("any", "Melodrift Export.tab");
     if (destination.isNil())
         return;
-    platform::FolderItemRef folder = destination->Parent();
-    platform::FolderItemRef partial = folder.isNil() ? nullptr : folder->Child(partialName(destination->Name.get()));
+    platform::FolderItemRef partial = partialBeside(destination);
 
     ProgressWindow::instance().Show();
     ProgressWindow::instance().ProgressBar1.Maximum = rows;
@@ -84,15 +101,28 @@ void ExportCurrentList()
         return;
     }
 
-    writeLine(*out, *list, columns, [&](int c) { return list->Heading(c).get(); });
-    for (int r = 0; r < rows; ++r) {
+    // A device that leaves, a new search or a sort changes the rows while the export waits at a
+    // yield: what was written so far is half of one list and maybe half of another, so the
+    // export stops and writes nothing.
+    const uint64_t generation = list->rowsGeneration();
+    const auto unchanged = [&] { return list->rowsGeneration() == generation && list->ListCount == rows; };
+    bool complete = writeLine(*out, *list, columns, [&](int c) { return list->Heading(c).get(); }, unchanged);
+    for (int r = 0; complete && r < rows; ++r) {
         ProgressWindow::instance().ProgressBar1.Value = r + 1;
-        writeLine(*out, *list, columns, [&](int c) { return list->Cell(r, c).get(); });
+        complete = writeLine(*out, *list, columns, [&](int c) { return list->Cell(r, c).get(); }, unchanged);
         if ((redrawStep != 0 && r % redrawStep == 0) || (redrawStep == 0 && r == 0))
             ProgressWindow::instance().Refresh();
         platform::Yield();
     }
+    complete = complete && unchanged();
     out->Close();
+    if (!complete) {
+        partial->Delete();
+        ProgressWindow::instance().Close();
+        platform::MsgBox("The song list changed while it was being exported, so the export to \"" +
+                         destination->Name.get() + "\" did not complete; nothing was written there.");
+        return;
+    }
 
     const bool written = !out->WriteError();
     if (written && copy::moveOver(partial, destination)) {

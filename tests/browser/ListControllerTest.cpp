@@ -381,3 +381,77 @@ TEST_F(ListController, AFailedTickShowsItsMessageAndIsTriedAgain)
     EXPECT_TRUE(Module1::needToBuildList);
     EXPECT_FALSE(window->ListBox1.Visible);
 }
+
+// Each tick fits the open drawer to the main window, its width within its limits of 212 and
+// 500; while the user resizes the main window the drawer is left as it is. (A shown drawer also
+// holds its limits itself, so a width set outside them ends at the nearer limit either way.)
+TEST_F(ListController, FitsTheOpenDrawerToTheWindowWithinItsWidthLimitsWhenNotResizing)
+{
+    loadAndTick();
+    PlaylistWindow& drawer = PlaylistWindow::instance();
+    Module1::playlistWindowIsOpen = true;
+    ASSERT_EQ(drawer.MinWidth, 212);
+    ASSERT_EQ(drawer.MaxWidth, 500);
+    ASSERT_NE(window->Height - 60, 320);
+    struct Case {
+        int width;
+        int fitted;
+    };
+    for (const Case& c : {Case{100, 212}, Case{212, 212}, Case{350, 350}, Case{500, 500}, Case{900, 500}}) {
+        SCOPED_TRACE(c.width);
+        drawer.Width = c.width;
+        drawer.Height = 320;
+        drawer.Top = 40;
+        drawer.Left = 30;
+        window->ListTimer_Action();
+        EXPECT_EQ(drawer.Width, c.fitted);
+        EXPECT_EQ(drawer.Height, window->Height - 60);
+        EXPECT_EQ(drawer.Top, 0);
+        EXPECT_EQ(drawer.Left, 0);
+    }
+
+    window->isResizing = true;
+    drawer.Width = 350;
+    drawer.Height = 320;
+    window->ListTimer_Action();
+    EXPECT_EQ(drawer.Width, 350);
+    EXPECT_EQ(drawer.Height, 320);
+    window->isResizing = false;
+    window->ListTimer_Action();
+    EXPECT_EQ(drawer.Height, window->Height - 60);
+}
+
+// A filter change and a due search meet in one tick: the filter view is built and the search
+// waits with its flag still set. Rebuilding the album list empties the search field, so the
+// search starts only once the user types again, and then searches the view just built.
+TEST_F(ListController, AFilterChangeMeetingADueSearchComesFirstAndTheSearchWaits)
+{
+    loadAndTick();
+    window->ListBox2.ListIndex = 1; // Abba
+    window->SearchField.Text = std::string("s");
+    Module1::timeToSearch = true;
+    ASSERT_TRUE(Module1::artistChanged);
+
+    window->ListTimer_Action();
+    EXPECT_TRUE(window->ListBox1b.Visible);
+    EXPECT_EQ(titles(window->ListBox1b), (std::vector<std::string>{"S1", "S2"}));
+    EXPECT_FALSE(Module1::artistChanged);
+    EXPECT_FALSE(Module1::albumChanged);
+    EXPECT_TRUE(Module1::timeToSearch);
+    EXPECT_FALSE(Module1::SearchThreadIsRunning);
+    EXPECT_FALSE(window->ListBox1c.Visible);
+    EXPECT_EQ(std::string(window->SearchField.Text), "");
+
+    window->ListTimer_Action();
+    EXPECT_TRUE(Module1::timeToSearch);
+    EXPECT_FALSE(Module1::SearchThreadIsRunning);
+    EXPECT_TRUE(window->ListBox1b.Visible);
+
+    window->SearchField.Text = std::string("s2");
+    window->SearchField_KeyDown("2");
+    window->ListTimer_Action();
+    EXPECT_FALSE(Module1::timeToSearch);
+    ASSERT_TRUE(seam::processUntil([] { return !Module1::SearchThreadIsRunning; }, 5000));
+    EXPECT_TRUE(window->ListBox1c.Visible);
+    EXPECT_EQ(titles(window->ListBox1c), std::vector<std::string>{"S2"});
+}

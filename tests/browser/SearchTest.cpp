@@ -4,6 +4,7 @@
 #include "BrowserTestSupport.h"
 
 #include "browser/SearchText.h"
+#include "recovery/RecoverThread.h"
 
 #include "platform/core/Text.h"
 
@@ -169,4 +170,24 @@ TEST(SearchText, OnlyTwoCharactersBeyondAsciiFoldToAsciiLetters)
             folding.push_back(code);
     }
     EXPECT_EQ(folding, (std::vector<uint32_t>{0x017F, 0x212A}));
+}
+
+// Songs recovered from a damaged database live only in the main list: the search walks those
+// rows, and the date columns, which have no stored dates for them, leave their order as it is.
+TEST_F(Search, AfterARecoverySearchAndSortWorkOnTheRecoveredRows)
+{
+    auto recovery = std::make_shared<RecoverThread>();
+    recovery->Run();
+    ASSERT_TRUE(seam::processUntil([&] { return recovery->State() == platform::Thread::NotRunning; }, 10000));
+    const std::vector<std::string> recovered = {"A.mp3", "B.m4a", "C.mp3", "D.M4V", "E.mov", "F.mp3", "G.mp3"};
+    ASSERT_EQ(column(window->ListBox1, Module1::songCol), recovered);
+
+    window->ListBox1.PressHeader(SongModule::addedCol);
+    EXPECT_EQ(column(window->ListBox1, Module1::songCol), recovered);
+
+    window->ListTimer_Action();
+    type("m4");
+    tickUntilSearched();
+    EXPECT_EQ(found(), (std::vector<std::string>{"B.m4a", "D.M4V"}));
+    EXPECT_EQ(column(window->ListBox1c, Module1::fldCol)[0], ":iPod_Control:Music:F00:B.m4a");
 }

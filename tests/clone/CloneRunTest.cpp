@@ -421,3 +421,88 @@ TEST_F(CloneRun, ALibraryFileThatDoesNotReadWholeIsKeptAndNothingIsCloned)
     lib::testing::reload();
     EXPECT_EQ(readFile(file), damaged) << "the file is kept as it was";
 }
+
+namespace {
+
+// The clone logs on the desktop, one per run.
+std::vector<std::string> cloneLogs()
+{
+    std::vector<std::string> logs;
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    if (fs::is_directory(desktop))
+        for (const auto& entry : fs::directory_iterator(desktop))
+            if (entry.path().filename().string().rfind("Clone_Logfile_", 0) == 0)
+                logs.push_back(entry.path().filename().string());
+    return logs;
+}
+
+void removeCloneLogs()
+{
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    for (const std::string& log : cloneLogs())
+        fs::remove(desktop / log);
+}
+
+// Waits until a run the drawer started has come and gone.
+void waitForDrawerRun()
+{
+    ASSERT_TRUE(seam::processUntil(
+        [] { return !cloneLogs().empty() && !CloneMultiThread::isRunActive() && !ProgressWindow::exists(); }, 20000));
+}
+
+} // namespace
+
+// The drawer's buttons: Clone clones the chosen playlists, Clone All chooses rows 1 to the last
+// (never row 0, which browses all songs) and clones them all, each in one run; with no playlist
+// at all Clone All still starts its one run, which finds nothing to clone.
+TEST_F(CloneRun, TheDrawersButtonsStartOneRunOfTheChosenOrOfEveryPlaylist)
+{
+    const std::vector<int> rows = librarytest::rowsWithKind();
+    const DevicePlaylist one{"One", {rows[0]}};
+    const DevicePlaylist two{"Two", {rows[1], rows[2]}};
+    const DevicePlaylist three{"Three", {rows[3]}};
+    window->PlayListButton_Action();
+    ASSERT_TRUE(Module1::playlistWindowIsOpen);
+    showPlaylists({one, two, three});
+    PlaylistWindow& drawer = PlaylistWindow::instance();
+    Module1::createLogFiles = true;
+    fs::create_directories(fs::path(std::getenv("HOME")) / "Desktop");
+    removeCloneLogs();
+
+    // Choosing a playlist shows its songs at the next tick and enables Clone.
+    drawer.PlaylistBox.ListIndex = 2;
+    window->ListTimer_Action();
+    ASSERT_TRUE(drawer.CloneButton.Enabled);
+    drawer.CloneButton.Push();
+    waitForDrawerRun();
+    EXPECT_EQ(cloneLogs().size(), 1u);
+    ASSERT_EQ(lib::MusicLibrary::shared().playlists().size(), 1u);
+    EXPECT_EQ(playlistSongs(two.name), titles(two.rows));
+
+    // A second run started beside the first would have been refused with a message box.
+    removeCloneLogs();
+    select({0});
+    drawer.CloneAllButton.Push();
+    EXPECT_FALSE(drawer.PlaylistBox.Selected(0));
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(drawer.PlaylistBox.Selected(r)) << r;
+    waitForDrawerRun();
+    EXPECT_EQ(cloneLogs().size(), 1u);
+    EXPECT_EQ(lib::MusicLibrary::shared().playlists().size(), 3u);
+    EXPECT_EQ(playlistSongs(one.name), titles(one.rows));
+    EXPECT_EQ(playlistSongs(two.name), titles(two.rows));
+    EXPECT_EQ(playlistSongs(three.name), titles(three.rows));
+
+    removeCloneLogs();
+    showPlaylists({});
+    select({0});
+    drawer.CloneAllButton.Push();
+    EXPECT_EQ(drawer.PlaylistBox.SelCount, 0);
+    waitForDrawerRun();
+    EXPECT_EQ(cloneLogs().size(), 1u);
+    EXPECT_EQ(lib::MusicLibrary::shared().playlists().size(), 3u) << "nothing chosen, nothing changed";
+
+    EXPECT_TRUE(seam::shownMessageBoxes().empty()) << seam::shownMessageBoxes()[0].text;
+    removeCloneLogs();
+    Module1::createLogFiles = false;
+}

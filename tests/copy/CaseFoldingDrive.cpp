@@ -21,22 +21,49 @@ namespace copytest {
 
 namespace {
 
-const platform::NameComparison kFolding{true, true};
-
 struct Settings {
     std::string backing;
     size_t maxNameBytes = 255;
+    platform::NameComparison folding{true, true};
+    bool fatNames = false;
 };
 
 const Settings& settings() { return *static_cast<const Settings*>(fuse_get_context()->private_data); }
 
 const std::string& backingRoot() { return settings().backing; }
 
-// Whether the last part of `drivePath` is longer than the drive takes.
+// Whether the last part of `drivePath` is longer than the drive takes: in bytes, or on a FAT
+// drive in UTF-16 units.
 bool nameTooLong(const char* drivePath)
 {
     const std::string text(drivePath);
-    return text.size() - text.rfind('/') - 1 > settings().maxNameBytes;
+    const std::string name = text.substr(text.rfind('/') + 1);
+    if (!settings().fatNames)
+        return name.size() > settings().maxNameBytes;
+    size_t units = 0;
+    for (const unsigned char c : name) {
+        if ((c & 0xC0) != 0x80)
+            ++units;          // a character's first byte
+        if ((c & 0xF8) == 0xF0)
+            ++units;          // beyond the first plane: a surrogate pair
+    }
+    return units > 255;
+}
+
+// The error a new name gets from the drive, 0 when it takes it.
+int refusedName(const char* drivePath)
+{
+    if (nameTooLong(drivePath))
+        return ENAMETOOLONG;
+    if (settings().fatNames) {
+        const std::string text(drivePath);
+        for (size_t i = text.rfind('/') + 1; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c < 0x20 || std::strchr("\"*:<>?\\|", c) != nullptr)
+                return EINVAL;
+        }
+    }
+    return 0;
 }
 
 // The backing path of a drive path: each part is the entry of the backing folder whose folded
@@ -53,9 +80,9 @@ std::string backingPath(const char* drivePath)
         struct stat st;
         if (lstat((path + "/" + part).c_str(), &st) != 0) {
             if (DIR* dir = opendir(path.c_str())) {
-                const std::string key = platform::nameKey(part, kFolding);
+                const std::string key = platform::nameKey(part, settings().folding);
                 while (dirent* entry = readdir(dir)) {
-                    if (platform::nameKey(entry->d_name, kFolding) == key) {
+                    if (platform::nameKey(entry->d_name, settings().folding) == key) {
                         found = entry->d_name;
                         break;
                     }
@@ -99,8 +126,8 @@ int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
 
 int mkdir(const char* path, mode_t mode)
 {
-    if (nameTooLong(path))
-        return -ENAMETOOLONG;
+    if (const int refused = refusedName(path))
+        return -refused;
     return result(::mkdir(backingPath(path).c_str(), mode));
 }
 
@@ -112,15 +139,15 @@ int rename(const char* from, const char* to, unsigned int flags)
 {
     if (flags & ~RENAME_NOREPLACE)
         return -EINVAL;
-    if (nameTooLong(to))
-        return -ENAMETOOLONG;
+    if (const int refused = refusedName(to))
+        return -refused;
     return result(renameat2(AT_FDCWD, backingPath(from).c_str(), AT_FDCWD, backingPath(to).c_str(), flags));
 }
 
 int create(const char* path, mode_t mode, fuse_file_info* file)
 {
-    if (nameTooLong(path))
-        return -ENAMETOOLONG;
+    if (const int refused = refusedName(path))
+        return -refused;
     const int fd = ::open(backingPath(path).c_str(), file->flags | O_CREAT, mode);
     if (fd < 0)
         return -errno;
@@ -208,6 +235,18 @@ struct CaseFoldingDrive::Session {
 CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path& mountPoint, const std::filesystem::path& backing,
                                    size_t maxNameBytes)
 {
+    start(mountPoint, backing, maxNameBytes, Rules::Folding);
+}
+
+CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path& mountPoint, const std::filesystem::path& backing,
+                                   Rules rules)
+{
+    start(mountPoint, backing, 255, rules);
+}
+
+void CaseFoldingDrive::start(const std::filesystem::path& mountPoint, const std::filesystem::path& backing,
+                             size_t maxNameBytes, Rules rules)
+{
     if (access("/dev/fuse", R_OK | W_OK) != 0) {
         m_reason = "/dev/fuse cannot be opened here";
         return;
@@ -217,6 +256,8 @@ CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path& mountPoint, cons
     auto session = std::make_unique<Session>();
     session->settings.backing = backing.string();
     session->settings.maxNameBytes = maxNameBytes;
+    session->settings.fatNames = rules == Rules::Fat;
+    session->settings.folding = platform::NameComparison{true, rules != Rules::Fat};
     session->mountPoint = mountPoint.string();
 
     const char* argv[] = {"melodrift-casefold"};
@@ -260,6 +301,11 @@ namespace copytest {
 struct CaseFoldingDrive::Session {};
 
 CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path&, const std::filesystem::path&, size_t)
+    : m_reason("the tests were built without FUSE (libfuse3-dev)")
+{
+}
+
+CaseFoldingDrive::CaseFoldingDrive(const std::filesystem::path&, const std::filesystem::path&, Rules)
     : m_reason("the tests were built without FUSE (libfuse3-dev)")
 {
 }

@@ -10,6 +10,7 @@
 
 #include "platform/files/SafeCopy.h"
 #include "platform/files/Seams.h"
+#include "platform/runtime/Timer.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
 #include "platform/testing/SteppedClock.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -296,6 +298,27 @@ TEST_F(CopyRunTest, GivesASecondSongWithTheSamePathTheNextFreeName)
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(CopyRunTest, CopiesASourceFileOnceHoweverOftenTheSelectionHoldsIt)
+{
+    // The same song twice (two playlists that share it), and a third row that reaches the same
+    // file through a link on the device.
+    showSongs({{"Band", "Live", "Intro", "03", "AAAA.mp3"},
+               {"Band", "Live", "Intro", "03", "AAAA.mp3"},
+               {"Band", "Live", "Intro (linked)", "03", "LINK.mp3", 2000, /*present=*/false},
+               {"Band", "Live", "Outro", "04", "BBBB.mp3"}});
+    fs::create_symlink("AAAA.mp3", deviceFile({"", "", "", "", "LINK.mp3"}));
+    for (const bool copyOver : {false, true}) {
+        SCOPED_TRACE(copyOver ? "copy over" : "keep existing");
+        Module1::copyOverOrig = copyOver;
+        copyInto(scratch / "dest");
+        EXPECT_EQ(filesUnder(scratch / "dest"), (std::vector<std::string>{"Band/Live/03_Intro.mp3", "Band/Live/04_Outro.mp3"}));
+        EXPECT_EQ(readFile(scratch / "dest" / "Band" / "Live" / "03_Intro.mp3"), readFile(deviceFile({"", "", "", "", "AAAA.mp3"})));
+        EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        expectRunLeftNothingBehind();
+        seam::resetScript();
+    }
+}
+
 TEST_F(CopyRunTest, KeepsSongsWithHostileTagsInsideTheChosenFolder)
 {
     Module1::changeCharsForPC = false;
@@ -534,32 +557,49 @@ private:
 
 TEST_F(CopyRunTest, JudgesALinkAtTheTargetByItselfAndNeverWritesThroughIt)
 {
-    showSongs({{"A", "X", "Dangling", "1", "AAAA.mp3"}, {"A", "X", "Pointing", "2", "BBBB.mp3"}});
+    showSongs({{"A", "X", "Dangling", "1", "AAAA.mp3"},
+               {"A", "X", "Pointing", "2", "BBBB.mp3"},
+               {"A", "X", "Folder", "3", "CCCC.mp3"}});
     const auto songTime = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    fs::last_write_time(deviceFile({"", "", "", "", "AAAA.mp3"}), songTime);
-    fs::last_write_time(deviceFile({"", "", "", "", "BBBB.mp3"}), songTime);
+    for (const char* file : {"AAAA.mp3", "BBBB.mp3", "CCCC.mp3"})
+        fs::last_write_time(deviceFile({"", "", "", "", file}), songTime);
     const fs::path folder = scratch / "dest" / "A" / "X";
     fs::create_directories(folder);
+    fs::create_directories(scratch / "elsewhere");
     writeFile(scratch / "outside.mp3", "the user's own file");
+    const std::vector<std::string> names = {"1_Dangling.mp3", "2_Pointing.mp3", "3_Folder.mp3"};
 
     struct Case {
         const char* caseName;
+        bool copyOver;
         bool onlyNewer;
         bool replaced;
     };
-    // The links are younger than the songs: "only if newer" keeps them, copying over replaces them.
-    for (const Case& c : {Case{"only if newer", true, false}, Case{"copy over", false, true}}) {
+    // The links are younger than the songs: "only if newer" keeps them, as "keep the existing
+    // file" does, and the songs are listed as not copied; copying over replaces the links.
+    for (const Case& c : {Case{"keep existing", false, false, false}, Case{"only if newer", true, true, false},
+                          Case{"copy over", true, false, true}}) {
         SCOPED_TRACE(c.caseName);
         fs::remove_all(folder);
         fs::create_directories(folder);
-        fs::create_symlink(scratch / "nowhere.mp3", folder / "1_Dangling.mp3");
-        fs::create_symlink(scratch / "outside.mp3", folder / "2_Pointing.mp3");
-        Module1::copyOverOrig = true;
+        fs::create_symlink(scratch / "nowhere.mp3", folder / names[0]);
+        fs::create_symlink(scratch / "outside.mp3", folder / names[1]);
+        fs::create_symlink(scratch / "elsewhere", folder / names[2]);
+        Module1::copyOverOrig = c.copyOver;
         Module1::OnlyIfNewerModDate = c.onlyNewer;
+        if (!c.replaced)
+            seam::expectMessageBox("3 songs were not copied:", 1);
         copyInto(scratch / "dest");
-        EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        if (c.replaced) {
+            EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        } else {
+            ASSERT_EQ(boxes().size(), 1u);
+            for (const char* song : {"A - Dangling: ", "A - Pointing: ", "A - Folder: "})
+                EXPECT_NE(boxes()[0].text.find(song + std::string(copy::kReasonTargetIsLink)), std::string::npos)
+                    << boxes()[0].text;
+        }
         expectRunLeftNothingBehind();
-        for (const char* name : {"1_Dangling.mp3", "2_Pointing.mp3"}) {
+        for (const std::string& name : names) {
             SCOPED_TRACE(name);
             EXPECT_EQ(fs::is_symlink(folder / name), !c.replaced);
             if (c.replaced) {
@@ -568,6 +608,7 @@ TEST_F(CopyRunTest, JudgesALinkAtTheTargetByItselfAndNeverWritesThroughIt)
         }
         EXPECT_FALSE(fs::exists(scratch / "nowhere.mp3"));
         EXPECT_EQ(readFile(scratch / "outside.mp3"), "the user's own file");
+        EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
         seam::resetScript();
     }
 }
@@ -639,7 +680,9 @@ TEST_F(CopyRunTest, RefusesSourcesThatLeaveTheDeviceOrAreNoSongFiles)
                {"A", "X", "Linked inside", "4", "INSD.mp3", 0, false}});
     fs::create_symlink(scratch / "private.txt", music / "LINK.mp3");
     ASSERT_EQ(mkfifo((music / "FIFO.mp3").c_str(), 0600), 0);
-    fs::create_symlink("AAAA.mp3", music / "INSD.mp3");
+    // A link that stays on the device is followed; it leads to a song file no other row names.
+    writeFile(music / "OTHR.mp3", "a song only the link reaches");
+    fs::create_symlink("OTHR.mp3", music / "INSD.mp3");
 
     seam::expectMessageBox("Source not valid.", 1);
     seam::expectMessageBox("Source not valid.", 1);
@@ -798,6 +841,94 @@ TEST_F(CopyRunTest, ReportsAFullOrReadOnlyDestinationForEachSong)
     }
 }
 
+// The device unplugged before the copy begins, or while its first song is read: the run asks
+// nothing song by song, says once that the device is gone and lists every song it did not copy.
+TEST_F(CopyRunTest, ADeviceThatLeavesIsSaidOnceWithEverySongNotCopied)
+{
+    constexpr int kSongs = 6;
+    const int64_t songBytes = 3 * 1048576;
+    for (const bool midCopy : {false, true}) {
+        SCOPED_TRACE(midCopy ? "mid-copy" : "before the copy");
+        CopySeamScope seamScope;
+        clearSongLists(*window);
+        fs::remove_all(scratch / "dest");
+        fs::create_directories(scratch / "dest");
+        std::vector<DeviceSong> songs;
+        for (int i = 1; i <= kSongs; ++i)
+            songs.push_back({"A", "X", "Song " + std::to_string(i), std::to_string(i), "S" + std::to_string(i) + ".mp3", songBytes});
+        showSongs(songs);
+        const auto unplug = [this] {
+            seam::SimulatedVolumes::unmount((scratch / "ipod").string());
+            fs::rename(scratch / "ipod", scratch / "gone");
+        };
+
+        // Mid-copy: the first chunk of the first song arrives, then the device goes and every
+        // later read fails. The reads are on the copy worker; the device goes on the main thread.
+        std::atomic<bool> chunkRead{false};
+        std::atomic<bool> unplugged{false};
+        platform::Timer unplugTimer;
+        if (midCopy) {
+            platform::seams::copySeam().failReadAfter = 1048576;
+            platform::seams::copySeam().afterRead = [&](int64_t) {
+                chunkRead = true;
+                for (int waited = 0; !unplugged && waited < 10000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            unplugTimer.Period = 1;
+            unplugTimer.Action = [&] {
+                if (chunkRead && !unplugged) {
+                    unplug();
+                    unplugged = true;
+                }
+            };
+            unplugTimer.Mode = 2;
+        } else {
+            unplug();
+        }
+
+        seam::expectMessageBox(copy::kDeviceGone, 1);
+        copyInto(scratch / "dest");
+        unplugTimer.Mode = 0;
+
+        EXPECT_EQ(unplugged.load(), midCopy);
+        const auto shown = boxes();
+        ASSERT_EQ(shown.size(), 1u) << shown[0].text << "\n" << shown[1].text;
+        EXPECT_NE(shown[0].text.find(std::to_string(kSongs) + " songs were not copied:"), std::string::npos)
+            << shown[0].text;
+        for (int i = 1; i <= kSongs; ++i)
+            EXPECT_NE(shown[0].text.find("A - Song " + std::to_string(i) + ": " + copy::kReasonDeviceGone),
+                      std::string::npos)
+                << shown[0].text;
+        EXPECT_TRUE(filesUnder(scratch / "dest").empty());
+        expectRunLeftNothingBehind();
+        // Plugged in again for the next case.
+        fs::rename(scratch / "gone", scratch / "ipod");
+        seam::SimulatedVolumes::mount((scratch / "ipod").string(), "Test iPod");
+        Module1::currentiPod = platform::VolumeCount() - 1;
+        seam::resetScript();
+    }
+}
+
+// A Cancel at a question about one song ends the run; the report then counts that song and
+// every song after it, none of which was copied.
+TEST_F(CopyRunTest, ACancelAtAQuestionCountsEverySongNotCopied)
+{
+    showSongs({{"A", "X", "First", "1", "AAAA.mp3"},
+               {"A", "X", "Missing", "2", "MISS.mp3", 2000, /*present=*/false},
+               {"A", "X", "Third", "3", "CCCC.mp3"},
+               {"A", "X", "Fourth", "4", "DDDD.mp3"}});
+    seam::expectMessageBox("Source does not exist.", 2);
+    seam::expectMessageBox("3 songs were not copied:", 1);
+    copyInto(scratch / "dest");
+    EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_First.mp3"});
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].text.find(std::string("A - Missing: ") + copy::kReasonSourceMissing), std::string::npos);
+    EXPECT_NE(shown[1].text.find(std::string("A - Third: ") + copy::kReasonCancelled), std::string::npos);
+    EXPECT_NE(shown[1].text.find(std::string("A - Fourth: ") + copy::kReasonCancelled), std::string::npos);
+    expectRunLeftNothingBehind();
+}
+
 TEST_F(CopyRunTest, TheWindowAnswersAndCancelActsDuringACopyFromASlowDevice)
 {
     CopySeamScope seamScope;
@@ -883,19 +1014,35 @@ TEST_F(CopyRunTest, KeepsSongsApartOnADriveThatFoldsLetterCaseAndNormalForm)
     copyToCaseFoldingDrive(*this, scratch / "folding", scratch / "folding-backing");
 }
 
+// A FAT drive, as the test's own FUSE drive with FAT's rules stands for it, so that every machine
+// with FUSE runs it; and a real FAT image too where the kernel can mount one.
 TEST_F(CopyRunTest, KeepsSongsApartOnAFatDrive)
 {
-    if (!kernelHasFileSystem("vfat"))
-        GTEST_SKIP() << "this kernel cannot mount a FAT drive (no vfat)";
-    if (std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "mkfs.vfat (dosfstools) is not installed";
+    {
+        SCOPED_TRACE("a drive with FAT's rules");
+        CaseFoldingDrive drive(scratch / "fat-rules", scratch / "fat-rules-backing", CaseFoldingDrive::Rules::Fat);
+        if (!drive.mounted())
+            GTEST_SKIP() << drive.unavailableReason();
+        const platform::FolderResult root = platform::openFolder((scratch / "fat-rules").string());
+        const platform::NameComparison how = platform::probeNameComparison(root.folder);
+        EXPECT_TRUE(how.ignoresCase);
+        EXPECT_FALSE(how.normalises);
+        EXPECT_EQ(::mkdir((scratch / "fat-rules" / "What?").c_str(), 0755), -1);
+        EXPECT_EQ(errno, EINVAL);
+        copyToCaseFoldingDrive(*this, scratch / "fat-rules", scratch / "fat-rules-backing");
+    }
+
+    if (!kernelHasFileSystem("vfat") || std::system("command -v mkfs.vfat >/dev/null 2>&1") != 0)
+        return;
+    SCOPED_TRACE("a FAT image");
+    clearSongLists(*window);
     const fs::path image = scratch / "fat.img";
     const fs::path drive = scratch / "fat";
     fs::create_directories(drive);
     const std::string make = "truncate -s 16M '" + image.string() + "' && mkfs.vfat -q '" + image.string() +
                              "' && mount -o loop,utf8 '" + image.string() + "' '" + drive.string() + "'";
     if (std::system(make.c_str()) != 0)
-        GTEST_SKIP() << "this machine does not let the tests mount a FAT image";
+        return;
     struct Unmount {
         fs::path drive;
         ~Unmount() { ::umount2(drive.c_str(), MNT_DETACH); }

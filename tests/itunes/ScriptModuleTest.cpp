@@ -184,6 +184,35 @@ TEST_F(RunScriptTest, RetriesAnEmptyResultOnceAndLogsBothRuns)
     EXPECT_EQ(logText(), expected);
 }
 
+TEST_F(RunScriptTest, ALogNameTakenByALinkOrAFileIsReplacedNotWrittenThrough)
+{
+    const platform::Date started(2008, 9, 26, 14, 5, 9);
+    const fs::path name = desktop() / "Clone_Logfile_2008-09-26-140509.txt";
+    const fs::path outside = fs::path(std::getenv("HOME")) / "outside.txt";
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "file");
+        fs::remove(name);
+        {
+            std::ofstream(outside, std::ios::binary) << "outside content";
+        }
+        if (link)
+            fs::create_symlink(outside, name);
+        else
+            std::ofstream(name, std::ios::binary) << "an older log";
+        ScriptLog log = iTunesScriptModule::OpenLog("Clone_Logfile_", started);
+        ASSERT_TRUE(log.isOpen());
+        platform::AppleScriptMBS runner;
+        iTunesScriptModule::RunScript(runner, "delete every track\r", log, false);
+        iTunesScriptModule::CloseLog(log);
+
+        EXPECT_FALSE(fs::is_symlink(name));
+        EXPECT_NE(logText().find("delete every track"), std::string::npos);
+        std::ifstream in(outside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "outside content");
+    }
+    fs::remove(outside);
+}
+
 TEST_F(RunScriptTest, WithoutLoggingNothingIsWrittenAndScriptsRunTheSame)
 {
     Module1::createLogFiles = false;

@@ -125,6 +125,28 @@ TEST_F(PhoneFiles, AFailedShortOrMissingFetchLeavesTheEarlierFileAndNoPartialOne
     EXPECT_EQ(devicetest::readFile(dest), "kept");
 }
 
+TEST_F(PhoneFiles, AFetchOverALinkReplacesTheLinkAndLeavesWhatItPointsTo)
+{
+    putOnPhone("/Music/a.mp3", "phone bytes");
+    const fs::path outside = scratch / "outside";
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "file");
+        const fs::path dest = local / "a.mp3";
+        fs::remove(dest);
+        devicetest::writeFile(outside, "outside content");
+        if (link)
+            fs::create_symlink(outside, dest);
+        else
+            devicetest::writeFile(dest, "an older copy");
+
+        EXPECT_TRUE(MobileDevice::getFile("/Music/a.mp3", item(dest)));
+        EXPECT_FALSE(fs::is_symlink(dest));
+        EXPECT_EQ(devicetest::readFile(dest), "phone bytes");
+        EXPECT_EQ(devicetest::readFile(outside), "outside content");
+        EXPECT_TRUE(strays("a.mp3").empty());
+    }
+}
+
 TEST_F(PhoneFiles, CancelStopsTheFetchKeepsTheEarlierFileAndStillReportsTheCount)
 {
     // A large file (sparse, so quick to make) and a cancel from a timer during the fetch's yields.

@@ -3,11 +3,14 @@
 
 #include "copy/CopyTestSupport.h"
 
+#include "platform/runtime/Timer.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "recovery/SongExport.h"
 #include "shell/ProgressWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -160,6 +163,97 @@ TEST_F(SongExportTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     }
     EXPECT_EQ(copytest::readFile(file), "the earlier export");
     EXPECT_EQ(copytest::namesIn(scratch.path()), std::vector<std::string>{"old.tab"});
+}
+
+TEST_F(SongExportTest, ALinkOrFilePlantedBesideTheChosenFileIsNeitherFollowedNorOverwritten)
+{
+    copytest::addSongRow(window->ListBox1, {"1", "Song"});
+    copytest::ScratchFolder elsewhere;
+    const fs::path outside = elsewhere.path() / "outside.txt";
+    struct Case {
+        const char* name;
+        const char* at;   // where the test plants it
+        bool link;
+    };
+    const Case cases[] = {{"link at the hidden name", ".x.tab.melodrift-partial", true},
+                          {"file at the hidden name", ".x.tab.melodrift-partial", false},
+                          {"link at the chosen name", "x.tab", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copytest::ScratchFolder folder;
+        copytest::writeFile(outside, "outside content");
+        if (c.link)
+            fs::create_symlink(outside, folder.path() / c.at);
+        else
+            copytest::writeFile(folder.path() / c.at, "someone else's");
+
+        exportTo(folder.path() / "x.tab");
+
+        EXPECT_EQ(copytest::readFile(outside), "outside content");
+        EXPECT_FALSE(fs::is_symlink(folder.path() / "x.tab"));
+        EXPECT_EQ(copytest::readFile(folder.path() / "x.tab").substr(0, header().size()), header());
+        // What was planted beside the export is still there as it was.
+        const std::string at = c.at;
+        if (at != "x.tab") {
+            EXPECT_EQ(copytest::namesIn(folder.path()), (std::vector<std::string>{at, "x.tab"}));
+            EXPECT_EQ(fs::is_symlink(folder.path() / at), c.link);
+            EXPECT_EQ(copytest::readFile(folder.path() / at), c.link ? "outside content" : "someone else's");
+        } else {
+            EXPECT_EQ(copytest::namesIn(folder.path()), std::vector<std::string>{"x.tab"});
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The list changes while the export waits at one of its yields: emptied (the device left),
+// refilled with as many other rows (a new search), or put in another order. The export stops,
+// says so, keeps the earlier file and leaves no partial one.
+TEST_F(SongExportTest, AListThatChangesMidExportStopsItAndLeavesTheEarlierFile)
+{
+    constexpr int kRows = 20000;
+    struct Case {
+        const char* name;
+        std::function<void(platform::Listbox&)> change;
+    };
+    const Case cases[] = {
+        {"emptied", [](platform::Listbox& list) { list.DeleteAllRows(); }},
+        {"refilled with other rows",
+         [](platform::Listbox& list) {
+             list.DeleteAllRows();
+             for (int i = 0; i < kRows; ++i)
+                 copytest::addSongRow(list, {std::to_string(i), "Other"});
+         }},
+        {"sorted", [](platform::Listbox& list) { list.PressHeader(Module1::songCol); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        copytest::clearSongLists(*window);
+        for (int i = 0; i < kRows; ++i)
+            copytest::addSongRow(window->ListBox1, {std::to_string(i), "Song " + std::to_string(kRows - i)});
+        const fs::path file = scratch.path() / "x.tab";
+        copytest::writeFile(file, "the earlier export");
+        bool changed = false;
+        platform::Timer change;
+        change.Period = 1;
+        change.Action = [&] {
+            changed = true;
+            c.change(window->ListBox1);
+        };
+        change.Mode = 1;
+        seam::expectMessageBox("changed while it was being exported", 1);
+
+        exportTo(file);
+
+        ASSERT_TRUE(changed) << "the export ended before the list changed";
+        change.Mode = 0;
+        EXPECT_TRUE(seam::pendingExpectations().empty());
+        EXPECT_EQ(copytest::readFile(file), "the earlier export");
+        EXPECT_EQ(copytest::namesIn(scratch.path()), std::vector<std::string>{"x.tab"});
+        EXPECT_FALSE(ProgressWindow::exists());
+    }
 }
 
 } // namespace

@@ -147,6 +147,27 @@ TEST_F(AdvancedSettingsTest, ChangeRewritesOnlyTheTwoBytesBesideAndRenamed)
     EXPECT_EQ(copytest::namesIn(itunes()), std::vector<std::string>{"iTunesPrefs"});
 }
 
+TEST_F(AdvancedSettingsTest, ALinkAtTheSettingsFileIsReplacedNeverWrittenThrough)
+{
+    const std::string original = prefsBytes(0, 1, 200);
+    const fs::path outside = scratch.path() / "outside";
+    copytest::writeFile(outside, original);
+    fs::create_symlink(outside, prefs());
+    iPodiTunesSettingsWindow& w = open();
+    w.ManuallyManageCheckbox.Value = false;
+    seam::processEventsFor(200);
+
+    w.OKButton_Action();
+    seam::processEventsFor(20);
+
+    std::string expected = original;
+    expected[10] = 1;
+    EXPECT_EQ(copytest::readFile(outside), original);
+    EXPECT_FALSE(fs::is_symlink(prefs()));
+    EXPECT_EQ(copytest::readFile(prefs()), expected);
+    EXPECT_EQ(copytest::namesIn(itunes()), std::vector<std::string>{"iTunesPrefs"});
+}
+
 TEST_F(AdvancedSettingsTest, ChangeWithNothingChangedWritesNothing)
 {
     copytest::writeFile(prefs(), prefsBytes(1, 1));

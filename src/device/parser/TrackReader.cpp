@@ -162,6 +162,8 @@ void Loader::readNumbers(ByteView piece, int row)
     m_cells.set(m_col.time, timeText(length));
     setDecimal(m_col.songID, piece.i32(kSongIdAt));
     m_out.times(row) = length;
+    if (m_out.sizes)
+        (*m_out.sizes)(row) = size;
     m_cells.set(m_col.rating, ratingText(piece.u8(kRatingAt)));
     if (year != 0)
         setDecimal(m_col.year, year);
@@ -381,6 +383,10 @@ void prepareTables(SongTables& out, const TrackReadOptions& options, size_t rows
     out.dates.reserveRows(static_cast<int>(rows));
     out.times = {};
     out.times.reserve(static_cast<int>(rows));
+    if (out.sizes) {
+        *out.sizes = {};
+        out.sizes->reserve(static_cast<int>(rows));
+    }
     out.names = {};
     out.names.reserve(static_cast<int>(rows));
 }
@@ -394,6 +400,8 @@ void finishArrays(SongTables& out, int records)
     out.inLibrary = platform::Array<bool>(records);
     out.names(0) = std::string();
     out.times(0) = 0;
+    if (out.sizes)
+        (*out.sizes)(0) = 0;
 }
 
 // And the name lists: the default names where no track gave them, then the lists sorted.
@@ -517,6 +525,8 @@ void TrackPass::growTables(int row)
     m_out.dates.Redim(row, 2);
     m_out.times.Redim(row);
     m_out.names.Redim(row);
+    if (m_out.sizes)
+        m_out.sizes->Redim(row);
 }
 
 void TrackPass::openTrack(size_t start)
@@ -747,10 +757,13 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
     platform::Array<bool> inLibrary;
     platform::Array<std::string> artists;
     platform::Array<std::string> albums;
-    SongTables whole{songs, names, times, dates, numbers, inLibrary, artists, albums};
+    platform::Array<int64_t> sizes;
+    SongTables whole{songs, names, times, dates, numbers, inLibrary, artists, albums, out.sizes ? &sizes : nullptr};
     prepareTables(whole, options, static_cast<size_t>(rows));
     names.Redim(rows - 1);
     times.Redim(rows - 1);
+    if (out.sizes)
+        sizes.Redim(rows - 1);
     dates.Redim(rows - 1, 2);
 
     TrackReadOptions quiet = options;
@@ -766,7 +779,7 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
         StretchTables& t = tables[k];
         const int firstRow = stretches[k].firstRow;
         const int lastRow = k + 1 < stretches.size() ? stretches[k + 1].firstRow - 1 : rows - 1;
-        refs.push_back(SongTables{t.songs, names, times, dates, numbers, inLibrary, t.artists, t.albums});
+        refs.push_back(SongTables{t.songs, names, times, dates, numbers, inLibrary, t.artists, t.albums, whole.sizes});
         t.artists = platform::Array<std::string>(0);
         t.songs.Redim(-1, options.columns.last());
         t.songs.reserveRows(lastRow - firstRow + 1);
@@ -816,6 +829,8 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
     out.songs = std::move(songs);
     out.names = std::move(names);
     out.times = std::move(times);
+    if (out.sizes)
+        *out.sizes = std::move(sizes);
     out.dates = std::move(dates);
     out.artists = std::move(artists);
     out.albums = std::move(albums);

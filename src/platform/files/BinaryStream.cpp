@@ -389,9 +389,20 @@ void BinaryStream::Close()
         return;
     if (!m_inMemory) {
         flushWrites();
+        const bool replacing = !m_targetPath.empty();
+        // The new bytes must be on the disk before the rename makes them the file's.
+        if (replacing && m_fd >= 0 && !m_writeError && fsync(m_fd) != 0)
+            failWrite(errno);
         if (m_fd >= 0 && ::close(m_fd) != 0 && m_writable && !m_writeError && errno != EINTR)
             failWrite(errno);
         m_fd = -1;
+        if (replacing) {
+            if (!m_writeError && ::rename(m_partPath.c_str(), m_targetPath.c_str()) != 0)
+                failWrite(errno);
+            if (m_writeError)
+                unlink(m_partPath.c_str());
+            files::noteFolderChange();
+        }
     }
     m_cache.clear();
     m_closed = true;

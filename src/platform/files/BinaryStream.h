@@ -102,6 +102,16 @@ public:
     }
     // Platform internal (the slow-device test seam): every read from the file takes `ms` more.
     void slowReads(int ms) { m_msPerRead = ms; }
+    // Platform internal (file creation over a name that is taken): the open file is a new one at
+    // `partPath`. Close() puts its bytes on the disk and renames it over `targetPath`, so the
+    // name holds either what it held or all of the new bytes, and a link at the name is replaced
+    // itself, never written through. After a write failure the new file is removed instead and
+    // the name keeps what it held.
+    void replaceOnClose(std::string partPath, std::string targetPath)
+    {
+        m_partPath = std::move(partPath);
+        m_targetPath = std::move(targetPath);
+    }
 
 private:
     uint64_t readUnsigned(int size);
@@ -129,6 +139,8 @@ private:
     int m_msPerRead = 0;
     mutable int64_t m_fileLength = 0;   // size of the file on disk, pending writes excluded
     std::string m_memory;
+    std::string m_partPath;     // with replaceOnClose: the new file, renamed over m_targetPath
+    std::string m_targetPath;
 
     // Read cache: bytes [m_cacheStart, m_cacheStart + m_cache.size()) of the file.
     std::string m_cache;

@@ -10,6 +10,10 @@
 
 namespace platform::files {
 
+// Marks that items may have been added, removed or renamed through this layer, so no kept folder
+// listing is used again.
+void noteFolderChange();
+
 // FileError for an errno value.
 int fileErrorFromErrno(int error);
 

@@ -95,15 +95,21 @@ std::optional<std::string> entryAt(const std::string& folder, size_t index)
 
 // Marks, when the operation that holds it ends, that items may have been added, removed or
 // renamed through this layer, so no kept listing is used again.
+} // namespace
+
+void files::noteFolderChange()
+{
+    std::lock_guard<std::mutex> guard(g_listingLock);
+    ++g_folderGeneration;
+}
+
+namespace {
+
 struct FolderChange {
     FolderChange() = default;
     FolderChange(const FolderChange&) = delete;
     FolderChange& operator=(const FolderChange&) = delete;
-    ~FolderChange()
-    {
-        std::lock_guard<std::mutex> guard(g_listingLock);
-        ++g_folderGeneration;
-    }
+    ~FolderChange() { noteFolderChange(); }
 };
 
 // renameat2 with RENAME_NOREPLACE where the file system has it; elsewhere a check first, which
@@ -483,9 +489,11 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 {
     // Opened without blocking, and for reading only a regular file: a FIFO or a device under the
     // name (on a damaged or crafted device) would otherwise hold the caller until someone writes.
-    const int fd = ::open(m_path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Writing in place goes to the file at the name itself, never through a link.
+    const int fd =
+        ::open(m_path.c_str(), (write ? O_RDWR | O_NOFOLLOW : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        setLastError(fileErrorFromErrno(errno));
+        setLastError(fileErrorFromErrno(errno == ELOOP ? EACCES : errno));
         return nullptr;
     }
     struct stat st;
@@ -513,13 +521,47 @@ Ref<BinaryStream> FolderItem::OpenAsBinaryFile(bool write)
 Ref<BinaryStream> FolderItem::CreateBinaryFile(const std::string& /*fileType*/)
 {
     const FolderChange change;
-    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // A free name is taken by a new file; O_EXCL also refuses a link there, dangling or not.
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        setLastError(NoError);
+        return makeRef<BinaryStream>(fd, true);
+    }
+    if (errno != EEXIST) {
         setLastError(fileErrorFromErrno(errno));
         return nullptr;
     }
-    setLastError(NoError);
-    return makeRef<BinaryStream>(fd, true);
+    // The name is taken. What is there is neither opened nor truncated: a link could lead
+    // anywhere, and a file the program did not make keeps its bytes until the new ones are
+    // whole. The new file is made beside it and takes the name when the stream closes.
+    struct stat existing;
+    if (lstat(m_path.c_str(), &existing) != 0) {
+        setLastError(fileErrorFromErrno(errno));
+        return nullptr;
+    }
+    if (S_ISDIR(existing.st_mode)) {
+        setLastError(AccessDenied);
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string part = temporarySibling(m_path);
+        const int partFd = ::open(part.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (partFd < 0 && errno == EEXIST)
+            continue;
+        if (partFd < 0) {
+            setLastError(fileErrorFromErrno(errno));
+            return nullptr;
+        }
+        // A file that is replaced keeps its permission bits, as replaceContents does.
+        if (S_ISREG(existing.st_mode))
+            fchmod(partFd, existing.st_mode & 0777);
+        setLastError(NoError);
+        Ref<BinaryStream> stream = makeRef<BinaryStream>(partFd, true);
+        stream->replaceOnClose(part, m_path);
+        return stream;
+    }
+    setLastError(FileInUse);
+    return nullptr;
 }
 
 Ref<TextOutputStream> FolderItem::CreateTextFile()
@@ -533,11 +575,21 @@ Ref<TextOutputStream> FolderItem::CreateTextFile()
 Ref<TextOutputStream> FolderItem::AppendToTextFile()
 {
     const FolderChange change;
-    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Appending adds to a file at the name or makes one, never through a link.
+    const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        setLastError(fileErrorFromErrno(errno));
+        setLastError(fileErrorFromErrno(errno == ELOOP ? EACCES : errno));
         return nullptr;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setLastError(AccessDenied);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     setLastError(NoError);
     auto stream = makeRef<BinaryStream>(fd, true);
     stream->Position = stream->Length();

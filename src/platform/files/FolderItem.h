@@ -118,9 +118,18 @@ public:
 
     // Streams. Each returns nil when the file cannot be opened or created; LastErrorCode() then
     // says why. OpenAsBinaryFile(false) opens for reading only; with true for reading and
-    // writing, creating nothing. Neither waits: for reading only a regular file is opened, and a
-    // folder or a FIFO is refused either way (AccessDenied). CreateBinaryFile and CreateTextFile create the file anew,
-    // replacing an existing one (the file-type name has no meaning on this platform).
+    // writing, creating nothing and refusing a link at the name (AccessDenied). Neither waits:
+    // for reading only a regular file is opened, and a folder or a FIFO is refused either way
+    // (AccessDenied).
+    // CreateBinaryFile and CreateTextFile create the file anew (the file-type name has no
+    // meaning on this platform). They never write through a link and never truncate what is at
+    // the name: a free name is taken by a new file at once; when the name is taken by a file or
+    // a link, the new bytes go to a new hidden file beside it, which is flushed and renamed over
+    // the name when the stream closes (the link itself is replaced; a replaced file's permission
+    // bits are kept), so until then the name holds what it held, and after a write failure it
+    // still does. A folder at the name is refused (AccessDenied).
+    // AppendToTextFile adds to the regular file at the name, or makes one; a link there is
+    // refused (AccessDenied).
     Ref<BinaryStream> OpenAsBinaryFile(bool write = false);
     Ref<BinaryStream> CreateBinaryFile(const std::string& fileType = "");
     Ref<TextOutputStream> CreateTextFile();

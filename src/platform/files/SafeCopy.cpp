@@ -579,6 +579,11 @@ OpenFolder::~OpenFolder() { close(m_fd); }
 SourceFile::SourceFile(int fd, int64_t length, int64_t modificationSeconds)
     : m_fd(fd), m_length(length), m_modificationSeconds(modificationSeconds)
 {
+    struct stat st;
+    if (fstat(fd, &st) == 0) {
+        m_device = static_cast<uint64_t>(st.st_dev);
+        m_inode = static_cast<uint64_t>(st.st_ino);
+    }
 }
 
 SourceFile::~SourceFile() { close(m_fd); }

@@ -94,11 +94,17 @@ public:
     // Length and time (whole seconds since 1970) when it was opened.
     int64_t length() const { return m_length; }
     int64_t modificationSeconds() const { return m_modificationSeconds; }
+    // The file itself, whatever path led to it: two paths that reach one file (the same song
+    // listed twice, a link, another letter case on a drive that ignores case) give the same pair.
+    uint64_t device() const { return m_device; }
+    uint64_t inode() const { return m_inode; }
 
 private:
     int m_fd;
     int64_t m_length;
     int64_t m_modificationSeconds;
+    uint64_t m_device = 0;
+    uint64_t m_inode = 0;
 };
 using SourceFileRef = std::shared_ptr<const SourceFile>;
 

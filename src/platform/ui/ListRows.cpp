@@ -364,6 +364,7 @@ bool ListRows::sortBy(int column, int direction, const RowCompare& compare)
         sorted.push_back(std::move(rows[static_cast<size_t>(index)]));
     rows.swap(sorted);
     anchor = cursor = -1;
+    ++generation;
     return true;
 }
 

@@ -79,7 +79,7 @@ public:
     int anchor = -1;   // where a shift-click or shift-arrow range starts
     int cursor = -1;   // the row the arrow keys move from
     int sortedColumn = -1;
-    uint64_t generation = 0; // counts changes of the row set, so a sort can tell it was disturbed
+    uint64_t generation = 0; // counts changes of the row set and of its order
 
     int rowCount() const { return static_cast<int>(rows.size()); }
     int columnCount() const { return static_cast<int>(columns.size()); }

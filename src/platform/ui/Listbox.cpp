@@ -938,6 +938,11 @@ void Listbox::Sort()
     d->sortRows(d->sortedColumn, d->columns[static_cast<size_t>(d->sortedColumn)].sortDirection);
 }
 
+uint64_t Listbox::rowsGeneration() const
+{
+    return m_impl->generation;
+}
+
 uint64_t Listbox::sortInProgress() const
 {
     return m_impl->runningSort;

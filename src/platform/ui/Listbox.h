@@ -115,6 +115,10 @@ public:
     void RemoveRow(int row);
     void DeleteAllRows();
     Property<int> ListCount;   // read-only
+    // A number that changes whenever rows are added, inserted or removed, or put in another
+    // order, so that work walking the rows across yields can tell that the rows it began with are
+    // no longer the list's. Writing a cell leaves it.
+    uint64_t rowsGeneration() const;
     Property<int> LastIndex;   // read-only: the row added or inserted last (-1 before any)
 
     // Cells.

@@ -32,6 +32,7 @@ struct Loaded {
     platform::Array<bool> inLibrary;
     platform::Array<std::string> artists;
     platform::Array<std::string> albums;
+    platform::Array<int64_t> sizes;
     device::TrackReadResult result;
 
     std::string cell(int row, int column) const { return std::string(songs(row, column)); }
@@ -41,7 +42,7 @@ Loaded load(const std::string& image, bool composerFiltered = false, int maxReco
             std::function<void(size_t, size_t)> progress = {})
 {
     Loaded l;
-    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums, &l.sizes};
     device::TrackReadOptions options;
     options.composerFiltered = composerFiltered;
     options.maxRecords = maxRecords;
@@ -117,6 +118,9 @@ TEST(TrackReader, WritesEveryCellOfATrackInItsDisplayForm)
     EXPECT_EQ(l.names(0), "");
     EXPECT_EQ(l.times(1), 225999);
     EXPECT_EQ(l.times(0), 0);
+    // The exact size beside the rounded cell.
+    EXPECT_EQ(l.sizes(1), 4404019);
+    EXPECT_EQ(l.sizes(0), 0);
     EXPECT_EQ(l.dates(1, 0), 0.0);
     EXPECT_EQ(l.dates(1, 1), 3000000000.0);
     EXPECT_EQ(l.dates(1, 2), 2147483648.0);
@@ -531,7 +535,7 @@ namespace {
 Loaded loadFrom(device::ImageSource& source, int tasks, bool composers = false, int cap = device::kMaxTrackRecords)
 {
     Loaded l;
-    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums, &l.sizes};
     device::TrackReadOptions options;
     options.composerFiltered = composers;
     options.maxRecords = cap;
@@ -551,10 +555,12 @@ void expectSameLoad(const Loaded& a, const Loaded& b)
             ASSERT_EQ(a.songs(r, c), b.songs(r, c)) << "row " << r << ", column " << c;
         ASSERT_EQ(a.names(r), b.names(r)) << r;
         ASSERT_EQ(a.times(r), b.times(r)) << r;
+        ASSERT_EQ(a.sizes(r), b.sizes(r)) << r;
         for (int k = 0; k < 3; ++k)
             ASSERT_EQ(a.dates(r, k), b.dates(r, k)) << r;
     }
     EXPECT_EQ(a.names.Ubound(), b.names.Ubound());
+    EXPECT_EQ(a.sizes.Ubound(), b.sizes.Ubound());
     EXPECT_EQ(a.dates.Ubound(1), b.dates.Ubound(1));
     EXPECT_EQ(entries(a.artists), entries(b.artists));
     EXPECT_EQ(entries(a.albums), entries(b.albums));

@@ -1,13 +1,16 @@
 #include "platform/files/FolderItem.h"
+#include "platform/files/BinaryStream.h"
 #include "platform/files/FilesTestSupport.h"
 #include "platform/files/TextInputStream.h"
 #include "platform/files/TextOutputStream.h"
 #include "platform/testing/SystemSeams.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -403,3 +406,138 @@ TEST(FolderItem, ReplaceContentsIsAllOrNothingAndKeepsThePermissions)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"fresh", "link", "settings", "taken", "target"}));
 }
+
+namespace {
+
+// What a test plants at the name a writer is about to create.
+enum class Planted { Nothing, LinkToFile, DanglingLink, File };
+
+struct PlantedCase {
+    const char* name;
+    Planted planted;
+};
+
+class CreateOverPlanted : public ::testing::TestWithParam<PlantedCase> { };
+
+// Plants `planted` at `path`; an outside file that a link would lead to is `outside`.
+void plant(Planted planted, const std::string& path, const std::string& outside)
+{
+    switch (planted) {
+    case Planted::Nothing:
+        break;
+    case Planted::LinkToFile:
+        fs::create_symlink(outside, path);
+        break;
+    case Planted::DanglingLink:
+        fs::create_symlink(outside + ".none", path);
+        break;
+    case Planted::File:
+        writeFile(path, "someone else's");
+        chmod(path.c_str(), 0640);
+        break;
+    }
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_P(CreateOverPlanted, CreatedFilesNeverWriteThroughALinkNorTruncateWhatIsThere)
+{
+    ScratchFolder outsideFolder;
+    const std::string outside = outsideFolder.path() + "/outside";
+    writeFile(outside, "outside content");
+    using Create = std::function<void(FolderItem&, const std::string&)>;
+    const std::vector<std::pair<const char*, Create>> writers = {
+        {"CreateBinaryFile",
+         [](FolderItem& item, const std::string& bytes) {
+             Ref<BinaryStream> out = item.CreateBinaryFile("");
+             ASSERT_TRUE(out);
+             out->Write(bytes);
+             // Until the stream closes the name holds what it held.
+             if (GetParam().planted == Planted::File)
+                 EXPECT_EQ(readFile(item.POSIXPath()), "someone else's");
+             out->Close();
+             EXPECT_FALSE(out->WriteError());
+         }},
+        {"CreateTextFile", [](FolderItem& item, const std::string& bytes) {
+             Ref<TextOutputStream> out = item.CreateTextFile();
+             ASSERT_TRUE(out);
+             out->Write(bytes);
+             out->Close();
+             EXPECT_FALSE(out->WriteError());
+         }}};
+    for (const auto& [writerName, create] : writers) {
+        SCOPED_TRACE(writerName);
+        ScratchFolder folder;
+        const std::string path = folder.path() + "/.x.tab.partial";
+        plant(GetParam().planted, path, outside);
+        create(*itemAt(path), "new bytes");
+
+        EXPECT_EQ(readFile(outside), "outside content");
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(readFile(path), "new bytes");
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{".x.tab.partial"});
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (GetParam().planted == Planted::File)
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+
+    // Appending adds to a file at the name, but never through a link.
+    ScratchFolder folder;
+    const std::string path = folder.path() + "/log.txt";
+    plant(GetParam().planted, path, outside);
+    Ref<TextOutputStream> log = itemAt(path)->AppendToTextFile();
+    const bool link = GetParam().planted == Planted::LinkToFile || GetParam().planted == Planted::DanglingLink;
+    EXPECT_EQ(log.isNil(), link);
+    if (log) {
+        log->Write("+");
+        log->Close();
+    }
+    EXPECT_EQ(readFile(outside), "outside content");
+    EXPECT_FALSE(fs::exists(outside + ".none"));
+    if (!link)
+        EXPECT_EQ(readFile(path), GetParam().planted == Planted::File ? "someone else's+" : "+");
+    // Writing in place refuses a link too.
+    EXPECT_EQ(itemAt(path)->OpenAsBinaryFile(true).isNil(), link);
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderItem, CreateOverPlanted,
+                         ::testing::Values(PlantedCase{"FreeName", Planted::Nothing},
+                                           PlantedCase{"LinkToAFileElsewhere", Planted::LinkToFile},
+                                           PlantedCase{"DanglingLink", Planted::DanglingLink},
+                                           PlantedCase{"SomeoneElsesFile", Planted::File}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FolderItem, CreatingOverAFolderOrAfterAFailedWriteLeavesTheNameAsItWas)
+{
+    ScratchFolder folder;
+    fs::create_directory(folder.path() + "/taken");
+    FolderItemRef taken = itemAt(folder.path() + "/taken");
+    EXPECT_FALSE(taken->CreateBinaryFile(""));
+    EXPECT_EQ(taken->LastErrorCode(), AccessDenied);
+    EXPECT_TRUE(fs::is_directory(folder.path() + "/taken"));
+
+    // A write that fails (a full disk, here a file-size limit) leaves the old file whole and
+    // nothing beside it.
+    const std::string path = folder.path() + "/prefs";
+    writeFile(path, "old");
+    {
+        testsupport::FileSizeLimit limit(4);
+        Ref<BinaryStream> out = itemAt(path)->CreateBinaryFile("");
+        ASSERT_TRUE(out);
+        out->Write(std::string(64, 'n'));
+        out->Close();
+        EXPECT_TRUE(out->WriteError());
+    }
+    EXPECT_EQ(readFile(path), "old");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"prefs", "taken"}));
+}
+
+} // namespace
