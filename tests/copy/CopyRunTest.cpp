@@ -795,14 +795,14 @@ TEST_F(CopyRunTest, ReadsNothingFromAnotherVolumeMountedWhereTheDeviceWas)
         seam::SimulatedVolumes::unmount(device);
         seam::SimulatedVolumes::mount(device, "Other Disk");
     };
-    seam::expectMessageBox("Source does not exist.", 1);
-    seam::expectMessageBox("Source does not exist.", 1);
-    seam::expectMessageBox("2 songs were not copied:", 1);
+    seam::expectMessageBox(copy::kDeviceGone, 1);
     seam::expectDialog(seam::DialogKind::SelectFolder, (scratch / "dest").string());
     ASSERT_TRUE(NewCopyThread::startRun(/*wholeFileLimitMiB=*/0));
     waitForRunEnd();
     EXPECT_EQ(filesUnder(scratch / "dest"), std::vector<std::string>{"A/X/1_One.mp3"});
+    ASSERT_EQ(boxes().size(), 1u) << "asked nothing song by song";
     const std::string report = boxes().back().text;
+    EXPECT_NE(report.find("2 songs were not copied:"), std::string::npos) << report;
     for (const char* song : {"A - Two: ", "A - Three: "})
         EXPECT_NE(report.find(song + std::string(copy::kReasonDeviceGone)), std::string::npos) << report;
     expectRunLeftNothingBehind();
@@ -904,6 +904,8 @@ TEST_F(CopyRunTest, ADeviceThatLeavesIsSaidOnceWithEverySongNotCopied)
         // Plugged in again for the next case.
         fs::rename(scratch / "gone", scratch / "ipod");
         seam::SimulatedVolumes::mount((scratch / "ipod").string(), "Test iPod");
+        // Mounted again it is another mount, found by a new search.
+        Module1::searchedVolumes = platform::mountedVolumes();
         Module1::currentiPod = platform::VolumeCount() - 1;
         seam::resetScript();
     }

@@ -679,7 +679,7 @@ namespace {
 Loaded loadCold(device::ImageSource& source, int tasks, size_t chunkBytes, void (*yield)() = nullptr)
 {
     Loaded l;
-    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums, &l.sizes};
     device::TrackReadOptions options;
     options.tasks = tasks;
     options.bytesPerTask = 1;
@@ -777,7 +777,7 @@ TEST(TrackReader, YieldsAmongThePlaylists)
     for (int i = 0; i < 20000; ++i)
         image += stringRecord(100, "item");
     Loaded l;
-    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums};
+    device::SongTables tables{l.songs, l.names, l.times, l.dates, l.numbers, l.inLibrary, l.artists, l.albums, &l.sizes};
     device::TrackReadOptions options;
     options.tasks = 1;
     options.yield = &countYield;
