@@ -28,6 +28,8 @@ struct Timer::Impl {
     Timer* owner = nullptr;
     std::string name;
     bool inAction = false;
+    // A firing came while the Action ran and was dropped.
+    bool firingDropped = false;
     // Cleared when the timer is destroyed, so a firing that outlives it (the Action destroyed
     // its own window) knows not to touch it again.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -70,8 +72,10 @@ struct Timer::Impl {
     {
         // An Action is never re-entered: a firing while it runs (it yields or waits in a modal
         // window) is dropped.
-        if (inAction)
+        if (inAction) {
+            firingDropped = true;
             return;
+        }
         if (owner->Mode.stored() == 1)
             owner->Mode = 0;
         if (!owner->Action)
@@ -81,11 +85,19 @@ struct Timer::Impl {
         std::shared_ptr<bool> stillAlive = alive;
         const std::string where = (name.empty() ? std::string("Timer") : name) + ".Action";
         inAction = true;
+        firingDropped = false;
         invokeGuarded(action, where.c_str());
         if (!*stillAlive)
             return;
         inAction = false;
+        // A single firing asked for during the Action (Mode set to 1 then) that came due while
+        // it ran is not lost: Mode still reads 1, so a firing is scheduled to match.
+        if (firingDropped && owner->Mode.stored() == 1 && !isScheduled())
+            apply();
+        firingDropped = false;
     }
+
+    bool isScheduled() const { return qtimer->isActive() || steppedDueUs != detail::kNever; }
 };
 
 Timer::Timer()
