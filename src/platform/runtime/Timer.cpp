@@ -15,11 +15,13 @@
 namespace platform {
 
 namespace {
-// Every timer alive, so that a change of clock can move the armed ones over.
+// Every timer alive, so that a change of clock can move the armed ones over. Never destroyed:
+// a timer that outlives it (a window still open when exit() runs the static destructors) still
+// takes itself off the list.
 std::vector<Timer::Impl*>& allTimers()
 {
-    static std::vector<Timer::Impl*> timers;
-    return timers;
+    static auto* timers = new std::vector<Timer::Impl*>();
+    return *timers;
 }
 } // namespace
 

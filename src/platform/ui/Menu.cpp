@@ -67,8 +67,9 @@ QAction::MenuRole qtRole(MenuItem::Role role)
 
 std::map<QWidget*, MenuHandlers*>& windowHandlers()
 {
-    static std::map<QWidget*, MenuHandlers*> table;
-    return table;
+    // Never destroyed: a window that goes after the static destructors still unregisters here.
+    static auto* table = new std::map<QWidget*, MenuHandlers*>();
+    return *table;
 }
 
 } // namespace
