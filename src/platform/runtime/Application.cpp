@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Scheduler.h"
+#include "platform/runtime/Translations.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -137,6 +138,7 @@ Application::Application(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     s_instance = this;
     detail::Scheduler::instance().attach();
+    loadTranslations(installedTranslationsFolder());
     static const bool exitHandlerRegistered = (std::atexit(&atProcessExit), true);
     (void)exitHandlerRegistered;
     installTerminationSignal(*m_impl);
