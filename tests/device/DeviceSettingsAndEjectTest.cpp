@@ -242,6 +242,18 @@ TEST_F(DeviceFiles, CleanUpDeletesOnlyWhatTheProgramMade)
     const fs::path temporary = platform::TemporaryFolder()->POSIXPath();
     const fs::path music = fs::path(std::getenv("HOME")) / "Music";
     fs::create_directories(music);
+    // The temporary folder and the home are the whole process's: what this test leaves there
+    // (the link into a scratch folder that goes with the test above all) goes with it.
+    struct Tidy {
+        fs::path temporary, music;
+        ~Tidy()
+        {
+            std::error_code ignored;
+            for (const char* name : {"Play Counts", "OTGPlaylistInfo", "iTunesPrefs", "unrelated", "iTunesDB"})
+                fs::remove(temporary / name, ignored);
+            fs::remove_all(music, ignored);
+        }
+    } tidy{temporary, music};
     const fs::path outside = scratch / "outside";
     writeFile(outside / "precious.mp3", "keep");
     writeFile(outside / "dir" / "inner.mp3", "keep");
