@@ -73,6 +73,18 @@ TEST_F(Shutdown, SigtermEndsTheProgramAsQuitDoesSavingThePreferences)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(Shutdown, ASecondSigtermEndsAProgramThatDidNotGetBackToItsLoop)
+{
+    EXPECT_EXIT(
+        {
+            openMainWindow();
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+            std::_Exit(3);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
 TEST_F(Shutdown, AnExitUnderTheRunningProgramSavesThePreferencesAndTearsDownCleanly)
 {
     // As when the display goes away and the toolkit ends the process with exit(): the window is

@@ -63,11 +63,20 @@ void runQuitHandler()
 }
 
 // SIGTERM (the session's end, a system shutdown, kill) is turned into a Quit on the event loop:
-// the handler only writes a byte to this pipe, which the loop reads.
+// the handler only writes a byte to this pipe, which the loop reads. A second SIGTERM ends the
+// process at once, as if there were no handler, so a program that cannot get back to its loop
+// can still be stopped.
 int s_terminationPipe[2] = {-1, -1};
+volatile sig_atomic_t s_terminationAsked = 0;
 
-extern "C" void onTerminationSignal(int)
+extern "C" void onTerminationSignal(int signalNumber)
 {
+    if (s_terminationAsked) {
+        ::signal(signalNumber, SIG_DFL);
+        ::raise(signalNumber);
+        return;
+    }
+    s_terminationAsked = 1;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(s_terminationPipe[1], &byte, 1);
