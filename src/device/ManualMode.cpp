@@ -66,8 +66,18 @@ void MainWindow::ForceManualMode()
     platform::Ref<platform::BinaryStream> in = prefs->OpenAsBinaryFile(false);
     if (in.isNil())
         return;
-    const std::string bytes = in->Read(in->Length());
+    const int64_t length = in->Length();
+    const std::string bytes = in->Read(length);
+    const bool readWhole = !in->ReadError() && static_cast<int64_t>(bytes.size()) == length;
+    const int readError = in->LastErrorCode();
     in->Close();
+    if (!readWhole) {
+        // Part of the file is not settings to write back: the device keeps what it has.
+        platform::MsgBox("The iPod's settings file could not be read (" + std::to_string(bytes.size()) + " of " +
+                         std::to_string(length) + " bytes read, error " + std::to_string(readError) +
+                         "), so its update mode was not checked and nothing was changed.");
+        return;
+    }
     if (!device::isAutomaticMode(bytes))
         return;
 
@@ -87,6 +97,9 @@ void MainWindow::ForceManualMode()
                          std::to_string(prefs->LastErrorCode()) + "). The iPod is still in Automatic mode.");
         return;
     }
-    if (isPhone)
-        MobileDevice::putfile(prefs, "/iTunes_Control/iTunes/iTunesPrefs");
+    if (isPhone && !MobileDevice::putfile(prefs, "/iTunes_Control/iTunes/iTunesPrefs")) {
+        // The copy no longer says what the device holds; the next fetch brings the device's own.
+        prefs->Delete();
+        platform::MsgBox("The new settings could not be written to the device, so it is still in Automatic mode.");
+    }
 }

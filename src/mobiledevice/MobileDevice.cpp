@@ -179,11 +179,11 @@ void mobiledevice_notification_callback(const void* record)
 void Callback_Trigger()
 {
     Recorded next;
-    if (!takePending(next)) {
-        // Nothing new: act once more on what was recorded last.
-        triggerOnce();
+    // Each notification is acted on once. A firing with nothing new (one armed by a notification
+    // that an earlier firing already handled in its loop below) has nothing to do: acting again
+    // on the last one would connect, fetch or reset the window a second time.
+    if (!takePending(next))
         return;
-    }
     // Notifications that arrive while one is handled (the pairing notice waits for the user, the
     // fetch yields) queue up behind it and are handled here in turn.
     do {

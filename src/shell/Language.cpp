@@ -1,18 +1,12 @@
 #include "shell/Language.h"
 
-namespace Language {
+#include "platform/runtime/Translations.h"
 
-std::map<std::string, std::string>& translations()
-{
-    static std::map<std::string, std::string> table;
-    return table;
-}
+namespace Language {
 
 std::string GetLocalizedString(const std::string& key, const std::string& defaultText)
 {
-    const auto& table = translations();
-    const auto found = table.find(key);
-    return found == table.end() ? defaultText : found->second;
+    return platform::localizedString(key, defaultText);
 }
 
 std::string kCopyButtonText()

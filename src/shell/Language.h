@@ -3,7 +3,6 @@
 // The program's localisable texts, each looked up by its key ("Language." and the constant's
 // name) with a built-in default, at the moment it is asked for (nothing is cached).
 
-#include <map>
 #include <string>
 
 namespace Language {
@@ -17,10 +16,9 @@ std::string kSongTitle();
 std::string kExportMsgHeading();
 std::string kExportMsg();
 
-// The lookup behind the accessors: the translation for the user's language stored under `key`,
-// else `defaultText`. This build ships no translations; the table is where a translation for
-// the running language is put (by a test, or by a loader of translation files).
+// The lookup behind the accessors: the translation stored under `key` in the translation for
+// the user's language that was installed with the program (platform/runtime/Translations.h),
+// else `defaultText`. None ship yet, so every text is its default until one is installed.
 std::string GetLocalizedString(const std::string& key, const std::string& defaultText);
-std::map<std::string, std::string>& translations();
 
 } // namespace Language

@@ -77,6 +77,16 @@ void MainWindow::Event_Open()
             if (!s_closing && MainWindow::exists() && !MainWindow::instance().isClosed())
                 MainWindow::instance().Close();
         });
+        // The process ended under the program (the display went away): no window can be closed
+        // any more, but what Close saves is saved.
+        platform::setExitHandler([] {
+            if (s_closing || !MainWindow::exists())
+                return;
+            s_closing = true;
+            MainWindow& window = MainWindow::instance();
+            window.DeleteTempFiles();
+            window.WritePrefs();
+        });
 
         Module1::EnableiPhoneSupport = true;
 
@@ -218,6 +228,7 @@ void MainWindow::Event_Close()
     };
     s_closing = true;
     platform::setQuitHandler({});
+    platform::setExitHandler({});
     step([this] { DeleteTempFiles(); });
     step([this] { WritePrefs(); });
     platform::Quit(0);

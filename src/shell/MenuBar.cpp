@@ -100,6 +100,8 @@ void Menu::Untitled3()
     addItem(*this, "HelpMenu", "UntitledSeparator", "-", "", true);
     const std::string site = makerSiteAddress();
     addItem(*this, "HelpMenu", "HelpCorvane", site.c_str(), "", true);
+    // A build that names no site has no web-site item to offer, rather than a blank one.
+    Child("HelpMenu")->Child("HelpCorvane")->Visible = !site.empty();
     addItem<platform::AppleMenuItem>(*this, "HelpMenu", "AppleAboutMelodrift", "About Melodrift...", "", true);
 }
 

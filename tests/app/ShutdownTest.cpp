@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -56,6 +57,51 @@ TEST_F(Shutdown, AQuitAskedForAnywhereClosesTheMainWindowAndSavesThePreferences)
             exitWithLoopCode(noneBefore && std::filesystem::exists(prefs) && !MainWindow::exists(), 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Shutdown, SigtermEndsTheProgramAsQuitDoesSavingThePreferences)
+{
+    EXPECT_EXIT(
+        {
+            openMainWindow();
+            const std::string prefs = home() + "/.config/Melodrift/Melodrift v4 Prefs";
+            const bool noneBefore = !std::filesystem::exists(prefs);
+            std::raise(SIGTERM);
+            const int code = platform::Application::instance()->Run();
+            std::_Exit(noneBefore && std::filesystem::exists(prefs) && !MainWindow::exists() ? code : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Shutdown, ASecondSigtermEndsAProgramThatDidNotGetBackToItsLoop)
+{
+    EXPECT_EXIT(
+        {
+            openMainWindow();
+            std::raise(SIGTERM);
+            std::raise(SIGTERM);
+            std::_Exit(3);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST_F(Shutdown, AnExitUnderTheRunningProgramSavesThePreferencesAndTearsDownCleanly)
+{
+    // As when the display goes away and the toolkit ends the process with exit(): the window is
+    // open, its timers armed, when the static objects go. The child's settings go to a folder
+    // the parent can read afterwards: the child's temporary folder lies in the parent's
+    // runtime folder.
+    const std::filesystem::path config = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "exit-config";
+    EXPECT_EXIT(
+        {
+            setenv("XDG_CONFIG_HOME", (std::string(std::getenv("TMPDIR")) + "/exit-config").c_str(), 1);
+            openMainWindow();
+            MainWindow::instance().FindiPodTimer.Mode = 2;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(std::filesystem::exists(config / "Melodrift" / "Melodrift v4 Prefs"));
+    std::filesystem::remove_all(config);
 }
 
 TEST_F(Shutdown, AFailureWhileClosingIsReportedAndTheProgramStillEnds)

@@ -170,18 +170,23 @@ TEST_F(DeviceFiles, AShuffleGetsItsNoticeAndItsSettingsAreNotRead)
     EXPECT_EQ(contents(pod), before);
 }
 
-TEST_F(DeviceFiles, APhoneInAutomaticModeChangesOnlyTheModeByteOfItsCopy)
+TEST_F(DeviceFiles, ASettingsFileNotReadWholeIsNeverWrittenBackAndTheUserToldWhy)
 {
-    const fs::path copy = fs::path(platform::TemporaryFolder()->POSIXPath()) / "iTunesPrefs";
-    std::string prefs(64, 'q');
+    // A real iPod's settings are 1,232 bytes; the device stops answering at byte 100. Only a
+    // file read to its end may be written back, so nothing is asked and nothing written. (The
+    // phone's side is in the phone settings tests.)
+    const fs::path pod = mountTree("Pod", "--tracks 2");
+    std::string prefs(1232, 'p');
     prefs[10] = 1;
-    prefs[31] = 0;
-    writeFile(copy, prefs);
-    MobileDevice::connected = true;
-    seam::expectMessageBox(kQuestion, 6);
-    window->ForceManualMode();
-    prefs[10] = 0;
-    EXPECT_EQ(readFile(copy), prefs);
+    writeFile(pod / kPrefs, prefs);
+    seam::FailingReads failing("iTunesPrefs", 100, EIO);
+    seam::expectMessageBox("The iPod's settings file could not be read (100 of 1232 bytes read, error " +
+                               std::to_string(platform::IOError) + "), so its update mode was not checked and nothing was changed.",
+                           1);
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(status(), "2 songs loaded");
+    EXPECT_EQ(readFile(pod / kPrefs), prefs);
+    EXPECT_EQ(seam::shownMessageBoxes().size(), 1u);
 }
 
 TEST_F(DeviceFiles, EjectUnmountsOnlyTheChosenVolume)
@@ -237,6 +242,18 @@ TEST_F(DeviceFiles, CleanUpDeletesOnlyWhatTheProgramMade)
     const fs::path temporary = platform::TemporaryFolder()->POSIXPath();
     const fs::path music = fs::path(std::getenv("HOME")) / "Music";
     fs::create_directories(music);
+    // The temporary folder and the home are the whole process's: what this test leaves there
+    // (the link into a scratch folder that goes with the test above all) goes with it.
+    struct Tidy {
+        fs::path temporary, music;
+        ~Tidy()
+        {
+            std::error_code ignored;
+            for (const char* name : {"Play Counts", "OTGPlaylistInfo", "iTunesPrefs", "unrelated", "iTunesDB"})
+                fs::remove(temporary / name, ignored);
+            fs::remove_all(music, ignored);
+        }
+    } tidy{temporary, music};
     const fs::path outside = scratch / "outside";
     writeFile(outside / "precious.mp3", "keep");
     writeFile(outside / "dir" / "inner.mp3", "keep");

@@ -1,6 +1,7 @@
 #include "mobiledevice/PhoneTestSupport.h"
 
 #include "platform/mobiledevice/DeviceApi.h"
+#include "platform/runtime/Ticks.h"
 
 #include <thread>
 #include <vector>
@@ -238,4 +239,52 @@ TEST_F(PhoneConnection, ANotificationFromAnotherThreadIsHandedToTheEventLoop)
     settle();
     EXPECT_FALSE(MobileDevice::connected);
     EXPECT_EQ(logText(), "iPhone Disconnected." + CR);
+}
+
+TEST_F(PhoneConnection, EachNotificationIsActedOnOnceEvenWhenItArrivesDuringAnother)
+{
+    // The first notification's trigger waits in the pairing notice; meanwhile the phone is
+    // paired and sends a second one, whose firing comes due while the trigger still runs. The
+    // trigger handles the second in turn; nothing is left to act on after, so the phone is
+    // connected once more, not twice, and the hand-over timer ends off.
+    giveThePhoneSongs(2);
+    int noticesShown = 0;
+    double shownAtMs = -1;
+    platform::Timer user;
+    user.Period = 5;
+    user.Mode = 2;
+    user.Action = [&] {
+        if (!iPhonePairingWindow::exists() || iPhonePairingWindow::instance().isClosed())
+            return;
+        if (shownAtMs < 0) {
+            ++noticesShown;
+            shownAtMs = platform::Microseconds() / 1000;
+            SimulatedPhones::setResult(kPhone, "AMDeviceIsPaired", 1);
+            SimulatedPhones::sendMessage(kPhone, kMDMessageConnected);
+        }
+        // Long enough for the second notification's firing to come due meanwhile.
+        if (platform::Microseconds() / 1000 - shownAtMs < 600)
+            return;
+        iPhonePairingWindow::instance().PushButton1.Push();
+        shownAtMs = -1;
+    };
+    SimulatedPhones::plugIn(kPhone, phone.string());
+    SimulatedPhones::setResult(kPhone, "AMDeviceIsPaired", 0);
+    settle();
+    user.Mode = 0;
+
+    EXPECT_EQ(noticesShown, 1);
+    EXPECT_EQ(SimulatedPhones::callCount("AMDeviceConnect"), 2);
+    EXPECT_EQ(SimulatedPhones::callCount("AMDeviceStartSession"), 1);
+    EXPECT_TRUE(MobileDevice::connected);
+    EXPECT_EQ(window->ConnectionStatic.Text.get(), "2 songs loaded");
+    EXPECT_EQ(MobileDevice::callbackTimer->Mode.get(), 0);
+
+    // A phone unplugged: one disconnection logged, one reset.
+    closeLog();
+    unplug();
+    const std::string log = logText();
+    const size_t first = log.find("iPhone Disconnected.");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("iPhone Disconnected.", first + 1), std::string::npos) << log;
 }

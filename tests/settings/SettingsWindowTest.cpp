@@ -2,11 +2,15 @@
 // controls show, Cancel keeps nothing.
 
 #include "copy/CopyTestSupport.h"
+#include "device/DeviceTestSupport.h"
 
 #include "device/SongModule.h"
 #include "mobiledevice/BufferWindow.h"
 #include "mobiledevice/MobileDevice.h"
+#include "platform/testing/EventLoop.h"
+#include "platform/testing/RecordedShell.h"
 #include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/SimulatedVolumes.h"
 #include "platform/testing/SystemSeams.h"
 #include "settings/SettingsWindow.h"
 
@@ -282,6 +286,56 @@ TEST_F(SettingsWindowTest, FilterChangeIsAppliedOnceAndTheFlagLowered)
     SettingsWindow::instance().FilterPopup.ListIndex = 0;
     pressOK();
     EXPECT_FALSE(Module1::IsComposerFiltered);
+}
+
+TEST_F(SettingsWindowTest, OKReloadsTheListOnceForAFilterChangeOnly)
+{
+    // An iPod in automatic mode, answered No: every load of it asks again, so each question
+    // stands for one reload (one too many would be an unexpected box, one too few is left over).
+    const char* const question = "Set iPod to Manual Mode?";
+    seam::SimulatedVolumesScope volumes;
+    devicetest::ScratchFolder scratch;
+    devicetest::makeTree(scratch.path(), "--tracks 2 --prefs-mode 1");
+    seam::SimulatedVolumes::mount(scratch.path().string(), "Pod");
+    devicetest::resetBrowserAndDevice(*window);
+    seam::expectMessageBox(question, 7);
+    window->FindiPodTimer_Action();
+    ASSERT_EQ(window->ConnectionStatic.Text.get(), "2 songs loaded");
+
+    seam::expectMessageBox(question, 7);
+    SettingsWindow::instance().FilterPopup.ListIndex = 1;
+    pressOK();
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_EQ(seam::shownMessageBoxes().size(), 2u);
+    // No change of filter: no reload.
+    SettingsWindow::instance().FilterPopup.ListIndex = 1;
+    pressOK();
+    EXPECT_EQ(seam::shownMessageBoxes().size(), 2u);
+    EXPECT_EQ(window->ConnectionStatic.Text.get(), "2 songs loaded");
+    devicetest::resetBrowserAndDevice(*window);
+}
+
+TEST_F(SettingsWindowTest, OKChecksTheVersionOnlyWithItsBoxOn)
+{
+    // The network answers; the check (its end starts the device poll) runs only with the box on,
+    // and with it off the network is not even asked.
+    seam::RecordedShellScope shell;
+    seam::RecordedShell::scriptAlways("ping", "1 packets transmitted, 1 received, 0% packet loss");
+    const std::string keptHost = Module1::probeHost;
+    Module1::probeHost = "probe.example.test";
+    Module1::downloadSite.clear();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "box on" : "box off");
+        window->FindiPodTimer.Mode = 0;
+        const size_t pingsBefore = seam::RecordedShell::commands().size();
+        SettingsWindow::instance().AutoCheckVersionCheckbox.Value = on;
+        pressOK();
+        EXPECT_EQ(Module1::AutoCheckVersion, on);
+        EXPECT_EQ(seam::RecordedShell::commands().size(), pingsBefore + (on ? 1 : 0));
+        EXPECT_EQ(seam::processUntil([&] { return window->FindiPodTimer.Mode.get() == 2; }, on ? 3000 : 300), on);
+        window->FindiPodTimer.Mode = 0;
+    }
+    Module1::probeHost = keptHost;
 }
 
 TEST_F(SettingsWindowTest, SavedValuesOutsideThePopupsShowTheDefaultAndSaySo)

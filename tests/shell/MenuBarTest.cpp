@@ -198,8 +198,12 @@ TEST_F(MenuBar, TheMainWindowsCommands)
     EXPECT_EQ(troubleshootingShown(), shownBefore + 1);
     seam::activateWindow(w);
 
-    // The web-site item opens the site's home page; nothing while the build names no site.
-    const std::string site = Menu::instance().find("HelpCorvane")->Text;
+    // The web-site item opens the site's home page; while the build names no site it is not in
+    // the menu at all, rather than a blank entry.
+    const platform::MenuItemRef siteItem = Menu::instance().find("HelpCorvane");
+    const std::string site = siteItem->Text;
+    EXPECT_EQ(platform::isMenuItemShown(*siteItem), !site.empty());
+    EXPECT_TRUE(platform::isMenuItemShown(*Menu::instance().find("AppleAboutMelodrift")));
     std::vector<std::string> opened;
     platform::setLaunchHandlerForTesting([&](const std::string& url) {
         opened.push_back(url);

@@ -1,35 +1,141 @@
 #include "shell/Language.h"
 #include "shell/Pictures.h"
 
+#include "platform/runtime/Translations.h"
+#include "support/Environment.h"
+#include "support/ScratchFolder.h"
+
+#include <QString>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
 
-TEST(Language, DefaultsWithoutTranslations)
+// A translation file as Qt's release tool writes it: the magic, then the hash table and the
+// messages, each a tagged block. Only what a lookup reads is written (context, source text,
+// translation, and the hash of the source text that finds it).
+void writeTranslationFile(const std::filesystem::path& path, const std::map<std::string, std::string>& texts)
 {
-    Language::translations().clear();
-    EXPECT_EQ(Language::kCopyButtonText(), "Copy");
-    EXPECT_EQ(Language::kCopyButtonHelp(), "Copy Songs from iPod to Mac");
-    EXPECT_EQ(Language::kAddButtonText(), "Add to iTunes");
-    EXPECT_EQ(Language::kAddButtonHelp(), "Add the selected songs to the iTunes Library");
-    EXPECT_EQ(Language::kNumber(), "Number");
-    EXPECT_EQ(Language::kSongTitle(), "Song Title");
-    EXPECT_EQ(Language::kExportMsgHeading(), "Tab Seperated List Export");
-    EXPECT_EQ(Language::kExportMsg().rfind("This function will export a tab seperated list", 0), 0u);
+    auto put32 = [](std::string& out, uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((value >> shift) & 0xff));
+    };
+    auto elfHash = [](const std::string& text) {
+        uint32_t h = 0;
+        for (const unsigned char c : text) {
+            h = (h << 4) + c;
+            const uint32_t g = h & 0xf0000000u;
+            if (g)
+                h ^= g >> 24;
+            h &= ~g;
+        }
+        return h ? h : 1u;
+    };
+    std::string messages;
+    std::vector<std::pair<uint32_t, uint32_t>> hashes;
+    for (const auto& [key, translation] : texts) {
+        hashes.emplace_back(elfHash(key), static_cast<uint32_t>(messages.size()));
+        const QString text = QString::fromStdString(translation);
+        messages.push_back(3);
+        put32(messages, static_cast<uint32_t>(text.size() * 2));
+        for (const QChar c : text) {
+            messages.push_back(static_cast<char>(c.unicode() >> 8));
+            messages.push_back(static_cast<char>(c.unicode() & 0xff));
+        }
+        messages.push_back(6);
+        put32(messages, static_cast<uint32_t>(key.size()));
+        messages += key;
+        messages.push_back(7);
+        put32(messages, 8);
+        messages += "Language";
+        messages.push_back(1);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    std::string hashTable;
+    for (const auto& [hash, offset] : hashes) {
+        put32(hashTable, hash);
+        put32(hashTable, offset);
+    }
+    std::string file = "\x3c\xb8\x64\x18\xca\xef\x9c\x95\xcd\x21\x1c\xbf\x60\xa1\xbd\xdd";
+    file.push_back(0x42);
+    put32(file, static_cast<uint32_t>(hashTable.size()));
+    file += hashTable;
+    file.push_back(0x69);
+    put32(file, static_cast<uint32_t>(messages.size()));
+    file += messages;
+    std::ofstream(path, std::ios::binary) << file;
 }
 
-TEST(Language, TranslationIsLookedUpByTheConstantsFullName)
+class Translations : public ::testing::Test {
+protected:
+    void SetUp() override { folder = scratch.path(); }
+    // The language found afresh from the environment set by the test.
+    bool load() { return platform::loadTranslations(folder.string()); }
+    void TearDown() override { platform::loadTranslations(std::string()); }
+
+    testsupport::ScratchFolder scratch{"translations"};
+    std::filesystem::path folder;
+    testsupport::EnvironmentVariable lcAll{"LC_ALL", std::nullopt};
+    testsupport::EnvironmentVariable lcMessages{"LC_MESSAGES", std::nullopt};
+    testsupport::EnvironmentVariable language{"LANGUAGE", std::nullopt};
+};
+
+TEST_F(Translations, DefaultsWithoutATranslationForTheUsersLanguage)
 {
-    Language::translations().clear();
-    Language::translations()["Language.kAddButtonText"] = "Zu iTunes hinzuf\xC3\xBCgen";
-    EXPECT_EQ(Language::kAddButtonText(), "Zu iTunes hinzuf\xC3\xBCgen");
-    EXPECT_EQ(Language::kAddButtonHelp(), "Add the selected songs to the iTunes Library");
-    EXPECT_EQ(Language::kCopyButtonText(), "Copy");
-    // Asked again at every call, so a change shows at once.
-    Language::translations().clear();
-    EXPECT_EQ(Language::kAddButtonText(), "Add to iTunes");
+    // None for German among those installed, and the folder missing altogether.
+    writeTranslationFile(folder / "melodrift_fr.qm", {{"Language.kAddButtonText", "Ajouter"}});
+    testsupport::EnvironmentVariable lang("LANG", "de_DE.UTF-8");
+    EXPECT_FALSE(load());
+    EXPECT_FALSE(platform::loadTranslations((folder / "missing").string()));
+    EXPECT_EQ(::Language::kCopyButtonText(), "Copy");
+    EXPECT_EQ(::Language::kCopyButtonHelp(), "Copy Songs from iPod to Mac");
+    EXPECT_EQ(::Language::kAddButtonText(), "Add to iTunes");
+    EXPECT_EQ(::Language::kAddButtonHelp(), "Add the selected songs to the iTunes Library");
+    EXPECT_EQ(::Language::kNumber(), "Number");
+    EXPECT_EQ(::Language::kSongTitle(), "Song Title");
+    EXPECT_EQ(::Language::kExportMsgHeading(), "Tab Seperated List Export");
+    EXPECT_EQ(::Language::kExportMsg().rfind("This function will export a tab seperated list", 0), 0u);
+}
+
+TEST_F(Translations, TheUsersLanguagesTranslationIsUsedByTheConstantsFullName)
+{
+    writeTranslationFile(folder / "melodrift_de.qm", {{"Language.kAddButtonText", "Zu iTunes hinzuf\xC3\xBCgen"},
+                                                      {"Language.kNumber", "Nummer"}});
+    writeTranslationFile(folder / "melodrift_fr.qm", {{"Language.kAddButtonText", "Ajouter"}});
+    {
+        // The region's file is missing: the language's serves.
+        testsupport::EnvironmentVariable lang("LANG", "de_AT.UTF-8");
+        ASSERT_TRUE(load());
+        EXPECT_EQ(::Language::kAddButtonText(), "Zu iTunes hinzuf\xC3\xBCgen");
+        EXPECT_EQ(::Language::kNumber(), "Nummer");
+        // Not translated: the default.
+        EXPECT_EQ(::Language::kAddButtonHelp(), "Add the selected songs to the iTunes Library");
+        EXPECT_EQ(::Language::kCopyButtonText(), "Copy");
+    }
+    {
+        // LC_MESSAGES is before LANG, and LANGUAGE's list before both.
+        testsupport::EnvironmentVariable lang("LANG", "de_DE.UTF-8");
+        testsupport::EnvironmentVariable messages("LC_MESSAGES", "fr_FR.UTF-8");
+        ASSERT_TRUE(load());
+        EXPECT_EQ(::Language::kAddButtonText(), "Ajouter");
+        testsupport::EnvironmentVariable list("LANGUAGE", "it:de");
+        ASSERT_TRUE(load());
+        EXPECT_EQ(::Language::kAddButtonText(), "Zu iTunes hinzuf\xC3\xBCgen");
+    }
+    {
+        // The C locale has no language: LANGUAGE does not count then, as for the C library.
+        testsupport::EnvironmentVariable all("LC_ALL", "C.UTF-8");
+        testsupport::EnvironmentVariable list("LANGUAGE", "de");
+        EXPECT_FALSE(load());
+        EXPECT_EQ(::Language::kAddButtonText(), "Add to iTunes");
+    }
 }
 
 TEST(Pictures, EveryProjectPictureIsInTheResources)

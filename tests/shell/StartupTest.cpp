@@ -160,27 +160,44 @@ TEST_F(OpenSequence, GivesFirstStartValues)
 
 TEST_F(OpenSequence, ChoosesBetweenVersionCheckAndDevicePoll)
 {
+    // The poll starts at once, as the Open event ends, only when no check runs; a check starts
+    // it itself when it has ended (here at once: the build names no version server).
     struct Case {
         const char* name;
+        bool autoCheck;
         std::string host;
         std::string pingOutput;
         size_t pings;
+        bool checks;
     };
     const Case cases[] = {
-        {"no host configured: nothing is run", "", "", 0},
-        {"network down", "probe.example.test", "1 packets transmitted, 0 received, 100% packet loss", 1},
-        {"network answers", "probe.example.test", "1 packets transmitted, 1 received, 0% packet loss", 1},
+        {"no host configured: nothing is run", true, "", "", 0, false},
+        {"network down", true, "probe.example.test", "1 packets transmitted, 0 received, 100% packet loss", 1, false},
+        {"network answers", true, "probe.example.test", "1 packets transmitted, 1 received, 0% packet loss", 1, true},
+        {"checking turned off: the network is not asked", false, "probe.example.test",
+         "1 packets transmitted, 1 received, 0% packet loss", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // What the Open event reads the option from: the saved preferences.
+        openMainWindow();
+        Module1::AutoCheckVersion = c.autoCheck;
+        MainWindow::instance().WritePrefs();
+        platform::testing::processUntil([] { return MainWindow::instance().FindiPodTimer.Mode.get() == 2; }, 3000);
+
         platform::testing::RecordedShellScope shell;
         platform::testing::RecordedShell::scriptAlways("ping", c.pingOutput);
         Module1::probeHost = c.host;
-        openMainWindow();
+        Module1::StillDownloading = false;
+        openMainWindow(/*settle=*/false);
+        EXPECT_EQ(Module1::AutoCheckVersion, c.autoCheck);
         EXPECT_EQ(platform::testing::RecordedShell::commands().size(), c.pings);
+        EXPECT_EQ(MainWindow::instance().FindiPodTimer.Mode.get(), c.checks ? 0 : 2);
         // Either way the device poll runs: at once, or when the version check has ended.
-        EXPECT_EQ(MainWindow::instance().FindiPodTimer.Mode.get(), 2);
+        EXPECT_TRUE(platform::testing::processUntil(
+            [] { return MainWindow::instance().FindiPodTimer.Mode.get() == 2; }, 3000));
         EXPECT_EQ(MainWindow::instance().FindiPodTimer.Period.get(), 500);
+        EXPECT_FALSE(Module1::StillDownloading);
     }
 }
 

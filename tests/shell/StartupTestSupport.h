@@ -33,6 +33,7 @@ class StartupFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        removeKeptSettings();
         platform::testing::SystemSeams::reset();
         m_applicationFolderScratch.emplace("app");
         m_applicationFolder = m_applicationFolderScratch->path().string();
@@ -48,6 +49,16 @@ protected:
         Module1::probeHost = m_keptProbeHost;
         platform::testing::SystemSeams::reset();
         m_applicationFolderScratch.reset();
+        removeKeptSettings();
+    }
+
+    // What a start reads and a close writes lives in the process's private home, which every
+    // test of the process shares: each test starts, and leaves, with none of it, so each start
+    // is a first start whichever tests ran before.
+    static void removeKeptSettings()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(home()) / ".config" / "Melodrift", ignored);
     }
 
     // The state before start-up that the open sequence reads or sets.
@@ -61,8 +72,9 @@ protected:
     }
 
     // Builds the main window at the first call (its Open event runs then) and runs its Open event
-    // again at every later one, from the state before start-up.
-    void openMainWindow()
+    // again at every later one, from the state before start-up. Without `settle`, it returns as
+    // the Open event ends, before the event loop has run.
+    void openMainWindow(bool settle = true)
     {
         resetModuleState();
         m_closer.reset();
@@ -72,7 +84,8 @@ protected:
         } else {
             MainWindow::instance();
         }
-        platform::testing::processEventsFor(10);
+        if (settle)
+            platform::testing::processEventsFor(10);
     }
 
     void touchBesideApplication(const std::string& name) const

@@ -11,6 +11,8 @@
 
 namespace {
 
+// The formatting actions run from AlignLeft to BackgroundColor: they only change the state, so
+// they are the ones a style may carry.
 enum class Action {
     Charset, AnsiCodePage, DefaultFont, FontTable, ColorTable, Stylesheet, Style, Info, SkipGroup,
     AlignLeft, AlignCentre, AlignRight, AlignJustified, Plain,
@@ -91,6 +93,13 @@ std::string toDisplayText(const std::string& utf8)
 }
 
 } // namespace
+
+bool RtfParser::isFormattingWord(const std::string& command)
+{
+    const auto& table = keywordTable();
+    const auto found = table.find(RtfModule::asciiLowercase(command));
+    return found != table.end() && found->second >= Action::AlignLeft && found->second <= Action::BackgroundColor;
+}
 
 RtfParser::RtfParser()
 {

@@ -52,6 +52,10 @@ public:
     void ApplyStyle(int32_t id);
     void Write(const std::string& text);
 
+    // True for a control word that only changes the formatting state (alignment, the character
+    // attributes, size, font, colours): what a style may replay into the text it styles.
+    static bool isFormattingWord(const std::string& command);
+
 private:
     void openGroup();
     // Drops the current group's state; False when there was none left to drop.

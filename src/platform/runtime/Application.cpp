@@ -2,13 +2,22 @@
 
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Scheduler.h"
+#include "platform/runtime/Translations.h"
 
 #include <QApplication>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #ifndef MELODRIFT_SHORT_VERSION
 #define MELODRIFT_SHORT_VERSION "0.0"
@@ -30,7 +39,100 @@ struct Application::Impl {
     std::unique_ptr<QApplication> app;
     int exitCode = 0;
     bool quitting = false;
+    std::unique_ptr<QSocketNotifier> terminationNotifier;
 };
+
+namespace {
+
+std::function<void()>& quitHandler()
+{
+    static auto* handler = new std::function<void()>();
+    return *handler;
+}
+bool s_inQuitHandler = false;
+
+// Runs the program's way out (see setQuitHandler) unless it is already running.
+void runQuitHandler()
+{
+    if (!quitHandler() || s_inQuitHandler)
+        return;
+    s_inQuitHandler = true;
+    const std::function<void()> handler = quitHandler();
+    invokeGuarded(handler, "Quit");
+    s_inQuitHandler = false;
+}
+
+// SIGTERM (the session's end, a system shutdown, kill) is turned into a Quit on the event loop:
+// the handler only writes a byte to this pipe, which the loop reads. A second SIGTERM ends the
+// process at once, as if there were no handler, so a program that cannot get back to its loop
+// can still be stopped.
+int s_terminationPipe[2] = {-1, -1};
+volatile sig_atomic_t s_terminationAsked = 0;
+
+extern "C" void onTerminationSignal(int signalNumber)
+{
+    if (s_terminationAsked) {
+        ::signal(signalNumber, SIG_DFL);
+        ::raise(signalNumber);
+        return;
+    }
+    s_terminationAsked = 1;
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(s_terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void installTerminationSignal(Application::Impl& impl)
+{
+    if (s_terminationPipe[0] < 0 && ::pipe2(s_terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    impl.terminationNotifier = std::make_unique<QSocketNotifier>(s_terminationPipe[0], QSocketNotifier::Read);
+    QObject::connect(impl.terminationNotifier.get(), &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(s_terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        Quit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = &onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void removeTerminationSignal(Application::Impl& impl)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    impl.terminationNotifier.reset();
+}
+
+std::function<void()>& exitHandler()
+{
+    static auto* handler = new std::function<void()>();
+    return *handler;
+}
+
+// exit() while the application object lives: a library ended the process under the program
+// (the display's connection broke, and the toolkit or Xlib calls exit). The program saves what
+// it keeps, with no modal wait starting. Nothing is torn down: the process is ending, the
+// toolkit's own objects may already be gone, and the windows stay as they are rather than be
+// destroyed in an order nobody chose.
+void atProcessExit()
+{
+    Application* app = Application::instance();
+    if (!app || app->isQuitting())
+        return;
+    detail::markApplicationQuitting();
+    const std::function<void()> handler = exitHandler();
+    if (handler)
+        invokeGuarded(handler, "Exit");
+}
+
+} // namespace
 
 Application::Application(int& argc, char** argv)
     : m_impl(std::make_unique<Impl>())
@@ -45,14 +147,22 @@ Application::Application(int& argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     s_instance = this;
     detail::Scheduler::instance().attach();
+    loadTranslations(installedTranslationsFolder());
+    static const bool exitHandlerRegistered = (std::atexit(&atProcessExit), true);
+    (void)exitHandlerRegistered;
+    installTerminationSignal(*m_impl);
+#ifndef QT_NO_SESSIONMANAGER
+    // The desktop session ends: the program ends as on Quit, saving what it keeps.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, [](QSessionManager&) { Quit(0); });
+#endif
 }
 
 namespace {
 
 std::vector<std::function<void()>>& endActions()
 {
-    static std::vector<std::function<void()>> actions;
-    return actions;
+    static auto* actions = new std::vector<std::function<void()>>();
+    return *actions;
 }
 
 } // namespace
@@ -64,6 +174,7 @@ void atApplicationEnd(std::function<void()> action)
 
 Application::~Application()
 {
+    removeTerminationSignal(*m_impl);
     detail::Scheduler::instance().shutdown();
     while (!endActions().empty()) {
         std::function<void()> action = std::move(endActions().back());
@@ -100,8 +211,10 @@ int Application::Run()
 {
     if (!m_impl->quitting) {
         const int code = QApplication::exec();
+        // The loop was ended from outside the program (the session manager, the toolkit): it
+        // ends as on Quit, so the program's way out still runs.
         if (!m_impl->quitting)
-            m_impl->exitCode = code;
+            Quit(code);
     }
     // The quit request is spent; a later Run (tests do this) starts afresh.
     const int code = m_impl->exitCode;
@@ -115,24 +228,16 @@ bool Application::isQuitting() const
     return m_impl->quitting;
 }
 
-namespace {
-std::function<void()> s_quitHandler;
-bool s_inQuitHandler = false;
-} // namespace
+void setQuitHandler(std::function<void()> handler) { quitHandler() = std::move(handler); }
 
-void setQuitHandler(std::function<void()> handler) { s_quitHandler = std::move(handler); }
+void setExitHandler(std::function<void()> handler) { exitHandler() = std::move(handler); }
 
 void Quit(int exitCode)
 {
     Application* app = Application::instance();
     if (!app)
         return;
-    if (s_quitHandler && !s_inQuitHandler) {
-        s_inQuitHandler = true;
-        const std::function<void()> handler = s_quitHandler;
-        invokeGuarded(handler, "Quit");
-        s_inQuitHandler = false;
-    }
+    runQuitHandler();
     app->m_impl->quitting = true;
     app->m_impl->exitCode = exitCode;
     // Without a running loop there is nothing to end: Run returns at once when it is called. Asking
@@ -142,6 +247,12 @@ void Quit(int exitCode)
 }
 
 namespace detail {
+
+void markApplicationQuitting()
+{
+    if (Application* app = Application::instance())
+        app->impl().quitting = true;
+}
 
 bool isApplicationQuitting()
 {

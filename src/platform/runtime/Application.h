@@ -41,13 +41,21 @@ public:
     // True from the first Quit until the application object is destroyed.
     bool isQuitting() const;
 
+    // Platform internals.
+    struct Impl;
+    Impl& impl() const { return *m_impl; }
+
 private:
     friend void Quit(int exitCode);
 
-    struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
 
+// However the program ends, it ends through the quit handler below: Quit; SIGTERM, which the
+// event loop turns into a Quit; the desktop session's end; and an event loop ended from outside.
+// exit() called while the application object lives (a library that ends the process when the
+// display goes away) runs the exit handler instead (see setExitHandler).
+//
 // Asks the event loop to end with `exitCode`. It returns to its caller: the loop ends once the
 // caller returns to it. Nested loops (modal waits on the main thread) end as well, and no new
 // modal wait starts while quitting.
@@ -64,5 +72,13 @@ void atApplicationEnd(std::function<void()> action);
 // only ends the loop. Whatever the handler throws is reported, and the program still ends. An
 // empty function removes the handler.
 void setQuitHandler(std::function<void()> handler);
+
+// What the program saves when the process ends under it through exit() (the display's connection
+// broke and the toolkit ended the process): the handler runs from the exit handlers, once, while
+// the application object lives, with no modal wait starting. The toolkit's own objects may be
+// gone by then, so it must not touch a window's display: it saves what the program keeps and
+// nothing more. The windows are left as they are; no static object deletes one. An empty
+// function removes the handler.
+void setExitHandler(std::function<void()> handler);
 
 } // namespace platform

@@ -56,8 +56,10 @@ public:
 
 Scheduler& Scheduler::instance()
 {
-    static Scheduler scheduler;
-    return scheduler;
+    // Never destroyed: threads and timers that outlive the static destructors (exit() with the
+    // program running) still find it.
+    static auto* scheduler = new Scheduler();
+    return *scheduler;
 }
 
 void Scheduler::attach()

@@ -92,5 +92,7 @@ double sliceMsForPriority(int priority);
 inline constexpr double kMainSliceMs = 2.0;
 
 bool isApplicationQuitting();
+// From here on the application counts as quitting (no modal wait starts), without a Quit.
+void markApplicationQuitting();
 
 } // namespace platform::detail

@@ -15,11 +15,13 @@
 namespace platform {
 
 namespace {
-// Every timer alive, so that a change of clock can move the armed ones over.
+// Every timer alive, so that a change of clock can move the armed ones over. Never destroyed:
+// a timer that outlives it (a window still open when exit() runs the static destructors) still
+// takes itself off the list.
 std::vector<Timer::Impl*>& allTimers()
 {
-    static std::vector<Timer::Impl*> timers;
-    return timers;
+    static auto* timers = new std::vector<Timer::Impl*>();
+    return *timers;
 }
 } // namespace
 
@@ -28,6 +30,8 @@ struct Timer::Impl {
     Timer* owner = nullptr;
     std::string name;
     bool inAction = false;
+    // A firing came while the Action ran and was dropped.
+    bool firingDropped = false;
     // Cleared when the timer is destroyed, so a firing that outlives it (the Action destroyed
     // its own window) knows not to touch it again.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
@@ -70,8 +74,10 @@ struct Timer::Impl {
     {
         // An Action is never re-entered: a firing while it runs (it yields or waits in a modal
         // window) is dropped.
-        if (inAction)
+        if (inAction) {
+            firingDropped = true;
             return;
+        }
         if (owner->Mode.stored() == 1)
             owner->Mode = 0;
         if (!owner->Action)
@@ -81,11 +87,19 @@ struct Timer::Impl {
         std::shared_ptr<bool> stillAlive = alive;
         const std::string where = (name.empty() ? std::string("Timer") : name) + ".Action";
         inAction = true;
+        firingDropped = false;
         invokeGuarded(action, where.c_str());
         if (!*stillAlive)
             return;
         inAction = false;
+        // A single firing asked for during the Action (Mode set to 1 then) that came due while
+        // it ran is not lost: Mode still reads 1, so a firing is scheduled to match.
+        if (firingDropped && owner->Mode.stored() == 1 && !isScheduled())
+            apply();
+        firingDropped = false;
     }
+
+    bool isScheduled() const { return qtimer->isActive() || steppedDueUs != detail::kNever; }
 };
 
 Timer::Timer()

@@ -13,7 +13,8 @@ namespace platform {
 // Action runs on the main thread through invokeGuarded, so a failure in it is reported and the
 // timer goes on. An Action is never re-entered: while it runs (also while it waits in a modal
 // window or yields) its timer does not fire again; other timers do. Destroying the timer inside
-// its own Action is safe.
+// its own Action is safe. A timer set to Mode 1 while its Action runs and due before it ends
+// fires a period after the Action has ended, so Mode 1 always means a firing is still to come.
 class Timer {
 public:
     Timer();

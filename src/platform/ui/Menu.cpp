@@ -67,8 +67,9 @@ QAction::MenuRole qtRole(MenuItem::Role role)
 
 std::map<QWidget*, MenuHandlers*>& windowHandlers()
 {
-    static std::map<QWidget*, MenuHandlers*> table;
-    return table;
+    // Never destroyed: a window that goes after the static destructors still unregisters here.
+    static auto* table = new std::map<QWidget*, MenuHandlers*>();
+    return *table;
 }
 
 } // namespace
@@ -97,6 +98,7 @@ MenuItem::MenuItem(const std::string& name, const std::string& text, const std::
     });
     Enabled.bind(nullptr, [this](const bool&) { sync(); });
     Checked.bind(nullptr, [this](const bool&) { sync(); });
+    Visible.bind(nullptr, [this](const bool&) { sync(); });
 }
 
 MenuItem::~MenuItem()
@@ -197,6 +199,7 @@ void MenuItem::sync()
     if (!action)
         return;
     action->setObjectName(QString::fromStdString(m_name));
+    action->setVisible(Visible.stored());
     if (m_qt->menu) {
         m_qt->menu->setObjectName(QString::fromStdString(m_name));
         m_qt->menu->setTitle(QString::fromStdString(Text.stored()));
@@ -361,6 +364,11 @@ void registerWindowMenuHandlers(QWidget* topLevel, MenuHandlers* handlers)
 void unregisterWindowMenuHandlers(QWidget* topLevel)
 {
     windowHandlers().erase(topLevel);
+}
+
+bool isMenuItemShown(const MenuItem& item)
+{
+    return item.action() && item.action()->isVisible();
 }
 
 bool chooseMenuItem(const MenuItem& item)

@@ -51,6 +51,8 @@ public:
     Property<bool> AutoEnable;
     Property<bool> Enabled;
     Property<bool> Checked{false};
+    // A hidden item is not in its menu at all (and so cannot be chosen there).
+    Property<bool> Visible{true};
 
     bool isSeparator() const { return Text.stored() == "-"; }
 
@@ -161,5 +163,7 @@ void unregisterWindowMenuHandlers(QWidget* topLevel);
 // Chooses the item called `name`, as a click on it does (see MenuItem for the order). Returns
 // true when a handler answered True or a built-in behaviour ran.
 bool chooseMenuItem(const MenuItem& item);
+// True when the item's entry shows in the menus of a window that shows the bar.
+bool isMenuItemShown(const MenuItem& item);
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 namespace platform {
 
@@ -35,7 +36,7 @@ class WindowInstance : public Window {
 public:
     static X& instance()
     {
-        if (X* existing = slot().get())
+        if (X* existing = slot())
             return *existing;
         assert(!constructing() && "X::instance() used inside X's own constructor");
         static const bool registered = (detail::registerInstanceReset(&resetAtExit), true);
@@ -43,7 +44,7 @@ public:
         constructing() = true;
         X* window = new X();
         constructing() = false;
-        slot().reset(window);
+        slot() = window;
         // The Open event may close the window again; the caller still gets the (closed) object,
         // which stays valid until the event loop deletes it.
         window->open();
@@ -58,15 +59,18 @@ protected:
 
     void releaseInstance() override
     {
-        if (slot().get() == this)
-            retire(std::unique_ptr<Window>(slot().release()));
+        if (slot() == this)
+            retire(std::unique_ptr<Window>(std::exchange(slot(), nullptr)));
     }
 
 private:
-    static void resetAtExit() { slot().reset(); }
-    static std::unique_ptr<X>& slot()
+    static void resetAtExit() { delete std::exchange(slot(), nullptr); }
+    // A plain pointer, so that no static destructor deletes the window: a window still open when
+    // exit() runs them would otherwise go in whatever order they run, after statics it uses.
+    // The application's end deletes the windows while the toolkit is still there.
+    static X*& slot()
     {
-        static std::unique_ptr<X> instance;
+        static X* instance = nullptr;
         return instance;
     }
     static bool& constructing()

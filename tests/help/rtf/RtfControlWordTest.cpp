@@ -201,6 +201,34 @@ TEST(RtfStyles, SelfReferenceAndLoopsAreAppliedOnce)
     EXPECT_EQ(r.count('S'), 1 + 3 + 3);
 }
 
+TEST(RtfStyles, ReplayOnlyFormattingNeverTheTextOrDestinationsOfTheirEntry)
+{
+    // What an entry holds beside its formatting (escapes and symbols in its name, a Unicode
+    // character with its substitute, destinations, date fields) belongs to the entry: replayed,
+    // it would write into the text the style is applied to, eat a letter of it or swallow it.
+    struct Case {
+        const char* entry;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"\\s1\\b \\'dcberschrift;", "\\pard\\s1 Title"},
+        {"\\s1\\b\\u233\\'e9 Accent;", "\\s1 Title"},
+        {"\\s1\\b\\uc2\\u233ee Accent;", "\\s1 Title"},
+        {"\\s1\\b\\field Linked;", "\\s1 Title"},
+        {"\\s1\\b\\fonttbl\\colortbl\\stylesheet\\info Tables;", "\\s1 Title"},
+        {"\\s1\\tab\\par\\line\\emdash\\bullet\\{\\\\\\chdate\\chtime\\b Symbols;", "\\s1 Title"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        RtfParser parser;
+        const auto r = parse(std::string("{\\stylesheet{") + c.entry + "}}" + c.body, parser);
+        EXPECT_EQ(r.text(), "Title");
+        EXPECT_EQ(r.textWhere(bold), "Title");
+        ASSERT_EQ(parser.stylesheets.size(), 1u);
+        EXPECT_EQ(parser.stylesheets[0]->commands, (std::vector<std::string>{"b"}));
+    }
+}
+
 TEST(RtfStyles, UnknownNumberDoesNothingButTheCopy)
 {
     const auto r = parse("{\\stylesheet{\\s1\\b A;}}\\s7 x");

@@ -109,6 +109,32 @@ TEST(Timer, AnActionIsNeverReentered)
     EXPECT_EQ(deepest, 1);
 }
 
+TEST(Timer, AFiringAskedForDuringItsActionIsNotLost)
+{
+    // Set to fire once while its Action runs (something it waits on asks for another round), and
+    // due before the Action ends: the firing comes after, so Mode 1 never stands for nothing.
+    SteppedClock clock;
+    Timer timer;
+    int fired = 0;
+    timer.Action = [&] {
+        if (++fired > 1)
+            return;
+        timer.Mode = 1;
+        clock.advance(10); // past its period, while the Action still runs
+        EXPECT_EQ(fired, 1);
+    };
+    timer.Period = 5;
+    timer.Mode = 1;
+    clock.advance(5);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(timer.Mode, 1);
+    clock.advance(5);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(timer.Mode, 0);
+    clock.advance(30);
+    EXPECT_EQ(fired, 2);
+}
+
 TEST(Timer, FiresWhileAThreadWaitsInAModalWait)
 {
     Timer timer;

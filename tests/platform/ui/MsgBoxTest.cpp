@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -251,7 +252,15 @@ TEST_F(MsgBoxTest, RealDialogsReturnTheChosenItemOrNil)
     whenShown<QFileDialog>([&](QFileDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Where is Quicktime Player?"));
         EXPECT_EQ(QDir(dialog->directory()).absolutePath(), dir.path());
-        dialog->selectFile(dir.filePath(QStringLiteral("QuickTime Player.app")));
+        // The user types the name. (selectFile would leave the name field alone while it has the
+        // focus, which it has whenever an earlier window of the process was active.)
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "the open dialog has no name field";
+            dialog->reject();
+            return;
+        }
+        name->setText(QStringLiteral("QuickTime Player.app"));
         QMetaObject::invokeMethod(dialog, "accept"); // what its Open button does
     });
     platform::OpenDialog open;
