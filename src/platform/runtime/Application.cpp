@@ -2,12 +2,14 @@
 
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Scheduler.h"
+#include "platform/runtime/StartupReport.h"
 
 #include <QApplication>
 #include <QThread>
 
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #ifndef MELODRIFT_SHORT_VERSION
@@ -38,6 +40,9 @@ Application::Application(int& argc, char** argv)
     if (s_instance || QCoreApplication::instance())
         throw std::logic_error("there can be only one platform::Application");
     m_impl->app = std::make_unique<QApplication>(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == kStartupReportSwitch)
+            setStartupReportRequested(true);
     QCoreApplication::setApplicationName(QStringLiteral("Melodrift"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MELODRIFT_SHORT_VERSION));
     // The program ends only through Quit (the main window's Close calls it), never because the

@@ -1,8 +1,11 @@
 #include "platform/ui/Window.h"
 
+#include "platform/runtime/Application.h"
 #include "platform/runtime/Report.h"
+#include "platform/runtime/StartupReport.h"
 #include "platform/runtime/Wait.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditField.h"
 #include "platform/ui/MsgBox.h"
 #include "platform/ui/UiDetail.h"
 #include "platform/ui/WindowInstance.h"
@@ -26,6 +29,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -42,6 +46,55 @@ std::vector<Window*>& liveWindows()
 
 // How long after the user's last size change the drag counts as finished.
 constexpr int kResizeSettleMs = 200;
+
+// The start-up report (platform/runtime/StartupReport.h) is printed once no window has been shown
+// for this long.
+constexpr int kStartupReportQuietMs = 2000;
+
+// The first line of a field's text, shortened for a report line.
+std::string firstLine(const std::string& text)
+{
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    if (line.size() > 72)
+        line = line.substr(0, 72) + "...";
+    return line;
+}
+
+void printStartupReport()
+{
+    for (Window* window : liveWindows()) {
+        QWidget* top = window->widget();
+        if (window->isClosed() || !top || !top->isVisible())
+            continue;
+        const QRect frame = top->frameGeometry();
+        std::printf("window %s \"%s\" frame %d,%d %dx%d\n", window->className().c_str(), window->Title.get().c_str(),
+                    frame.x(), frame.y(), frame.width(), frame.height());
+        for (Control* control : window->controls()) {
+            if (auto* field = dynamic_cast<EditField*>(control)) {
+                const std::string text = field->Text.get();
+                std::printf("  field %s: %zu bytes, \"%s\"\n", control->Name().c_str(), text.size(), firstLine(text).c_str());
+            }
+        }
+    }
+    for (const std::string& line : startupReportExtraLines())
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Restarted at each show, so the report waits for the windows that the start opens one by one.
+void scheduleStartupReport()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            printStartupReport();
+            Quit(0);
+        });
+    }
+    timer->start(kStartupReportQuietMs);
+}
 
 // Owns a closed window until Qt's deferred deletion runs, which happens only once the event loop
 // is back at the level where Close was called (not inside a message box that a handler of the
@@ -432,6 +485,8 @@ struct Window::Impl {
             reposition(); // the frame is known now
         top->raise();
         top->activateWindow();
+        if (startupReportRequested())
+            scheduleStartupReport();
     }
 
     void waitForClose()

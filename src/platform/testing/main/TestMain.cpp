@@ -77,6 +77,9 @@ public:
         unsetenv("LANGUAGE");
         // The device library serves simulated phones only: no test reaches a real phone or usbmuxd.
         setenv("MELODRIFT_DEVICE_BACKEND", "simulated", 1);
+#ifdef MELODRIFT_TEST_DEVICE_LIBRARY
+        platform::mobiledevice::setDeviceLibraryPathForTesting(MELODRIFT_TEST_DEVICE_LIBRARY);
+#endif
         platform::mobiledevice::installLibraryPaths();
 #ifdef MELODRIFT_FIXTURE_TOOL_PATH
         // The tool that writes iPod trees for the tests, built beside the test programs.
