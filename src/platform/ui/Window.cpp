@@ -7,6 +7,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/EditField.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/UiDetail.h"
 #include "platform/ui/WindowInstance.h"
 
@@ -15,9 +16,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QResizeEvent>
@@ -46,6 +49,10 @@ std::vector<Window*>& liveWindows()
 
 // How long after the user's last size change the drag counts as finished.
 constexpr int kResizeSettleMs = 200;
+
+// How long after a window is shown its frame is still brought onto the screen when it moves or
+// changes size: a window manager gives the frame its size only once the window is mapped.
+constexpr int kFrameSettleMs = 1000;
 
 // The start-up report (platform/runtime/StartupReport.h) is printed once no window has been shown
 // for this long.
@@ -169,6 +176,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -202,6 +210,8 @@ struct Window::Impl {
     bool positionSet = false;        // code gave Left or Top
     bool placed = false;             // the first-show placement has been done
     bool codeResizing = false;
+    QElapsedTimer frameWatch;        // runs from a show while the frame may still change, until
+                                     // code places or sizes the window itself
     int contentWidth = 100;
     int contentHeight = 100;
     QTimer* resizeSettle = nullptr;
@@ -314,6 +324,7 @@ struct Window::Impl {
         width = clampWidth(width);
         height = clampHeight(height);
         const int mb = menuBarHeight();
+        frameWatch.invalidate();
         codeResizing = true;
         if (!owner->Resizable.stored())
             top->setFixedSize(width, height + mb);
@@ -412,18 +423,41 @@ struct Window::Impl {
         int x = 0;
         int y = 0;
         if (asDrawer) {
+            // Against the chosen side, else the other one, never off the parent's screen.
             const int along = owner->Left.stored();
-            y = parentContentTop + owner->Top.stored();
-            if (side == DrawerLeft)
-                x = parentFrame.left() - frameRight - width - along;
-            else
-                x = parentFrame.right() + 1 + frameLeft + along;
+            const int frameTop = client.y() - frame.y();
+            const int frameWidth = frameLeft + width + frameRight;
+            const QRect area = detail::availableAreaFor(parentFrame);
+            const int frameX = detail::drawerFrameLeft(parentFrame, frameWidth, side == DrawerLeft, along, area);
+            const QRect wanted(frameX, parentContentTop + owner->Top.stored() - frameTop, frameWidth, frame.height());
+            const QPoint inside = detail::frameInside(wanted, area);
+            x = frameX + frameLeft;
+            y = inside.y() + frameTop;
         } else {
             x = parentClient.x() + (parentClient.width() - width) / 2;
             y = parentContentTop;
         }
         if (client.topLeft() != QPoint(x, y))
             top->setGeometry(x, y, width, height);
+    }
+
+    // Moves a window of its own (not a drawer or sheet) so that its frame is on the screen that
+    // shows most of it.
+    void keepFrameOnScreen()
+    {
+        if (!top || parent || !top->isVisible())
+            return;
+        const QRect frame = top->frameGeometry();
+        const QPoint inside = detail::frameInside(frame, detail::availableAreaFor(frame));
+        if (inside != frame.topLeft())
+            top->setGeometry(top->geometry().translated(inside - frame.topLeft()));
+    }
+
+    // After a show, until the frame has settled.
+    void keepSettlingFrameOnScreen()
+    {
+        if (frameWatch.isValid() && frameWatch.elapsed() < kFrameSettleMs)
+            keepFrameOnScreen();
     }
 
     void detachFromParent()
@@ -481,8 +515,18 @@ struct Window::Impl {
         if (parent)
             reposition();
         top->show();
-        if (parent)
+        if (parent) {
             reposition(); // the frame is known now
+        } else {
+            frameWatch.start();
+            keepFrameOnScreen();
+            QPointer<WindowWidget> self(top);
+            for (int delay : {0, kFrameSettleMs / 4, kFrameSettleMs - 50})
+                QTimer::singleShot(delay, top, [this, self] {
+                    if (self)
+                        keepSettlingFrameOnScreen();
+                });
+        }
         top->raise();
         top->activateWindow();
         if (startupReportRequested())
@@ -517,6 +561,15 @@ void WindowWidget::resizeEvent(QResizeEvent* event)
         d->contentSizeChanged(width, height, Window::Impl::Cause::User);
     if (d->parent)
         d->reposition(); // a drawer on the left moves with its own width
+    else
+        d->keepSettlingFrameOnScreen();
+}
+
+void WindowWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_owner && !m_owner->impl()->parent)
+        m_owner->impl()->keepSettlingFrameOnScreen();
 }
 
 void WindowWidget::showEvent(QShowEvent* event)
@@ -609,6 +662,7 @@ Window::Window(const std::string& className)
     };
     auto positionSetter = [this, d](bool horizontal, int value) {
         d->positionSet = true;
+        d->frameWatch.invalidate(); // the code's own place stands from now on
         if (!d->live || !d->top)
             return;
         if (m_kind == WindowKind::Drawer && d->parent) {
