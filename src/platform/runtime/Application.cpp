@@ -44,6 +44,9 @@ Application::Application(int& argc, char** argv)
         if (std::string_view(argv[i]) == kStartupReportSwitch)
             setStartupReportRequested(true);
     QCoreApplication::setApplicationName(QStringLiteral("Melodrift"));
+    // The installed desktop entry (share/applications/melodrift.desktop): the desktop shows its
+    // name and icon for the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("melodrift"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MELODRIFT_SHORT_VERSION));
     // The program ends only through Quit (the main window's Close calls it), never because the
     // last window closed.
