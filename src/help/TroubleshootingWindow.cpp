@@ -4,9 +4,9 @@
 #include "help/rtf/RtfParser.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
+#include "platform/files/SpecialFolder.h"
 #include "platform/ui/Launch.h"
 #include "platform/ui/MouseCursor.h"
-#include "shell/App.h"
 
 TroubleshootingWindow::TroubleshootingWindow()
 {
@@ -72,12 +72,9 @@ void TroubleshootingWindow::Event_Open()
 {
     readMeF = platform::GetFolderItem("ReadMe.rtf");
     if (!readMeF.isNil() && !readMeF->Exists()) {
-        // In an application bundle the executable lies in a folder beside Resources.
+        // Installed, the program lies in bin/ and its resources in share/melodrift/ beside it.
         readMeF = nullptr;
-        platform::FolderItemRef executable = App::ExecutableFile();
-        platform::FolderItemRef folder = executable.isNil() ? nullptr : executable->Parent();
-        platform::FolderItemRef bundle = folder.isNil() ? nullptr : folder->Parent();
-        platform::FolderItemRef resources = bundle.isNil() ? nullptr : bundle->Child("Resources");
+        platform::FolderItemRef resources = platform::SpecialFolder::Resources();
         if (!resources.isNil())
             readMeF = resources->Child("ReadMe.rtf");
     }

@@ -18,8 +18,8 @@ public:
     ~TroubleshootingWindow() override;
 
     // The document found when the window opened: "ReadMe.rtf" beside the program, else in the
-    // Resources folder beside the executable's folder (an application bundle's layout); nil
-    // when neither could be formed.
+    // program's resources folder (share/melodrift beside the program's folder); nil when neither
+    // could be formed.
     platform::FolderItemRef readMeF;
 
     platform::GroupBox GroupBox1;

@@ -3,7 +3,10 @@
 
 #include "BrowserTestSupport.h"
 
+#include "platform/files/DesktopApplications.h"
 #include "platform/files/FolderItem.h"
+#include "platform/testing/SystemSeams.h"
+#include "shell/Preferences.h"
 #include "platform/ui/Launch.h"
 
 #include <filesystem>
@@ -185,4 +188,38 @@ TEST_F(Preview, OpenMovieAsksForThePlayerUntilOneOfTheRightNameIsChosen)
     EXPECT_EQ(opened, (std::vector<std::string>{fileOf(5), fileOf(5)}));
     ASSERT_FALSE(Module1::QuicktimeLocation.isNil());
     EXPECT_EQ(std::string(Module1::QuicktimeLocation->Name), "QuickTime Player.app");
+}
+
+TEST_F(Preview, OpenMovieHandsTheVideoToTheDesktopsPlayerAtOnce)
+{
+    struct Restore {
+        ~Restore()
+        {
+            platform::setDesktopApplicationLookupForTesting([](const std::string&) { return std::string(); });
+            seam::SystemSeams::reset();
+        }
+    } restore;
+    const std::filesystem::path applications = scratch.path() / "Applications";
+    std::filesystem::create_directories(applications);
+    seam::SystemSeams::setApplicationsFolder(applications.string());
+    std::vector<std::string> asked;
+    platform::setDesktopApplicationLookupForTesting([&](const std::string& type) {
+        asked.push_back(type);
+        return std::string("player.desktop");
+    });
+    Module1::QuicktimeLocation = shell::defaultQuicktimeLocation(); // as at the first start
+
+    click(5); // E.mov
+    ASSERT_TRUE(window->OpenMovieButton.Visible);
+    window->OpenMovieButton.Push(); // no message box, no dialog
+    EXPECT_EQ(opened, std::vector<std::string>{fileOf(5)});
+    EXPECT_FALSE(asked.empty());
+    EXPECT_TRUE(seam::shownDialogs().empty());
+
+    // A desktop without a video player: the player is not found and asked for.
+    platform::setDesktopApplicationLookupForTesting([](const std::string&) { return std::string(); });
+    seam::expectMessageBox("Quicktime Player was not found.", 1);
+    seam::expectDialogCancel(seam::DialogKind::Open);
+    window->OpenMovieButton.Push();
+    EXPECT_EQ(opened.size(), 1u);
 }

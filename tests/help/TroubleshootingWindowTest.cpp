@@ -24,11 +24,11 @@ protected:
     void SetUp() override
     {
         platform::testing::SystemSeams::reset();
-        // An application bundle: the program in Bundle/MacOS, its resources in Bundle/Resources.
-        m_bundle = m_root / "Bundle";
-        fs::create_directories(m_bundle / "MacOS");
-        fs::create_directories(m_bundle / "Resources");
-        platform::testing::SystemSeams::setApplicationFolder((m_bundle / "MacOS").string());
+        // An installed tree: the program in Prefix/bin, its resources in Prefix/share/melodrift.
+        m_bundle = m_root / "Prefix";
+        fs::create_directories(m_bundle / "bin");
+        fs::create_directories(m_bundle / "share" / "melodrift");
+        platform::testing::SystemSeams::setApplicationFolder((m_bundle / "bin").string());
         platform::setLaunchHandlerForTesting([this](const std::string& what) {
             launched.push_back(what);
             return true;
@@ -45,8 +45,8 @@ protected:
     }
 
     static void write(const fs::path& path, const std::string& rtf) { std::ofstream(path) << rtf; }
-    fs::path besideProgram() const { return m_bundle / "MacOS" / "ReadMe.rtf"; }
-    fs::path inResources() const { return m_bundle / "Resources" / "ReadMe.rtf"; }
+    fs::path besideProgram() const { return m_bundle / "bin" / "ReadMe.rtf"; }
+    fs::path inResources() const { return m_bundle / "share" / "melodrift" / "ReadMe.rtf"; }
 
     static TroubleshootingWindow& open()
     {
@@ -74,7 +74,7 @@ TEST_F(TroubleshootingWindowTest, TheReadMeBesideTheProgramComesFirst)
     EXPECT_TRUE(w.isClosed());
 }
 
-TEST_F(TroubleshootingWindowTest, ABundlesResourcesAreTheSecondPlace)
+TEST_F(TroubleshootingWindowTest, TheInstalledResourcesFolderIsTheSecondPlace)
 {
     write(inResources(), "{\\rtf1 resources}");
     TroubleshootingWindow& w = open();

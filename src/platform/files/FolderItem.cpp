@@ -1,6 +1,7 @@
 #include "platform/files/FolderItem.h"
 
 #include "platform/files/BinaryStream.h"
+#include "platform/files/DesktopApplications.h"
 #include "platform/files/FilesInternal.h"
 #include "platform/files/Seams.h"
 #include "platform/files/TextInputStream.h"
@@ -205,7 +206,10 @@ FolderItem::~FolderItem() = default;
 bool FolderItem::Exists() const
 {
     struct stat st;
-    return lstat(m_path.c_str(), &st) == 0;
+    if (lstat(m_path.c_str(), &st) == 0)
+        return true;
+    // The desktop's own video player stands for the movie player in the Applications folder.
+    return isMoviePlayerStandIn(m_path) && desktopHasVideoPlayer();
 }
 
 bool FolderItem::Directory() const

@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifndef MELODRIFT_RESOURCES_FROM_PROGRAM
+#define MELODRIFT_RESOURCES_FROM_PROGRAM "../share/melodrift"
+#endif
+
 #ifndef MELODRIFT_APPLICATIONS_DIR
 #define MELODRIFT_APPLICATIONS_DIR "/usr/share/applications"
 #endif
@@ -173,6 +177,16 @@ FolderItemRef ApplicationFolder()
     if (executable.empty())
         return nullptr;
     return existingFolder(parentPath(executable));
+}
+
+FolderItemRef Resources()
+{
+    FolderItemRef folder = ApplicationFolder();
+    if (!folder)
+        return nullptr;
+    const std::optional<std::string> path =
+        normalisedPath(joinPath(folder->POSIXPath(), MELODRIFT_RESOURCES_FROM_PROGRAM));
+    return path ? existingFolder(*path) : nullptr;
 }
 
 FolderItemRef ExecutableFile()

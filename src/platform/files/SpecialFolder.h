@@ -24,6 +24,9 @@ FolderItemRef Desktop();
 FolderItemRef Applications();
 // The folder that holds the running executable.
 FolderItemRef ApplicationFolder();
+// The program's resources (its read-me): the folder share/melodrift beside
+// ApplicationFolder(), which holds the program in bin/, as installed and in the build folder.
+FolderItemRef Resources();
 // The running executable: its file in ApplicationFolder() (so the test seam's application
 // folder moves it too).
 FolderItemRef ExecutableFile();

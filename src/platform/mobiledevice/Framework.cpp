@@ -1,22 +1,96 @@
 #include "platform/mobiledevice/Framework.h"
 
 #include "platform/files/System.h"
+#include "platform/runtime/StartupReport.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
+#include <climits>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform::mobiledevice {
 
-std::string deviceLibraryPath() { return MELODRIFT_DEVICE_LIBRARY; }
+namespace {
+
+std::string& testLibraryPath()
+{
+    static std::string path;
+    return path;
+}
+
+// "/" + parts, with "." and empty parts dropped and ".." taking back one level.
+std::string lexicallyNormal(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts)
+        result += "/" + part;
+    return result.empty() ? std::string("/") : result;
+}
+
+} // namespace
+
+std::string deviceLibraryBeside(const std::string& executablePath)
+{
+    if (executablePath.empty() || executablePath[0] != '/')
+        return {};
+    const std::string folder = executablePath.substr(0, executablePath.rfind('/') + 1);
+    return lexicallyNormal(folder + MELODRIFT_DEVICE_LIBRARY_FROM_PROGRAM);
+}
+
+std::string deviceLibraryPath()
+{
+    if (!testLibraryPath().empty())
+        return testLibraryPath();
+    const std::string configured = MELODRIFT_DEVICE_LIBRARY;
+    if (!configured.empty())
+        return configured;
+    char executable[PATH_MAX];
+    const ssize_t size = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (size <= 0)
+        return {};
+    return deviceLibraryBeside(std::string(executable, static_cast<size_t>(size)));
+}
+
+void setDeviceLibraryPathForTesting(const std::string& path)
+{
+    testLibraryPath() = path;
+}
 
 void installLibraryPaths()
 {
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        addStartupReportLine([] {
+            const std::string path = deviceLibraryPath();
+            void* library = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (library)
+                dlclose(library);
+            return "device library " + path + (library ? " (loads)" : " (does not load)");
+        });
+    }
     System::setLibraryPathResolver([](const std::string& path) -> std::string {
         if (path == kMobileDeviceFramework || path == kCarbonFramework)
             return deviceLibraryPath();

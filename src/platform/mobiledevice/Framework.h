@@ -1,8 +1,7 @@
 #pragma once
 
 // How the program reaches the device library: the two framework paths it names stand for the
-// library this project builds (a build setting), and each function is looked up by name at the
-// moment it is called.
+// library this project builds, and each function is looked up by name at the moment it is called.
 
 #include "platform/core/Exceptions.h"
 
@@ -33,8 +32,16 @@ inline constexpr const char* kMobileDeviceFramework =
     "/System/Library/PrivateFrameworks/MobileDevice.framework/MobileDevice";
 inline constexpr const char* kCarbonFramework = "/System/Library/Frameworks/Carbon.framework/Carbon";
 
-// The device library this build loads for both framework paths.
+// The device library this build loads for both framework paths: the build setting
+// MELODRIFT_DEVICE_LIBRARY when it names one, else the library in the library folder beside the
+// running program's folder (lib/ next to bin/, in the build folder as in an installed tree), so
+// that an installed program finds its own library wherever its folder is moved.
 std::string deviceLibraryPath();
+// The device library that a program at `executablePath` loads when the build names none; empty
+// for a path that is not absolute.
+std::string deviceLibraryBeside(const std::string& executablePath);
+// Test seam: the test programs live in a folder of their own and load the build's library.
+void setDeviceLibraryPathForTesting(const std::string& path);
 
 // Maps the two framework paths to the device library (System::setLibraryPathResolver); every
 // other path stands for itself. The program's start and the test main call it.

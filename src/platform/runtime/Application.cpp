@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Scheduler.h"
+#include "platform/runtime/StartupReport.h"
 #include "platform/runtime/Translations.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -140,7 +142,13 @@ Application::Application(int& argc, char** argv)
     if (s_instance || QCoreApplication::instance())
         throw std::logic_error("there can be only one platform::Application");
     m_impl->app = std::make_unique<QApplication>(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == kStartupReportSwitch)
+            setStartupReportRequested(true);
     QCoreApplication::setApplicationName(QStringLiteral("Melodrift"));
+    // The installed desktop entry (share/applications/melodrift.desktop): the desktop shows its
+    // name and icon for the program's windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("melodrift"));
     QCoreApplication::setApplicationVersion(QStringLiteral(MELODRIFT_SHORT_VERSION));
     // The program ends only through Quit (the main window's Close calls it), never because the
     // last window closed.

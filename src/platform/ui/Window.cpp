@@ -1,9 +1,13 @@
 #include "platform/ui/Window.h"
 
+#include "platform/runtime/Application.h"
 #include "platform/runtime/Report.h"
+#include "platform/runtime/StartupReport.h"
 #include "platform/runtime/Wait.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/EditField.h"
 #include "platform/ui/MsgBox.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/UiDetail.h"
 #include "platform/ui/WindowInstance.h"
 
@@ -12,9 +16,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QMenuBar>
 #include <QPointer>
 #include <QResizeEvent>
@@ -26,6 +32,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace platform {
@@ -42,6 +49,59 @@ std::vector<Window*>& liveWindows()
 
 // How long after the user's last size change the drag counts as finished.
 constexpr int kResizeSettleMs = 200;
+
+// How long after a window is shown its frame is still brought onto the screen when it moves or
+// changes size: a window manager gives the frame its size only once the window is mapped.
+constexpr int kFrameSettleMs = 1000;
+
+// The start-up report (platform/runtime/StartupReport.h) is printed once no window has been shown
+// for this long.
+constexpr int kStartupReportQuietMs = 2000;
+
+// The first line of a field's text, shortened for a report line.
+std::string firstLine(const std::string& text)
+{
+    std::string line = text.substr(0, text.find_first_of("\r\n"));
+    if (line.size() > 72)
+        line = line.substr(0, 72) + "...";
+    return line;
+}
+
+void printStartupReport()
+{
+    for (Window* window : liveWindows()) {
+        QWidget* top = window->widget();
+        if (window->isClosed() || !top || !top->isVisible())
+            continue;
+        const QRect frame = top->frameGeometry();
+        std::printf("window %s \"%s\" frame %d,%d %dx%d\n", window->className().c_str(), window->Title.get().c_str(),
+                    frame.x(), frame.y(), frame.width(), frame.height());
+        for (Control* control : window->controls()) {
+            if (auto* field = dynamic_cast<EditField*>(control)) {
+                const std::string text = field->Text.get();
+                std::printf("  field %s: %zu bytes, \"%s\"\n", control->Name().c_str(), text.size(), firstLine(text).c_str());
+            }
+        }
+    }
+    for (const std::string& line : startupReportExtraLines())
+        std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Restarted at each show, so the report waits for the windows that the start opens one by one.
+void scheduleStartupReport()
+{
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            printStartupReport();
+            Quit(0);
+        });
+    }
+    timer->start(kStartupReportQuietMs);
+}
 
 // Owns a closed window until Qt's deferred deletion runs, which happens only once the event loop
 // is back at the level where Close was called (not inside a message box that a handler of the
@@ -116,6 +176,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -149,6 +210,8 @@ struct Window::Impl {
     bool positionSet = false;        // code gave Left or Top
     bool placed = false;             // the first-show placement has been done
     bool codeResizing = false;
+    QElapsedTimer frameWatch;        // runs from a show while the frame may still change, until
+                                     // code places or sizes the window itself
     int contentWidth = 100;
     int contentHeight = 100;
     QTimer* resizeSettle = nullptr;
@@ -261,6 +324,7 @@ struct Window::Impl {
         width = clampWidth(width);
         height = clampHeight(height);
         const int mb = menuBarHeight();
+        frameWatch.invalidate();
         codeResizing = true;
         if (!owner->Resizable.stored())
             top->setFixedSize(width, height + mb);
@@ -359,18 +423,41 @@ struct Window::Impl {
         int x = 0;
         int y = 0;
         if (asDrawer) {
+            // Against the chosen side, else the other one, never off the parent's screen.
             const int along = owner->Left.stored();
-            y = parentContentTop + owner->Top.stored();
-            if (side == DrawerLeft)
-                x = parentFrame.left() - frameRight - width - along;
-            else
-                x = parentFrame.right() + 1 + frameLeft + along;
+            const int frameTop = client.y() - frame.y();
+            const int frameWidth = frameLeft + width + frameRight;
+            const QRect area = detail::availableAreaFor(parentFrame);
+            const int frameX = detail::drawerFrameLeft(parentFrame, frameWidth, side == DrawerLeft, along, area);
+            const QRect wanted(frameX, parentContentTop + owner->Top.stored() - frameTop, frameWidth, frame.height());
+            const QPoint inside = detail::frameInside(wanted, area);
+            x = frameX + frameLeft;
+            y = inside.y() + frameTop;
         } else {
             x = parentClient.x() + (parentClient.width() - width) / 2;
             y = parentContentTop;
         }
         if (client.topLeft() != QPoint(x, y))
             top->setGeometry(x, y, width, height);
+    }
+
+    // Moves a window of its own (not a drawer or sheet) so that its frame is on the screen that
+    // shows most of it.
+    void keepFrameOnScreen()
+    {
+        if (!top || parent || !top->isVisible())
+            return;
+        const QRect frame = top->frameGeometry();
+        const QPoint inside = detail::frameInside(frame, detail::availableAreaFor(frame));
+        if (inside != frame.topLeft())
+            top->setGeometry(top->geometry().translated(inside - frame.topLeft()));
+    }
+
+    // After a show, until the frame has settled.
+    void keepSettlingFrameOnScreen()
+    {
+        if (frameWatch.isValid() && frameWatch.elapsed() < kFrameSettleMs)
+            keepFrameOnScreen();
     }
 
     void detachFromParent()
@@ -428,10 +515,22 @@ struct Window::Impl {
         if (parent)
             reposition();
         top->show();
-        if (parent)
+        if (parent) {
             reposition(); // the frame is known now
+        } else {
+            frameWatch.start();
+            keepFrameOnScreen();
+            QPointer<WindowWidget> self(top);
+            for (int delay : {0, kFrameSettleMs / 4, kFrameSettleMs - 50})
+                QTimer::singleShot(delay, top, [this, self] {
+                    if (self)
+                        keepSettlingFrameOnScreen();
+                });
+        }
         top->raise();
         top->activateWindow();
+        if (startupReportRequested())
+            scheduleStartupReport();
     }
 
     void waitForClose()
@@ -462,6 +561,15 @@ void WindowWidget::resizeEvent(QResizeEvent* event)
         d->contentSizeChanged(width, height, Window::Impl::Cause::User);
     if (d->parent)
         d->reposition(); // a drawer on the left moves with its own width
+    else
+        d->keepSettlingFrameOnScreen();
+}
+
+void WindowWidget::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_owner && !m_owner->impl()->parent)
+        m_owner->impl()->keepSettlingFrameOnScreen();
 }
 
 void WindowWidget::showEvent(QShowEvent* event)
@@ -554,6 +662,7 @@ Window::Window(const std::string& className)
     };
     auto positionSetter = [this, d](bool horizontal, int value) {
         d->positionSet = true;
+        d->frameWatch.invalidate(); // the code's own place stands from now on
         if (!d->live || !d->top)
             return;
         if (m_kind == WindowKind::Drawer && d->parent) {

@@ -140,3 +140,23 @@ TEST_F(DeviceLibrary, RealPhonesBackendSubscribesAndReportsNoPhoneWithoutUsbmuxd
     SimulatedPhones::useSimulated();
     EXPECT_EQ(SimulatedPhones::backendName(), "simulated");
 }
+
+#if defined(MELODRIFT_TEST_PROGRAM) && defined(MELODRIFT_TEST_DEVICE_LIBRARY)
+// The program finds the library relative to its own folder: the build folder holds the installed
+// layout, and an installed tree that is moved takes its library along.
+TEST(DeviceLibraryPlace, FoundBesideTheProgramsFolderWhereverThatIs)
+{
+    EXPECT_EQ(deviceLibraryBeside(MELODRIFT_TEST_PROGRAM), MELODRIFT_TEST_DEVICE_LIBRARY);
+
+    const std::string library = std::filesystem::path(MELODRIFT_TEST_DEVICE_LIBRARY).filename().string();
+    for (const std::string prefix : {"/usr/local", "/home/someone/apps/melodrift", "/opt/a b/c"}) {
+        const std::string found = deviceLibraryBeside(prefix + "/bin/melodrift");
+        SCOPED_TRACE(prefix);
+        EXPECT_EQ(found.rfind(prefix + "/lib", 0), 0u) << found;
+        EXPECT_EQ(std::filesystem::path(found).filename().string(), library);
+        EXPECT_EQ(found.find("/../"), std::string::npos) << found;
+    }
+    EXPECT_EQ(deviceLibraryBeside("bin/melodrift"), "");
+    EXPECT_EQ(deviceLibraryBeside(""), "");
+}
+#endif

@@ -2,13 +2,16 @@
 #include "platform/runtime/Timer.h"
 #include "platform/testing/EventLoop.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ScreenFit.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/WindowInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <memory>
@@ -350,6 +353,7 @@ TEST_F(WindowTest, DrawerKeepsAgainstTheChosenSideAndFollowsItsParent)
     EXPECT_EQ(drawer.widget()->geometry().top(), parent.widget()->geometry().top() + 30);
 
     drawer.Close();
+    parent.Left = 300; // room on the left
     DrawerWindow& left = DrawerWindow::instance();
     left.ShowWithin(parent, platform::DrawerLeft);
     processEventsFor(10);
@@ -382,4 +386,130 @@ TEST_F(WindowTest, MenuBarSitsAboveTheContent)
     EXPECT_EQ(w.contentWidget()->geometry(), QRect(0, barHeight, w.Width, 200));
     w.Close();
     processEventsFor(10);
+}
+
+TEST(ScreenFit, AFrameIsMovedOntoTheAreaTitleBarFirst)
+{
+    const QRect area(0, 24, 800, 576); // a panel across the top
+    struct Case {
+        const char* caseName;
+        QRect frame;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"inside stays", QRect(30, 50, 300, 200), QPoint(30, 50)},
+        {"title bar above the area", QRect(0, 0, 300, 200), QPoint(0, 24)},
+        {"left of the area", QRect(-190, 100, 200, 300), QPoint(0, 100)},
+        {"past the right and bottom edges", QRect(700, 500, 300, 200), QPoint(500, 400)},
+        {"larger than the area keeps its top-left corner on it", QRect(-50, -30, 900, 700), QPoint(0, 24)},
+        {"touching the bottom-right corner", QRect(500, 400, 300, 200), QPoint(500, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        EXPECT_EQ(platform::detail::frameInside(c.frame, area), c.expected);
+    }
+    EXPECT_EQ(platform::detail::frameInside(QRect(-5, -5, 10, 10), QRect()), QPoint(-5, -5));
+}
+
+TEST(ScreenFit, ADrawerTakesTheOtherSideOrTheWindowsEdgeWhenItsSideHasNoRoom)
+{
+    const QRect area(0, 0, 1000, 700);
+    struct Case {
+        const char* caseName;
+        QRect parent;
+        bool onLeft;
+        int expected;
+    };
+    const Case cases[] = {
+        {"right side with room", QRect(100, 50, 400, 300), false, 500},
+        {"left side with room", QRect(300, 50, 400, 300), true, 100},
+        {"left side at the screen's left edge goes right", QRect(0, 50, 400, 300), true, 400},
+        {"right side at the screen's right edge goes left", QRect(600, 50, 400, 300), false, 400},
+        {"exactly the room on the left", QRect(200, 50, 400, 300), true, 0},
+        {"no room on either side: over the right edge", QRect(100, 50, 800, 300), false, 800},
+        {"no room on either side: over the left edge", QRect(100, 50, 800, 300), true, 0},
+        {"parent off the left of the screen", QRect(-300, 50, 400, 300), true, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        EXPECT_EQ(platform::detail::drawerFrameLeft(c.parent, 200, c.onLeft, 0, area), c.expected);
+    }
+}
+
+TEST_F(WindowTest, AWindowsFrameIsOnTheScreenWhenItIsShown)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* caseName;
+        bool positioned;
+        int left, top;
+    };
+    const Case cases[] = {
+        {"default place", false, 0, 0},
+        {"content at the screen's corner", true, 0, 0},
+        {"restored above and left of the screen", true, -300, -200},
+        {"restored past the right and bottom", true, area.right() - 100, area.bottom() - 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caseName);
+        ParentWindow& w = ParentWindow::instance();
+        if (c.positioned) {
+            w.Left = c.left;
+            w.Top = c.top;
+        }
+        w.Show();
+        processEventsFor(20);
+        const QRect frame = w.widget()->frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        EXPECT_EQ(w.Width, 400);
+        w.Close();
+        processEventsFor(10);
+    }
+
+    // A window already on the screen stays where its content was put.
+    ParentWindow& w = ParentWindow::instance();
+    w.Show();
+    processEventsFor(20);
+    EXPECT_EQ(w.widget()->geometry().topLeft(), QPoint(100, 120));
+    EXPECT_EQ(w.Left, 100);
+    EXPECT_EQ(w.Top, 120);
+}
+
+TEST_F(WindowTest, ADrawerIsNeverPlacedOffTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ParentWindow& parent = ParentWindow::instance();
+    parent.Show();
+    processEventsFor(10);
+    parent.Left = area.left() + 2; // its frame against the screen's left edge
+    DrawerWindow& drawer = DrawerWindow::instance();
+    drawer.ShowWithin(parent, platform::DrawerLeft);
+    processEventsFor(20);
+    QRect p = parent.widget()->frameGeometry();
+    QRect d = drawer.widget()->frameGeometry();
+    EXPECT_TRUE(area.contains(d));
+    EXPECT_EQ(d.left(), p.right() + 1) << "no room on the left: against the right side";
+
+    // Moved away from the edge, it goes back to its own side and keeps following.
+    parent.Left = area.left() + 300;
+    processEventsFor(20);
+    p = parent.widget()->frameGeometry();
+    d = drawer.widget()->frameGeometry();
+    EXPECT_EQ(d.right() + 1, p.left());
+
+    // Wider than the screen leaves room for it on neither side: it lies over the window's edge.
+    parent.Left = area.left() + 100;
+    parent.Width = area.width() - 200;
+    processEventsFor(20);
+    d = drawer.widget()->frameGeometry();
+    EXPECT_TRUE(area.contains(d));
+    EXPECT_EQ(d.left(), area.left());
+
+    // Lower than the screen's bottom allows: it moves up onto it.
+    parent.Width = 400;
+    parent.Top = area.bottom() - 100;
+    drawer.Top = 0;
+    processEventsFor(20);
+    d = drawer.widget()->frameGeometry();
+    EXPECT_LE(d.bottom(), area.bottom());
 }

@@ -1,6 +1,7 @@
 // The main() of every test program: starts the platform headless and isolated from the user's
 // own files, then runs the tests.
 
+#include "platform/files/DesktopApplications.h"
 #include "platform/mobiledevice/Framework.h"
 #include "platform/runtime/Application.h"
 #include "platform/testing/ScriptedAnswers.h"
@@ -77,7 +78,12 @@ public:
         unsetenv("LANGUAGE");
         // The device library serves simulated phones only: no test reaches a real phone or usbmuxd.
         setenv("MELODRIFT_DEVICE_BACKEND", "simulated", 1);
+#ifdef MELODRIFT_TEST_DEVICE_LIBRARY
+        platform::mobiledevice::setDeviceLibraryPathForTesting(MELODRIFT_TEST_DEVICE_LIBRARY);
+#endif
         platform::mobiledevice::installLibraryPaths();
+        // The desktop knows no application (so no movie player) unless a test gives one.
+        platform::setDesktopApplicationLookupForTesting([](const std::string&) { return std::string(); });
 #ifdef MELODRIFT_FIXTURE_TOOL_PATH
         // The tool that writes iPod trees for the tests, built beside the test programs.
         setenv("MELODRIFT_FIXTURE_TOOL", MELODRIFT_FIXTURE_TOOL_PATH, /*overwrite=*/0);

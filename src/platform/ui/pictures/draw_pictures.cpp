@@ -2,9 +2,12 @@
 // masks) as PNG files. Run once by hand when the artwork changes:
 //   g++ -std=c++20 -fPIC draw_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o draw_pictures
 //   QT_QPA_PLATFORM=offscreen ./draw_pictures <output folder>
+// The build runs it too, as `draw_pictures --desktop-icons <folder> <size>...`, for the program
+// icon at the sizes of the desktop's icon theme.
 // Masks follow the framework's convention: black where the picture shows, white where it is
 // transparent.
 
+#include <QtCore/QDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
@@ -14,6 +17,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -221,11 +226,23 @@ QPainterPath bodyPath()
     return body;
 }
 
-void programIcon()
+// The arrow's curve, leaving the player's wheel.
+QPainterPath arrowCurve()
 {
-    QImage image = canvas(128);
+    QPainterPath curve;
+    curve.moveTo(84, 100);
+    curve.cubicTo(100, 100, 112, 94, 114, 80);
+    return curve;
+}
+
+// Drawn on a 128-pixel grid and scaled to `size`, so the desktop's icon sizes come from the
+// drawing itself rather than from a scaled copy of the 128-pixel picture.
+QImage programIconImage(int size)
+{
+    QImage image = canvas(size);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 128.0, size / 128.0);
     QLinearGradient metal(26, 6, 102, 122);
     metal.setColorAt(0, QColor(250, 250, 252));
     metal.setColorAt(1, QColor(190, 196, 206));
@@ -263,24 +280,26 @@ void programIcon()
     QPen arrow(QColor(30, 150, 60), 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(arrow);
     p.setBrush(Qt::NoBrush);
-    QPainterPath curve;
-    curve.moveTo(84, 100);
-    curve.cubicTo(100, 100, 112, 94, 114, 80);
-    p.drawPath(curve);
+    p.drawPath(arrowCurve());
     QPolygonF head;
     head << QPointF(114, 64) << QPointF(124, 82) << QPointF(104, 82);
     p.setPen(QPen(QColor(30, 150, 60), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(QColor(30, 150, 60));
     p.drawPolygon(head);
     p.end();
-    save(image, "iconback.png");
+    return image;
+}
+
+void programIcon()
+{
+    save(programIconImage(128), "iconback.png");
 
     QPainterPath shape = bodyPath();
     QPainterPath arrowShape;
     QPainterPathStroker stroker;
     stroker.setWidth(9);
     stroker.setCapStyle(Qt::RoundCap);
-    arrowShape = stroker.createStroke(curve);
+    arrowShape = stroker.createStroke(arrowCurve());
     QPainterPath headShape;
     headShape.addPolygon(QPolygonF() << QPointF(114, 62) << QPointF(126, 83) << QPointF(102, 83));
     shape = shape.united(arrowShape).united(headShape);
@@ -310,9 +329,32 @@ void closeButton()
 
 } // namespace
 
+// The program icon for the desktop's icon theme: <folder>/<N>x<N>/apps/melodrift.png for each
+// size N given.
+int desktopIcons(const QString& folder, int count, char** sizes)
+{
+    for (int i = 0; i < count; ++i) {
+        const int size = std::atoi(sizes[i]);
+        if (size <= 0 || size > 1024) {
+            std::fprintf(stderr, "not an icon size: %s\n", sizes[i]);
+            return 1;
+        }
+        const QString sizeName = QString::number(size) + "x" + QString::number(size);
+        g_out = folder + "/" + sizeName + "/apps";
+        if (!QDir().mkpath(g_out)) {
+            std::fprintf(stderr, "cannot make %s\n", qPrintable(g_out));
+            return 1;
+        }
+        save(programIconImage(size), "melodrift.png");
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--desktop-icons") == 0)
+        return desktopIcons(QString::fromLocal8Bit(argv[2]), argc - 3, argv + 3);
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     toolbarIcons();
     programIcon();
