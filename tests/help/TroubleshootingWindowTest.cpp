@@ -5,9 +5,14 @@
 
 #include "help/TroubleshootingWindow.h"
 #include "platform/core/Text.h"
+#include "platform/testing/WindowInput.h"
 #include "platform/ui/MouseCursor.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -110,6 +115,28 @@ TEST_F(TroubleshootingWindowTest, ALongDocumentShowsItsBeginningAndIsReadAgainEa
 
     write(besideProgram(), "{\\rtf1 edited}");
     EXPECT_EQ(open().outfield.Text.get(), "edited");
+}
+
+TEST_F(TroubleshootingWindowTest, EscapeClosesItAsOKAndTheNextOpeningReadsTheReadMeAgain)
+{
+    write(besideProgram(), "{\\rtf1 beside}");
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        TroubleshootingWindow& w = open();
+        EXPECT_EQ(w.outfield.Text.get(), "beside");
+        EXPECT_EQ(w.outfield.Top.get(), 90);
+        // Typed in the read-me, where the focus is after a click in it.
+        platform::testing::activateWindow(w);
+        w.outfield.SetFocus();
+        platform::testing::processEventsFor(10);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focused, &escape);
+        EXPECT_TRUE(w.isClosed());
+        EXPECT_TRUE(launched.empty());
+        platform::testing::processEventsFor(5);
+    }
 }
 
 TEST_F(TroubleshootingWindowTest, ShowsTheShippedReadMeWithItsStyles)

@@ -1,15 +1,18 @@
 // Escape as the desktop's Cancel key: which button of a window it presses, which dialogs it
-// dismisses and that it reaches the window from a control that has the focus.
+// dismisses, that it reaches the window from a control that has the focus, and when it cancels
+// a long job instead.
 
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/WindowInput.h"
 #include "platform/ui/EditField.h"
 #include "platform/ui/PushButton.h"
+#include "platform/ui/UserCancelled.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -154,4 +157,32 @@ TEST_F(EscapeKey, ReachesTheWindowFromTheFocusedFieldUnlessTheWindowTakesIt)
     QKeyEvent shifted(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
     QApplication::sendEvent(w.widget(), &shifted);
     EXPECT_EQ(w.pressed.size(), 1u);
+}
+
+TEST(UserCancelled, CountsAPressWhileBusyNotOneTheWaitingLoopAnswered)
+{
+    QWidget target;
+    auto post = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+    };
+    platform::UserCancelled(); // starts watching, forgets what came before
+    for (const auto& [key, modifiers] : {std::pair{int(Qt::Key_Escape), Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{int(Qt::Key_Period), Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+        SCOPED_TRACE(key);
+        // Busy: a long job lets the pending events through, as a Yield does, and asks.
+        post(key, modifiers);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        EXPECT_TRUE(platform::UserCancelled());
+        EXPECT_FALSE(platform::UserCancelled()) << "one press answers once";
+
+        // Idle: the event loop handled the press while waiting for the user; a job started
+        // afterwards goes on.
+        post(key, modifiers);
+        platform::testing::processEventsFor(10);
+        EXPECT_FALSE(platform::UserCancelled());
+    }
+    // Other keys are no cancel.
+    post(Qt::Key_Period, Qt::NoModifier);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_FALSE(platform::UserCancelled());
 }
