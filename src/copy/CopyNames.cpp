@@ -46,10 +46,22 @@ std::string windowsClean(std::string_view name)
     // Each is one byte in UTF-8 and none is "_", so replacing them in one pass gives the same
     // text as replacing them one after the other.
     static constexpr std::string_view kReplaced = "\\/*?\"<>|$&()[{;~`'";
-    std::string result(name);
-    for (char& c : result)
-        if (kReplaced.find(c) != std::string_view::npos)
-            c = '_';
+    std::string result;
+    result.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        // Control characters (a tab or a line break in a tag) are refused by those drives too,
+        // and are no better in a name anywhere else: C0 and DEL are one byte, the C1 controls
+        // (U+0080 to U+009F) the two bytes C2 80 to C2 9F, each replaced as one character.
+        if (byte == 0xC2 && i + 1 < name.size() && (static_cast<unsigned char>(name[i + 1]) & 0xE0) == 0x80) {
+            result += '_';
+            ++i;
+        } else if (byte < 0x20 || byte == 0x7F || kReplaced.find(name[i]) != std::string_view::npos) {
+            result += '_';
+        } else {
+            result += name[i];
+        }
+    }
     return result;
 }
 

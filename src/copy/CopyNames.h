@@ -18,7 +18,8 @@ std::string removePeriod(std::string_view name);
 std::string basicClean(std::string_view name);
 
 // The clean-up for drives formatted for Windows: each of \ / * ? " < > | $ & ( ) [ { ; ~ ` '
-// becomes "_". Bytes of multi-byte characters are never touched.
+// and each control character (U+0000 to U+001F, U+007F to U+009F: tab, line breaks) becomes "_".
+// Other multi-byte characters are never touched.
 std::string windowsClean(std::string_view name);
 
 // The extension kept by the naming rules: the last five characters of `location` when they begin

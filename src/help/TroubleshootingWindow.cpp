@@ -6,6 +6,7 @@
 #include "platform/files/FolderItem.h"
 #include "platform/files/SpecialFolder.h"
 #include "platform/ui/Launch.h"
+#include "platform/ui/MsgBox.h"
 #include "platform/ui/MouseCursor.h"
 
 TroubleshootingWindow::TroubleshootingWindow()
@@ -107,6 +108,12 @@ void TroubleshootingWindow::OpenReadmeButton_Action()
 {
     if (readMeF.isNil() || !readMeF->Exists())
         return;
-    platform::openWithDefaultApplication(readMeF->POSIXPath(), /*activate=*/true);
+    if (!platform::openWithDefaultApplication(readMeF->POSIXPath(), /*activate=*/true)) {
+        // The window stays: it is the one place left that shows the read-me.
+        const std::string kCR = "\r";
+        platform::MsgBox("No application could open \"" + readMeF->Name() + "\"." + kCR + kCR +
+                         "Its text is shown in this window, and the file is " + readMeF->POSIXPath() + ".");
+        return;
+    }
     Close();
 }

@@ -10,13 +10,16 @@ const std::string kCR = "\r";
 
 std::string instructions()
 {
+    // The phone itself decides whom it trusts; there is no other program to open on this system.
     return "Melodrift has detected an iPhone or iPod touch but has encountered a pairing issue. This pairing issue "
-           "is usually because iTunes in this User Account has not encountered THIS iPhone or iPod touch before." +
+           "is usually because THIS iPhone or iPod touch has not been told to trust this computer yet." +
         kCR + kCR +
-        "iTunes must recognize your iPhone or iPod touch first for Melodrift to pair with it. To correct this "
-        "issue perform the following simple steps." +
-        kCR + kCR + "1) Open iTunes." + kCR + "2) Allow iTunes to properly recognize your iPhone or iPod touch." + kCR +
-        "3) Disconnect your iPhone or iPod touch." + kCR + "4) Reconnect your iPhone or iPod touch." + kCR +
+        "Your iPhone or iPod touch must trust this computer for Melodrift to pair with it. To correct this issue "
+        "perform the following simple steps." +
+        kCR + kCR + "1) Unlock your iPhone or iPod touch." + kCR +
+        "2) Answer \"Trust\" when it asks whether to trust this computer (or run \"idevicepair pair\" in a "
+        "terminal)." +
+        kCR + "3) Disconnect your iPhone or iPod touch." + kCR + "4) Reconnect your iPhone or iPod touch." + kCR +
         "5) Press the \"OK\" button below.";
 }
 

@@ -66,7 +66,8 @@ void ProgressWindow::_CreateControls0()
     CancelButton.Caption = "Cancel";
     CancelButton.TextFont = "System";
     CancelButton.TextSize = 12;
-    // Neither Return nor Escape presses it: a key meant for another window must not stop a job.
+    // Return does not press it, and no shortcut of its own does: Escape stops the job only when
+    // it is typed in this sheet, as the window's Cancel (a key meant for another window must not).
     CancelButton.Default = false;
     CancelButton.Cancel = false;
     addControl("CancelButton", CancelButton);

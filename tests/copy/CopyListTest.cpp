@@ -154,7 +154,7 @@ TEST_F(CopyListTest, GrowsWithASelectionLargerThanAnyDevice)
 
 TEST_F(CopyListTest, CleansTheFourNameCellsForFolderAndFileNames)
 {
-    SongRow row = song(1, ". Intro: Side 1.");
+    SongRow row = song(1, ". Intro:\tSide\n1.");
     row.artist = "Rock/Roll & \"Friends\"";
     row.album = "...";
     row.composer = "  ";
@@ -173,9 +173,9 @@ TEST_F(CopyListTest, CleansTheFourNameCellsForFolderAndFileNames)
         const char* song;
     };
     const Case cases[] = {
-        {"copy", false, false, "Rock/Roll & \"Friends\"", "_._", "", "_ Intro_ Side 1_"},
-        {"copy for Windows drives", false, true, "Rock_Roll _ _Friends_", "_._", "", "_ Intro_ Side 1_"},
-        {"add to iTunes keeps every name", true, true, "Rock/Roll & \"Friends\"", "...", "  ", ". Intro: Side 1."},
+        {"copy", false, false, "Rock/Roll & \"Friends\"", "_._", "", "_ Intro_\tSide\n1_"},
+        {"copy for Windows drives", false, true, "Rock_Roll _ _Friends_", "_._", "", "_ Intro__Side_1_"},
+        {"add to iTunes keeps every name", true, true, "Rock/Roll & \"Friends\"", "...", "  ", ". Intro:\tSide\n1."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);

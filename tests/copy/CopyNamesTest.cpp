@@ -43,12 +43,20 @@ TEST(CopyNames, BasicCleanRunsThePeriodRuleBeforeTheTrim)
     }
 }
 
-TEST(CopyNames, WindowsCleanReplacesTheEighteenCharactersOnly)
+TEST(CopyNames, WindowsCleanReplacesTheEighteenCharactersAndControlCharactersOnly)
 {
     EXPECT_EQ(copy::windowsClean("\\/*?\"<>|$&()[{;~`'"), std::string(18, '_'));
     EXPECT_EQ(copy::windowsClean("]}:.,!#%+=@^"), "]}:.,!#%+=@^");
     EXPECT_EQ(copy::windowsClean("Stones N' Bones / \"Live\""), "Stones N_ Bones _ _Live_");
     EXPECT_EQ(copy::windowsClean("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9");
+    // Tab, line breaks and every other control character, both ends of each range, a C1 control
+    // as one "_" for its two bytes; the space between them and other characters beyond ASCII
+    // (U+00A0 begins with the same byte, U+2028 is a separator, not a control) stay.
+    EXPECT_EQ(copy::windowsClean("Tab\tthere, newline\nthere\r"), "Tab_there, newline_there_");
+    EXPECT_EQ(copy::windowsClean(std::string("\x01\x1F \x7F\0", 5)), "__ __");
+    EXPECT_EQ(copy::windowsClean("a\xC2\x80" "b\xC2\x85" "c\xC2\x9F" "d"), "a_b_c_d");
+    EXPECT_EQ(copy::windowsClean("\xC2\xA0\xC3\x80\xE2\x80\xA8"), "\xC2\xA0\xC3\x80\xE2\x80\xA8");
+    EXPECT_EQ(copy::windowsClean("cut\xC2"), "cut\xC2") << "a lone lead byte at the end";
 }
 
 TEST(CopyNames, TakesAFourOrFiveCharacterExtension)

@@ -1,8 +1,9 @@
-// The About box: its texts, and a click anywhere in it closes it.
+// The About box: its texts, and a click anywhere in it or Escape closes it.
 
 #include "help/AboutBox.h"
 #include "platform/runtime/Application.h"
 #include "platform/testing/EventLoop.h"
+#include "platform/testing/WindowInput.h"
 #include "shell/App.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST_F(AboutBoxTest, ShowsTheLongVersionExactlyAndTheBuildDate)
     }
 }
 
-TEST_F(AboutBoxTest, AClickOnAnEmptyPartOrTheIconClosesIt)
+TEST_F(AboutBoxTest, AClickOnAnEmptyPartOrTheIconOrEscapeClosesIt)
 {
     AboutBox& box = AboutBox::instance();
     box.Show();
@@ -57,6 +58,12 @@ TEST_F(AboutBoxTest, AClickOnAnEmptyPartOrTheIconClosesIt)
     again.Show();
     clickAt(again.Canvas2.widget(), QPoint(10, 10));
     EXPECT_TRUE(again.isClosed());
+    platform::testing::processEventsFor(5);
+
+    AboutBox& third = AboutBox::instance();
+    third.Show();
+    platform::testing::pressKey(third, platform::testing::Key::Escape);
+    EXPECT_TRUE(third.isClosed());
 }
 
 } // namespace

@@ -1,13 +1,20 @@
-// The troubleshooting window: where it finds the read-me, what it shows of it, and "Open ReadMe".
+// The troubleshooting window: where it finds the read-me, what it shows of it, "Open ReadMe", and
+// Escape.
 
 #include "HelpTestSupport.h"
 #include "support/ScratchFolder.h"
 
 #include "help/TroubleshootingWindow.h"
 #include "platform/core/Text.h"
+#include "platform/testing/ScriptedAnswers.h"
+#include "platform/testing/WindowInput.h"
 #include "platform/ui/MouseCursor.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+namespace seam = platform::testing;
 
 // The read-me that ships with the program.
 const fs::path kShippedReadMe = MELODRIFT_SHIPPED_README;
@@ -31,7 +39,7 @@ protected:
         platform::testing::SystemSeams::setApplicationFolder((m_bundle / "bin").string());
         platform::setLaunchHandlerForTesting([this](const std::string& what) {
             launched.push_back(what);
-            return true;
+            return launches;
         });
     }
 
@@ -57,6 +65,7 @@ protected:
     }
 
     std::vector<std::string> launched;
+    bool launches = true; // whether the desktop has an application for the read-me
 
 private:
     testsupport::ScratchFolder m_root{"readme"};
@@ -82,6 +91,22 @@ TEST_F(TroubleshootingWindowTest, TheInstalledResourcesFolderIsTheSecondPlace)
     w.OpenReadmeButton.Push();
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(fs::path(launched[0]), fs::canonical(inResources()));
+}
+
+TEST_F(TroubleshootingWindowTest, WithNoApplicationForTheReadMeOpenSaysSoAndTheWindowStays)
+{
+    write(besideProgram(), "{\\rtf1 beside}");
+    launches = false;
+    seam::resetScript();
+    seam::expectMessageBox("No application could open \"ReadMe.rtf\"", 1);
+    TroubleshootingWindow& w = open();
+    w.OpenReadmeButton.Push();
+    EXPECT_EQ(launched.size(), 1u);
+    const auto boxes = seam::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(besideProgram().lexically_normal().string()), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(w.isClosed());
+    EXPECT_EQ(w.outfield.Text.get(), "beside");
 }
 
 TEST_F(TroubleshootingWindowTest, WithoutAReadMeTheFieldKeepsItsTextAndOpenDoesNothing)
@@ -110,6 +135,28 @@ TEST_F(TroubleshootingWindowTest, ALongDocumentShowsItsBeginningAndIsReadAgainEa
 
     write(besideProgram(), "{\\rtf1 edited}");
     EXPECT_EQ(open().outfield.Text.get(), "edited");
+}
+
+TEST_F(TroubleshootingWindowTest, EscapeClosesItAsOKAndTheNextOpeningReadsTheReadMeAgain)
+{
+    write(besideProgram(), "{\\rtf1 beside}");
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        TroubleshootingWindow& w = open();
+        EXPECT_EQ(w.outfield.Text.get(), "beside");
+        EXPECT_EQ(w.outfield.Top.get(), 90);
+        // Typed in the read-me, where the focus is after a click in it.
+        platform::testing::activateWindow(w);
+        w.outfield.SetFocus();
+        platform::testing::processEventsFor(10);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(focused, &escape);
+        EXPECT_TRUE(w.isClosed());
+        EXPECT_TRUE(launched.empty());
+        platform::testing::processEventsFor(5);
+    }
 }
 
 TEST_F(TroubleshootingWindowTest, ShowsTheShippedReadMeWithItsStyles)

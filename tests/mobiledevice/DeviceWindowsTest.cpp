@@ -87,7 +87,13 @@ TEST_F(DeviceWindows, AnUnpairedPhoneShowsTheNoticeOnceAndItsOKOrCloseBoxEndsIt)
         EXPECT_TRUE(okIsDefault);
         EXPECT_EQ(text.rfind("Melodrift has detected an iPhone or iPod touch but has encountered a pairing issue.", 0),
                   0u);
-        EXPECT_NE(text.find("steps." + CR + CR + "1) Open iTunes." + CR + "2) Allow"), std::string::npos) << text;
+        // The steps are those that pair a phone here: trust the computer on the phone, or pair
+        // from a terminal; no other program is named.
+        EXPECT_NE(text.find("steps." + CR + CR + "1) Unlock your iPhone or iPod touch." + CR + "2) Answer \"Trust\""),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("\"idevicepair pair\""), std::string::npos) << text;
+        EXPECT_EQ(text.find("iTunes"), std::string::npos) << text;
         const std::string end = "4) Reconnect your iPhone or iPod touch." + CR + "5) Press the \"OK\" button below.";
         ASSERT_GE(text.size(), end.size());
         EXPECT_EQ(text.substr(text.size() - end.size()), end);

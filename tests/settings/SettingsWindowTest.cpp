@@ -1,5 +1,5 @@
 // The settings window driven as a user would: it opens from the globals, OK applies what the
-// controls show, Cancel keeps nothing.
+// controls show, Cancel (or Escape) keeps nothing.
 
 #include "copy/CopyTestSupport.h"
 #include "device/DeviceTestSupport.h"
@@ -12,6 +12,7 @@
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
 #include "platform/testing/SystemSeams.h"
+#include "platform/testing/WindowInput.h"
 #include "settings/SettingsWindow.h"
 
 #include <gtest/gtest.h>
@@ -215,16 +216,22 @@ TEST_F(SettingsWindowTest, ControlsChangedInTheWindowAreStoredOnOKOnly)
     EXPECT_TRUE(Module1::DisableRowShading);
 }
 
-TEST_F(SettingsWindowTest, CancelKeepsNothing)
+TEST_F(SettingsWindowTest, CancelOrEscapeKeepsNothing)
 {
-    SettingsWindow& w = SettingsWindow::instance();
-    w.DestPopup.ListIndex = 0;
-    w.ID3Checkbox(3).Value = false;
-    w.CancelButton_Action();
-    seam::processEventsFor(20);
-    EXPECT_FALSE(SettingsWindow::exists());
-    EXPECT_EQ(Module1::CopyDestFolderType, 2);
-    EXPECT_EQ(window->ListBox1.ColumnWidths.get(), kDesignWidths);
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        SettingsWindow& w = SettingsWindow::instance();
+        w.DestPopup.ListIndex = 0;
+        w.ID3Checkbox(3).Value = false;
+        if (escape)
+            seam::pressKey(w, seam::Key::Escape);
+        else
+            w.CancelButton_Action();
+        seam::processEventsFor(20);
+        EXPECT_FALSE(SettingsWindow::exists());
+        EXPECT_EQ(Module1::CopyDestFolderType, 2);
+        EXPECT_EQ(window->ListBox1.ColumnWidths.get(), kDesignWidths);
+    }
 }
 
 TEST_F(SettingsWindowTest, ColumnBoxesSetWidthsAndResizableFlagsOfAllFourLists)

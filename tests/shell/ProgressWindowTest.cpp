@@ -84,7 +84,7 @@ TEST_F(ProgressWindowTest, CancelOnlySetsTheFlag)
     EXPECT_TRUE(w.CancelButton.Enabled.get());
 }
 
-TEST_F(ProgressWindowTest, ReturnAndEscapeDoNotPressCancel)
+TEST_F(ProgressWindowTest, EscapeInTheSheetPressesCancelAndReturnDoesNot)
 {
     ProgressWindow::instance().Show();
     platform::testing::processEventsFor(20);
@@ -92,11 +92,25 @@ TEST_F(ProgressWindowTest, ReturnAndEscapeDoNotPressCancel)
     using platform::testing::pressKey;
     pressKey(ProgressWindow::instance(), Key::Return);
     pressKey(ProgressWindow::instance(), Key::Enter);
-    pressKey(ProgressWindow::instance(), Key::Escape);
     EXPECT_FALSE(Module1::CancelList);
+
+    // Escape typed in another window is that window's key.
+    class Other : public platform::Window {
+    public:
+        Other() : Window("Other") { open(); }
+    } other;
+    other.Show();
+    pressKey(other, Key::Escape);
+    EXPECT_FALSE(Module1::CancelList);
+    other.Close();
+    platform::testing::activateWindow(ProgressWindow::instance());
+
+    pressKey(ProgressWindow::instance(), Key::Escape);
+    EXPECT_TRUE(Module1::CancelList);
     EXPECT_TRUE(ProgressWindow::exists());
 
     // The same delivery does press a button that is the window's default one.
+    Module1::CancelList = false;
     ProgressWindow::instance().CancelButton.Default = true;
     pressKey(ProgressWindow::instance(), Key::Return);
     EXPECT_TRUE(Module1::CancelList);

@@ -33,6 +33,7 @@ struct ShownDialog {
     DialogKind kind = DialogKind::Open;
     std::string title;
     std::string initialDirectory; // POSIX path, empty when none was given
+    std::string startDirectory;   // where it opens: that folder, or the home folder without one
     std::string filter;
     std::string suggestedFileName;
     std::string answer;           // the path given, empty when cancelled

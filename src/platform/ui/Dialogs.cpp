@@ -1,5 +1,6 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/files/FilesInternal.h"
 #include "platform/files/FolderItem.h"
 #include "platform/runtime/Wait.h"
 #include "platform/testing/ScriptedAnswers.h"
@@ -67,6 +68,10 @@ FolderItemRef FolderItemDialog::ShowModal()
     shown.kind = seamKind(m_kind);
     shown.title = Title.get();
     shown.initialDirectory = initial ? initial->POSIXPath() : std::string();
+    // Without a folder of its own the toolkit would start in the working directory, which for a
+    // program started from the desktop is wherever it happened to be launched.
+    shown.startDirectory = initial && initial->Exists() && initial->Directory() ? shown.initialDirectory
+                                                                                 : files::homeFolder();
     shown.filter = Filter.get();
     shown.suggestedFileName = SuggestedFileName.get();
     if (testing::detail::answersMessageBoxes()) {
@@ -104,8 +109,8 @@ FolderItemRef FolderItemDialog::ShowModal()
     }
     // The filter names file types; the only one registered, "any", passes every file, so the
     // dialog lists everything.
-    if (initial && initial->Exists() && initial->Directory())
-        dialog->setDirectory(detail::toQString(initial->POSIXPath()));
+    if (!shown.startDirectory.empty())
+        dialog->setDirectory(detail::toQString(shown.startDirectory));
     if (m_kind == Kind::Save && !shown.suggestedFileName.empty())
         dialog->selectFile(detail::toQString(shown.suggestedFileName));
 

@@ -26,7 +26,7 @@ public:
 
     Property<std::string> Title;
     Property<std::string> PromptText;
-    // The folder the dialog starts in; nil (or a missing folder) leaves the toolkit's default.
+    // The folder the dialog starts in; nil (or a missing folder) starts it in the user's home.
     Property<FolderItemRef> InitialDirectory;
     Property<std::string> Filter;
     // The name proposed in a save dialog.

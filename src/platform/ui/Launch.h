@@ -12,7 +12,9 @@ bool ShowURL(const std::string& url);
 
 // Opens an existing file with the application the desktop assigns to it (the framework's
 // FolderItem.Launch); `activate` asks for that application to come to the front, which the
-// desktop does anyway where it can. Returns true when the file was handed over.
+// desktop does anyway where it can. Returns true when the file was handed over; false when it is
+// missing, when no opener could be started, or when the desktop (xdg-mime) names no application
+// for the file's type.
 bool openWithDefaultApplication(const std::string& path, bool activate = true);
 
 // Test seam: while set, addresses and files go to `handler` (which answers whether it took them)

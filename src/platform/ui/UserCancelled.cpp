@@ -1,5 +1,6 @@
 #include "platform/ui/UserCancelled.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -33,6 +34,12 @@ void watchKeys()
     watcher = new CancelKeyWatcher;
     watcher->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(watcher);
+    // A press counts while the code that asks is running, and the events it lets through (at a
+    // Yield) never wait. Once the event loop waits for the user the press has been answered where
+    // it was typed (Escape closing a window, leaving a menu); left standing, it would cancel the
+    // next long job at its first question: the read-me would open empty after an Escape.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, watcher, [] { g_cancelPressed = false; });
 }
 
 } // namespace

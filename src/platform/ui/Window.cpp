@@ -13,6 +13,7 @@
 
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PushButton.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -533,6 +534,47 @@ struct Window::Impl {
             scheduleStartupReport();
     }
 
+    // A window shown as a dialog: modal, or a sheet over a parent.
+    bool isDialog() const
+    {
+        return owner->m_kind == WindowKind::Modal || owner->m_kind == WindowKind::Sheet || (parent && !asDrawer);
+    }
+
+    // Escape that no control and not the window's KeyDown took (see Window.h). True when it
+    // pressed a button or closed the window. The button is chosen by its caption whatever its
+    // state, so a hidden or disabled Cancel makes Escape do nothing rather than press another.
+    bool answerEscape()
+    {
+        PushButton* cancel = nullptr;
+        PushButton* no = nullptr;
+        PushButton* ok = nullptr;
+        bool hasButtons = false;
+        for (Control* control : owner->m_controls) {
+            auto* button = dynamic_cast<PushButton*>(control);
+            if (!button)
+                continue;
+            hasButtons = true;
+            const std::string caption = button->Caption.get();
+            PushButton** slot = caption == "Cancel" ? &cancel : caption == "No" ? &no : caption == "OK" ? &ok : nullptr;
+            if (slot && !*slot)
+                *slot = button;
+        }
+        PushButton* target = cancel;
+        if (!target && isDialog())
+            target = no ? no : ok;
+        if (target) {
+            if (!target->Visible.get() || !target->Enabled.get())
+                return false;
+            target->Push();
+            return true;
+        }
+        if (!hasButtons && isDialog()) {
+            owner->Close();
+            return true;
+        }
+        return false;
+    }
+
     void waitForClose()
     {
         std::shared_ptr<SharedState> watched = state;
@@ -597,6 +639,8 @@ void WindowWidget::keyPressEvent(QKeyEvent* event)
         Window* owner = m_owner;
         invokeGuarded([&] { handled = owner->Event_KeyDown(key); }, (owner->className() + ".KeyDown").c_str());
     }
+    if (!handled && event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_owner->isClosed())
+        handled = m_owner->impl()->answerEscape();
     if (handled)
         event->accept();
     else

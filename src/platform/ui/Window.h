@@ -113,6 +113,12 @@ public:
     // special key: Chr(28) left, Chr(29) right, Chr(30) up, Chr(31) down, Chr(13) Return,
     // Chr(3) Enter, Chr(9) Tab, Chr(8) Backspace, Chr(127) forward delete, Chr(27) Escape,
     // Chr(1) Home, Chr(4) End, Chr(11) Page Up, Chr(12) Page Down. True marks it handled.
+    //
+    // Escape that neither a control nor this event took is the desktop's Cancel: it presses the
+    // window's visible, enabled push button captioned "Cancel". A dialog (a modal window or a
+    // sheet) without one is dismissed instead: its "No" button is pressed, else its "OK" button,
+    // and a dialog with no push button at all closes. A push button marked Cancel answers Escape
+    // itself, before any of this (PushButton.h).
     virtual bool Event_KeyDown(const std::string& key) { (void)key; return false; }
     // A press of the mouse button in the window's content that no control took, at (x, y) in
     // content coordinates. True marks it handled.

@@ -1,5 +1,7 @@
-// Opening addresses and documents: only web addresses reach the browser.
+// Opening addresses and documents: only web addresses reach the browser, and a document only
+// when the desktop has an application for it.
 
+#include "platform/testing/RecordedShell.h"
 #include "platform/ui/Launch.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,31 @@ TEST_F(LaunchTest, DocumentsOpenOnlyWhenTheyExist)
     EXPECT_FALSE(openWithDefaultApplication(""));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], path.toStdString());
+}
+
+TEST_F(LaunchTest, ADocumentTheDesktopHasNoApplicationForIsNotHandedOver)
+{
+    setLaunchHandlerForTesting(nullptr);
+    platform::testing::RecordedShellScope shell;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ReadMe.rtf");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1 hi}");
+    f.close();
+    // xdg-mime answers every question with an empty line: neither the type nor the types it is
+    // a kind of have an application.
+    platform::testing::RecordedShell::scriptAlways("xdg-mime", "\n");
+    EXPECT_FALSE(openWithDefaultApplication(path.toStdString()));
+    std::vector<std::string> types;
+    for (const auto& command : platform::testing::RecordedShell::commands()) {
+        EXPECT_EQ(command.program, "xdg-mime");
+        ASSERT_EQ(command.args.size(), 3u);
+        EXPECT_EQ(command.args[0] + " " + command.args[1], "query default");
+        types.push_back(command.args[2]);
+    }
+    for (const char* type : {"application/rtf", "text/rtf", "text/plain"})
+        EXPECT_NE(std::find(types.begin(), types.end(), type), types.end()) << type;
 }
 
 } // namespace

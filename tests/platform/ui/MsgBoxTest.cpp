@@ -300,3 +300,50 @@ TEST_F(MsgBoxTest, RealDialogsReturnTheChosenItemOrNil)
     EXPECT_EQ(chooser->chosen->POSIXPath(), root + "/Music");
     EXPECT_TRUE(chooser->cancelledIsNil);
 }
+
+TEST_F(MsgBoxTest, DialogsWithoutAFolderOfTheirOwnStartInTheHomeFolder)
+{
+    // The test main runs in the build folder with a private home, so the two differ.
+    const QString home = QDir(QString::fromLocal8Bit(qgetenv("HOME"))).absolutePath();
+    ASSERT_NE(QDir::currentPath(), home);
+    QTemporaryDir dir;
+    const std::string missing = dir.path().toStdString() + "/gone";
+    using Kind = platform::FolderItemDialog::Kind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        seam::DialogKind seamKind;
+    };
+    const Case cases[] = {
+        {"open", Kind::Open, seam::DialogKind::Open},
+        {"save", Kind::Save, seam::DialogKind::Save},
+        {"folder", Kind::SelectFolder, seam::DialogKind::SelectFolder},
+    };
+    for (const Case& c : cases) {
+        for (bool givenMissing : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (givenMissing ? ", missing folder given" : ", no folder given"));
+            platform::FolderItemDialog dialog(c.kind);
+            if (givenMissing)
+                dialog.InitialDirectory = platform::GetFolderItem(missing);
+            {
+                RealBoxes real;
+                QString started;
+                whenShown<QFileDialog>([&](QFileDialog* shown) {
+                    started = QDir(shown->directory()).absolutePath();
+                    shown->reject();
+                });
+                EXPECT_TRUE(dialog.ShowModal().isNil());
+                EXPECT_EQ(started, home);
+            }
+            // The seam reports the same start, beside what the caller gave.
+            seam::setScripted(true);
+            seam::expectDialogCancel(c.seamKind);
+            dialog.ShowModal();
+            const auto shown = seam::shownDialogs();
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back().startDirectory, home.toStdString());
+            EXPECT_EQ(shown.back().initialDirectory, givenMissing ? missing : std::string());
+            seam::resetScript();
+        }
+    }
+}
