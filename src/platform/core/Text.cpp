@@ -830,6 +830,41 @@ std::string textSortKey(std::string_view text)
     return key;
 }
 
+std::string naturalSortKey(std::string_view text)
+{
+    std::string key;
+    key.reserve(text.size() + 4);
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = i;
+        while (end < text.size() && !isDigit(text[end]))
+            ++end;
+        // Digits are ASCII, so a run between them is whole UTF-8 (or whole lone bytes), and its
+        // folded key holds no digit: the '0' below only ever starts a number.
+        if (end > i)
+            appendTextSortKey(key, text.substr(i, end - i));
+        if (end == text.size())
+            break;
+        size_t first = end;
+        while (first < text.size() && isDigit(text[first]))
+            ++first;
+        const size_t runEnd = first;
+        first = end;
+        while (first < runEnd && text[first] == '0')
+            ++first;
+        // '0', the count of significant digits in two bytes, then the digits: a longer number is
+        // the larger one, numbers of one length compare digit by digit.
+        const size_t digits = std::min<size_t>(runEnd - first, 0xFFFF);
+        key += '0';
+        key += static_cast<char>(digits >> 8);
+        key += static_cast<char>(digits & 0xFF);
+        key.append(text.substr(first, digits));
+        i = runEnd;
+    }
+    return key;
+}
+
 bool textEquals(const std::string& a, const std::string& b)
 {
     if (a.size() == b.size() && a == b)

@@ -134,6 +134,11 @@ inline bool textLess(const std::string& a, const std::string& b) { return textCo
 // look up by key without folding inside every comparison.
 std::string textSortKey(std::string_view text);
 void appendTextSortKey(std::string& key, std::string_view text);
+// The key of the order people expect in a list: letter case ignored as in textSortKey, and each
+// run of ASCII digits ordered by its value ("2:30" before "10:05", "64 kbps" before "352 kbps");
+// runs that differ only in leading zeros are equal. A digit run sorts where any digit would
+// against the characters around it. Compare two keys byte by byte (unsigned).
+std::string naturalSortKey(std::string_view text);
 
 // --- Encodings ---------------------------------------------------------------------------------
 

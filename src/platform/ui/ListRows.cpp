@@ -4,6 +4,8 @@
 #include "platform/core/Text.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -237,6 +239,7 @@ std::string ListRows::cellText(int row, int column) const
 void ListRows::setCellText(int row, int column, std::string_view text)
 {
     checkRow(row);
+    ++generation;
     Row& r = rows[static_cast<size_t>(row)];
     if (r.sourceRow >= 0) {
         // A written cell makes the row its own: its other cells are copied from the table first.
@@ -325,23 +328,72 @@ int ListRows::lowestSelected() const
     return -1;
 }
 
+uint64_t ListRows::firstGeneration()
+{
+    static std::atomic<uint64_t> lists{0};
+    return (lists.fetch_add(1) + 1) << 32;
+}
+
+std::vector<std::string> ListRows::textKeys(int column) const
+{
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (int r = 0; r < rowCount(); ++r)
+        keys.push_back(naturalSortKey(cellView(r, column)));
+    return keys;
+}
+
+void ListRows::applyOrder(const std::vector<int>& order)
+{
+    std::vector<Row> sorted;
+    sorted.reserve(order.size());
+    for (int index : order)
+        sorted.push_back(std::move(rows[static_cast<size_t>(index)]));
+    rows.swap(sorted);
+    anchor = cursor = -1;
+    ++generation;
+}
+
+namespace {
+
+std::vector<int> identityOrder(size_t count)
+{
+    std::vector<int> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = static_cast<int>(i);
+    return order;
+}
+
+// Sorts the row numbers by their keys with a plain comparison; equal keys keep their order.
+template<class Key>
+std::vector<int> orderByKeys(const std::vector<Key>& keys, int direction)
+{
+    std::vector<int> order = identityOrder(keys.size());
+    const Key* k = keys.data();
+    if (direction > 0)
+        std::stable_sort(order.begin(), order.end(), [k](int a, int b) { return k[a] < k[b]; });
+    else
+        std::stable_sort(order.begin(), order.end(), [k](int a, int b) { return k[b] < k[a]; });
+    return order;
+}
+
+} // namespace
+
 bool ListRows::sortBy(int column, int direction, const RowCompare& compare)
 {
     const size_t count = rows.size();
     if (count < 2 || direction == 0)
         return false;
-    std::vector<int> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = static_cast<int>(i);
-    // The list's own order: the cell texts compared ignoring case, folded once per sort and
-    // only when some pair is left to it.
+    if (!compare) {
+        applyOrder(orderByKeys(textKeys(column), direction));
+        return true;
+    }
+    std::vector<int> order = identityOrder(count);
+    // The list's own order, worked out once per sort and only when some pair is left to it.
     std::vector<std::string> keys;
     auto textOrder = [&](int a, int b) {
-        if (keys.empty()) {
-            keys.reserve(count);
-            for (int r = 0; r < rowCount(); ++r)
-                keys.push_back(textSortKey(cellView(r, column)));
-        }
+        if (keys.empty())
+            keys = textKeys(column);
         if (static_cast<size_t>(a) >= keys.size() || static_cast<size_t>(b) >= keys.size())
             return 0;
         const int c = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
@@ -351,19 +403,31 @@ bool ListRows::sortBy(int column, int direction, const RowCompare& compare)
     // A merge sort: it stays in bounds even when a handler's answers contradict each other.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         int result = 0;
-        const bool used = compare && compare(a, b, column, result);
+        const bool used = compare(a, b, column, result);
         if (!used)
             result = textOrder(a, b);
         return direction > 0 ? result < 0 : result > 0;
     });
     if (generation != startGeneration || rows.size() != count)
         return false; // a handler changed the rows while they were compared; their old order stands
-    std::vector<Row> sorted;
-    sorted.reserve(count);
-    for (int index : order)
-        sorted.push_back(std::move(rows[static_cast<size_t>(index)]));
-    rows.swap(sorted);
-    anchor = cursor = -1;
+    applyOrder(order);
+    return true;
+}
+
+bool ListRows::sortByKeys(int direction, const std::vector<double>& keys)
+{
+    if (rows.size() < 2 || direction == 0 || keys.size() != rows.size())
+        return false;
+    // NaN compares neither way and would break the order: it counts as 0.
+    for (double key : keys)
+        if (std::isnan(key)) {
+            std::vector<double> clean(keys);
+            for (double& k : clean)
+                k = std::isnan(k) ? 0.0 : k;
+            applyOrder(orderByKeys(clean, direction));
+            return true;
+        }
+    applyOrder(orderByKeys(keys, direction));
     return true;
 }
 

@@ -79,7 +79,9 @@ public:
     int anchor = -1;   // where a shift-click or shift-arrow range starts
     int cursor = -1;   // the row the arrow keys move from
     int sortedColumn = -1;
-    uint64_t generation = 0; // counts changes of the row set, so a sort can tell it was disturbed
+    // Counts changes of the rows, their cells and their order; each list starts far from every
+    // other's, so a list made in another's place never passes for it.
+    uint64_t generation = firstGeneration();
 
     int rowCount() const { return static_cast<int>(rows.size()); }
     int columnCount() const { return static_cast<int>(columns.size()); }
@@ -113,11 +115,22 @@ public:
     int lowestSelected() const;
 
     // Sorting. `compare` answers for a pair (as CompareRows: True when it decided, `result` -1,
-    // 0 or 1 for ascending order); pairs it leaves are compared by cell text, letter case
-    // ignored. Rows that compare equal keep their order; selections travel with their rows. When
-    // `compare` changes the rows meanwhile, their order is left as it was and False returned.
+    // 0 or 1 for ascending order); pairs it leaves, or all of them without `compare`, are
+    // compared by cell text in the list's own order (platform::naturalSortKey: letter case
+    // ignored, numbers by value), each text's key made once per sort. Rows that compare equal
+    // keep their order; selections travel with their rows. When `compare` changes the rows
+    // meanwhile, their order is left as it was and False returned.
     using RowCompare = std::function<bool(int row1, int row2, int column, int& result)>;
     bool sortBy(int column, int direction, const RowCompare& compare);
+    // Sorts by one number per row (keys[i] for row i as the rows stand now; NaN counts 0),
+    // ascending for a positive direction. False, and nothing moved, when the keys do not match
+    // the rows or there is nothing to sort.
+    bool sortByKeys(int direction, const std::vector<double>& keys);
+
+private:
+    static uint64_t firstGeneration();
+    std::vector<std::string> textKeys(int column) const;
+    void applyOrder(const std::vector<int>& order);
 };
 
 } // namespace platform

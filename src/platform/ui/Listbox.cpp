@@ -496,8 +496,31 @@ void Listbox::Impl::setColumnCount(int count)
 
 void Listbox::Impl::sortRows(int column, int direction)
 {
-    const std::string compareWhere = where("CompareRows");
     Listbox* list = owner;
+    struct Running {
+        Impl& d;
+        explicit Running(Impl& impl) : d(impl) { d.runningSort = ++d.sortsBegun; }
+        ~Running() { d.runningSort = 0; }
+    } running(*this);
+    if (list->SortKeys && rows.size() >= 2 && direction != 0) {
+        // Asked once for the whole sort: the rows are then ordered by plain comparisons of
+        // numbers, with no call out per pair.
+        std::vector<double> keys;
+        bool used = false;
+        const uint64_t startGeneration = generation;
+        const size_t count = rows.size();
+        invokeGuarded([&] { used = list->SortKeys(column, keys); }, where("SortKeys").c_str());
+        if (generation != startGeneration || rows.size() != count)
+            return; // the handler changed the rows: their order stands
+        if (used && keys.size() == count) {
+            if (sortByKeys(direction, keys)) {
+                cellsDirty = true;
+                flush();
+            }
+            return;
+        }
+    }
+    const std::string compareWhere = where("CompareRows");
     // One guarded call for the whole sort, fed each pair through these: a sort asks for up to
     // a million comparisons, and a call made afresh for each would allocate every time.
     int rowA = 0;
@@ -517,11 +540,6 @@ void Listbox::Impl::sortRows(int column, int direction)
             invokeGuarded(call, compareWhere.c_str());
             return used;
         };
-    struct Running {
-        Impl& d;
-        explicit Running(Impl& impl) : d(impl) { d.runningSort = ++d.sortsBegun; }
-        ~Running() { d.runningSort = 0; }
-    } running(*this);
     if (!sortBy(column, direction, compare))
         return;
     cellsDirty = true;
@@ -937,6 +955,8 @@ void Listbox::Sort()
         return;
     d->sortRows(d->sortedColumn, d->columns[static_cast<size_t>(d->sortedColumn)].sortDirection);
 }
+
+uint64_t Listbox::contentVersion() const { return m_impl->generation; }
 
 uint64_t Listbox::sortInProgress() const
 {

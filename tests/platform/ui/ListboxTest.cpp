@@ -309,6 +309,60 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
     EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
+TEST(Listbox, SortKeysAreAskedOncePerSortAndReplaceThePairwiseQuestions)
+{
+    Listbox list;
+    list.ColumnCount = 2;
+    fill(list, {{"10", "b"}, {"9", "a"}, {"100", "c"}, {"9", "d"}, {"-1", "e"}});
+    int keyCalls = 0;
+    int pairCalls = 0;
+    list.CompareRows = [&](int, int, int, int&) {
+        ++pairCalls;
+        return false;
+    };
+    list.SortKeys = [&](int column, std::vector<double>& keys) {
+        ++keyCalls;
+        if (column != 0)
+            return false;
+        for (int r = 0; r < list.ListCount; ++r)
+            keys.push_back(platform::Val(list.Cell(r, 0)));
+        return true;
+    };
+    list.Selected(1) = true; // "9", "a"
+    list.PressHeader(0);
+    EXPECT_EQ(keyCalls, 1);
+    EXPECT_EQ(pairCalls, 0);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"e", "a", "d", "b", "c"})) << "equal keys keep their order";
+    EXPECT_TRUE(list.Selected(1)) << "the selection travels with its row";
+    list.PressHeader(0);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"c", "b", "a", "d", "e"}));
+    EXPECT_EQ(keyCalls, 2);
+
+    // Declined: the pairwise question and then the texts, as without the handler.
+    list.PressHeader(1);
+    EXPECT_EQ(keyCalls, 3);
+    EXPECT_GT(pairCalls, 0);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+
+    // Keys that do not match the rows are not used.
+    list.SortKeys = [&](int, std::vector<double>& keys) {
+        keys = {1, 2};
+        return true;
+    };
+    list.CompareRows = nullptr;
+    list.ColumnSortDirection(0) = 1;
+    list.PressHeader(0);
+    EXPECT_EQ(column(list, 0), (std::vector<std::string>{"-1", "9", "9", "10", "100"}))
+        << "the list's own text order, numbers by value";
+
+    platform::testing::expectMessageBox("keys exploded", 1);
+    list.SortKeys = [&](int, std::vector<double>&) -> bool { throw std::runtime_error("keys exploded"); };
+    list.PressHeader(1);
+    EXPECT_EQ(column(list, 1).front(), "a") << "a failed handler leaves the sort to the texts";
+    EXPECT_TRUE(platform::testing::pendingExpectations().empty());
+    platform::testing::resetScript();
+}
+
 TEST(Listbox, EachSortHasItsOwnNumberWhileItRuns)
 {
     Listbox list;
