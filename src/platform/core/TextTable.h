@@ -86,6 +86,10 @@ public:
     // without copying a cell; `other` is left empty.
     void appendRows(TextTable&& other);
 
+    // Changes whenever a cell, a row or the bounds change, and when another table is assigned
+    // here: a reader that remembers it knows the table is as it was while it stays the same.
+    uint64_t version() const { return m_version; }
+
     // Bytes held by the arena (for the benchmarks).
     size_t arenaBytes() const;
 
@@ -108,6 +112,7 @@ private:
     int m_columns = 0;
     std::vector<const char*> m_rows; // nullptr: a row of empty cells
     std::vector<Chunk> m_chunks;
+    uint64_t m_version = 0;
 };
 
 } // namespace platform
