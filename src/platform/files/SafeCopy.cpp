@@ -196,12 +196,17 @@ void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool
     state->sleeper.store(true, std::memory_order_seq_cst);
     while (!state->finished.load(std::memory_order_seq_cst)) {
         const bool cancelled = state->cancel.load();
-        waitUntil([&] {
-            return state->finished.load(std::memory_order_acquire) ||
-                (!cancelled && onProgress &&
-                 (state->copied.load(std::memory_order_relaxed) != reported ||
-                  Microseconds() - calledAt >= kProgressEveryUs));
-        });
+        // The worker wakes us at its end and after each chunk; the time limit brings the
+        // progress call while a slow chunk is read.
+        const double leftMs = std::max(0.0, (kProgressEveryUs - (Microseconds() - calledAt)) / 1000.0);
+        waitUntil(
+            [&] {
+                return state->finished.load(std::memory_order_acquire) ||
+                    (!cancelled && onProgress &&
+                     (state->copied.load(std::memory_order_relaxed) != reported ||
+                      Microseconds() - calledAt >= kProgressEveryUs));
+            },
+            cancelled || !onProgress ? -1.0 : leftMs);
         if (state->finished.load(std::memory_order_acquire))
             break;
         const int64_t copied = state->copied.load(std::memory_order_relaxed);
