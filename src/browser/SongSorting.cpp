@@ -29,23 +29,23 @@ enum class SongOfRow {
 // A cell that is not a number counts 0, and so does one too large to be a number at all
 // (Val gives infinity for "1e999"; NaN never, but it would break the order), so every pair of
 // cells compares one way only.
-double numberIn(const std::string& cell)
+double numberIn(std::string_view cell)
 {
     const double value = platform::Val(cell);
     return std::isfinite(value) ? value : 0.0;
 }
 
-// The stored date k of the row's song as unsigned seconds. A row whose song is not loaded (the
-// table was replaced under the list) has no date and counts 0, like a song never played, so
-// that the order stays one order.
-uint32_t storedDate(platform::Listbox& list, int row, int k, SongOfRow how)
+// The stored date k of a row's song as unsigned seconds, found from the row's "Num" or SongID
+// cell (`cell`, as `how` says). A row whose song is not loaded (the table was replaced under the
+// list) has no date and counts 0, like a song never played, so that the order stays one order.
+uint32_t storedDate(std::string_view cell, int k, SongOfRow how)
 {
     int songRow;
     if (how == SongOfRow::NumCell) {
-        const double n = numberIn(list.Cell(row, Module1::numCol));
+        const double n = numberIn(cell);
         songRow = std::fabs(n) < 2147483647.0 ? static_cast<int>(n) : -1;
     } else {
-        songRow = browser::SongIndex::ofSongTable().rowOf(list.Cell(row, Module1::songIDcol).get());
+        songRow = browser::SongIndex::ofSongTable().rowOf(cell);
     }
     if (songRow < 1 || songRow > SongModule::aSongDateAML.Ubound(1))
         return 0;
@@ -83,11 +83,12 @@ bool songRowKeys(platform::Listbox& list, int column, std::vector<double>& keys,
         return false;
     }
     const platform::Listbox& rows = list;
-    const int count = list.ListCount;
-    keys.resize(static_cast<size_t>(std::max(count, 0)));
-    for (int row = 0; row < count; ++row)
-        keys[static_cast<size_t>(row)] =
-            kind == ColumnKind::Number ? numberIn(rows.Cell(row, column)) : storedDate(list, row, k, how);
+    keys.resize(static_cast<size_t>(std::max<int>(list.ListCount, 0)));
+    // A date is the song's, found from the cell that names the song.
+    const int read = kind == ColumnKind::Number ? column : (how == SongOfRow::NumCell ? Module1::numCol : Module1::songIDcol);
+    rows.ForEachCell(read, [&](int row, std::string_view cell) {
+        keys[static_cast<size_t>(row)] = kind == ColumnKind::Number ? numberIn(cell) : storedDate(cell, k, how);
+    });
     return true;
 }
 

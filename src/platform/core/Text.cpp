@@ -376,7 +376,7 @@ std::string formatSection(double value, const Section& s, bool withMinus)
 
 // --- Numbers -------------------------------------------------------------------------------------
 
-double Val(const std::string& text)
+double Val(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -429,9 +429,9 @@ double Val(const std::string& text)
         if (k > expDigits)
             end = k;
     }
-    std::string number = text.substr(i, end - i);
+    std::string_view number = text.substr(i, end - i);
     if (!number.empty() && number[0] == '+')
-        number.erase(0, 1);
+        number.remove_prefix(1);
     double result = 0;
     const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), result);
     if (ec == std::errc::result_out_of_range)
@@ -833,7 +833,13 @@ std::string textSortKey(std::string_view text)
 std::string naturalSortKey(std::string_view text)
 {
     std::string key;
-    key.reserve(text.size() + 4);
+    key.reserve(2 * text.size() + 4);
+    appendNaturalSortKey(key, text);
+    return key;
+}
+
+void appendNaturalSortKey(std::string& key, std::string_view text)
+{
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     size_t i = 0;
     while (i < text.size()) {
@@ -862,7 +868,6 @@ std::string naturalSortKey(std::string_view text)
         key.append(text.substr(first, digits));
         i = runEnd;
     }
-    return key;
 }
 
 bool textEquals(const std::string& a, const std::string& b)

@@ -225,6 +225,21 @@ const std::string_view TextTable::operator()(int row, int column) const
     return block ? cellOf(block, column) : std::string_view();
 }
 
+void TextTable::prefetchRow(int row) const
+{
+    if (row >= 0 && row < rowCount())
+        if (const char* block = m_rows[static_cast<size_t>(row)])
+            __builtin_prefetch(block);
+}
+
+void TextTable::prefetchCell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return;
+    if (const char* block = m_rows[static_cast<size_t>(row)])
+        __builtin_prefetch(cellOf(block, column).data());
+}
+
 void TextTable::setCell(int row, int column, std::string_view text)
 {
     checkIndex(row, column);

@@ -79,6 +79,11 @@ public:
     // cells are written with setCell.
     const std::string_view operator()(int row, int column) const;
     void setCell(int row, int column, std::string_view text);
+    // Hints for a reader of many rows in an order of its own: the row's head (where its cells
+    // start), or once that is at hand the cell's text, fetched ahead of their use. They change
+    // nothing, and rows or columns outside the table are left alone.
+    void prefetchRow(int row) const;
+    void prefetchCell(int row, int column) const;
 
     // Appends the builder's cells as a new last row (cells it does not name are empty).
     void appendRow(const RowBuilder& row);

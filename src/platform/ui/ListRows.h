@@ -96,6 +96,9 @@ public:
     void appendSourceRow(const TextTable& table, int sourceRow);
     // The text of one cell (column 0 ... columnCount() - 1 of a checked row).
     std::string_view cellView(int row, int column) const;
+    // each(row, cellView(row, column)) for every row in order, the rows ahead fetched meanwhile:
+    // a whole column of a sorted list read at the memory's pace rather than one miss per row.
+    void forEachCell(int column, const std::function<void(int, std::string_view)>& each) const;
     void insertRow(int row, RowCells cells);
     // Returns whether the removed row was selected.
     bool removeRow(int row);
@@ -130,6 +133,8 @@ public:
 private:
     static uint64_t firstGeneration();
     std::vector<std::string> textKeys(int column) const;
+    // The row numbers in the list's own order of the column's texts (see sortBy).
+    std::vector<int> orderByText(int column, int direction) const;
     void applyOrder(const std::vector<int>& order);
 };
 

@@ -926,6 +926,19 @@ CellText Listbox::Cell(int row, int column) { return CellText(*this, row, column
 
 std::string Listbox::Cell(int row, int column) const { return m_impl->cellText(row, column); }
 
+void Listbox::ForEachCell(int column, const std::function<void(int row, std::string_view text)>& each) const
+{
+    m_impl->checkColumn(column);
+    m_impl->forEachCell(column, each);
+}
+
+std::string_view Listbox::CellView(int row, int column) const
+{
+    m_impl->checkRow(row);
+    m_impl->checkColumn(column);
+    return m_impl->cellView(row, column);
+}
+
 ListItem<bool> Listbox::Selected(int row) { return ListItem<bool>(*this, row, 0, &selectedOf, &setSelectedOf); }
 
 bool Listbox::Selected(int row) const

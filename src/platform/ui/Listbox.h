@@ -125,6 +125,12 @@ public:
     // Cells.
     CellText Cell(int row, int column);
     std::string Cell(int row, int column) const;
+    // The cell's text where it is kept, without a copy (no column -1): for reading many cells at
+    // once. Valid until the list, or the table whose rows it shows, changes.
+    std::string_view CellView(int row, int column) const;
+    // each(row, CellView(row, column)) for every row, in order: a whole column read at once,
+    // much faster than a CellView per row in a long sorted list.
+    void ForEachCell(int column, const std::function<void(int row, std::string_view text)>& each) const;
 
     // Selection.
     Property<int> SelectionType{0};
