@@ -636,7 +636,24 @@ SourceFile::SourceFile(int fd, int64_t length, int64_t modificationSeconds)
 {
 }
 
-SourceFile::~SourceFile() { close(m_fd); }
+SourceFile::~SourceFile()
+{
+    // Closing a file on some devices waits for the device (a FUSE file system is asked to flush
+    // it), behind the copy's reads on one that serves a request at a time: not on the window's
+    // thread.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!Worker::onWorker() && application && QThread::currentThread() == application->thread()) {
+        const int fd = m_fd;
+        Worker::lookups().post([fd, hook = seams::copySeam().beforeLookup] {
+            if (hook)
+                hook();
+            close(fd);
+        });
+        return;
+    }
+    noteLookup();
+    close(m_fd);
+}
 
 static FolderResult openFolderHere(const std::string& absolutePath)
 {

@@ -127,13 +127,18 @@ TEST(SafeCopy, AThreadsLookUpsAreMadeOnAWorkerWhileTheEventLoopRuns)
         status = itemStatus(sub.folder, "song.mp3");
         entries = folderEntries(folder.folder);
         comparison = probeNameComparison(sub.folder);
+        EXPECT_EQ(direct.file->length(), 4);
+        direct = {}; // closed, on a worker too
     });
-    ASSERT_TRUE(platform::testing::processUntil([&] { return thread->done(); }, 5000));
+    auto seen = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return madeOn.size();
+    };
+    ASSERT_TRUE(platform::testing::processUntil([&] { return thread->done() && seen() == 8; }, 5000));
     ticker.Mode = 0;
 
     ASSERT_TRUE(beneath.file);
     EXPECT_EQ(beneath.file->length(), 4);
-    ASSERT_TRUE(direct.file);
     ASSERT_TRUE(folder.folder);
     ASSERT_TRUE(sub.folder);
     EXPECT_TRUE(fs::is_directory(scratch / "target/Artist"));
@@ -142,7 +147,7 @@ TEST(SafeCopy, AThreadsLookUpsAreMadeOnAWorkerWhileTheEventLoopRuns)
     EXPECT_FALSE(comparison.ignoresCase);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(madeOn.size(), 7u);
+        EXPECT_EQ(madeOn.size(), 8u);
         for (const std::thread::id& id : madeOn)
             EXPECT_NE(id, std::this_thread::get_id()) << "a look-up held the event loop's thread";
         madeOn.clear();
@@ -151,10 +156,20 @@ TEST(SafeCopy, AThreadsLookUpsAreMadeOnAWorkerWhileTheEventLoopRuns)
     EXPECT_GE(ticks, 10);
 
     // Outside any thread the call is made where it stands: there is nobody to wait for it.
-    EXPECT_TRUE(openSource(root + "/inner/song.mp3").file);
+    SourceFileRef opened = openSource(root + "/inner/song.mp3").file;
+    EXPECT_TRUE(opened);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(madeOn.size(), 1u);
+        EXPECT_EQ(madeOn[0], std::this_thread::get_id());
+    }
+    opened.reset();
+    beneath = {};
+    // Both closes are seen before the hook's data goes.
+    ASSERT_TRUE(platform::testing::processUntil([&] { return seen() == 3; }, 5000));
     std::lock_guard<std::mutex> lock(mutex);
-    ASSERT_EQ(madeOn.size(), 1u);
-    EXPECT_EQ(madeOn[0], std::this_thread::get_id());
+    EXPECT_NE(madeOn[1], std::this_thread::get_id()) << "the close waited on the event loop's thread";
+    EXPECT_NE(madeOn[2], std::this_thread::get_id());
 }
 
 TEST(SafeCopy, NeverOpensAFolderThroughALink)
