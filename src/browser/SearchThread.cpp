@@ -14,6 +14,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,9 +60,36 @@ public:
         return scratch;
     }
 
+    // What the rows hold now: while it stays the same, a walk of them finds what it found before.
+    // A list's rows may show the song table's, so the table counts for a list too.
+    std::pair<uint64_t, uint64_t> state() const
+    {
+        return {m_list ? m_list->contentVersion() : 0, Module1::aSongs.version()};
+    }
+    const platform::Listbox* list() const { return m_list; }
+
 private:
     platform::Listbox* m_list;
 };
+
+// The last search that walked its source to the end with one text: the rows it found. A key
+// that only extends that text can only find some of those rows again, so the next search walks
+// them alone instead of the whole source, and finds what a full walk would.
+struct LastSearch {
+    bool usable = false;
+    const platform::Listbox* source = nullptr;
+    std::pair<uint64_t, uint64_t> state;
+    std::string text;
+    std::vector<int> rows;
+
+    bool narrows(const Source& from, const std::string& newText) const
+    {
+        return usable && source == from.list() && state == from.state() && !text.empty() &&
+            newText.size() >= text.size() && newText.compare(0, text.size(), text) == 0;
+    }
+};
+
+LastSearch lastSearch;
 
 } // namespace
 
@@ -72,6 +100,7 @@ void SearchThread::Event_Run()
 
     window.SearchProgressWheel.Visible = true;
     window.ListBox1c.DeleteAllRows();
+    window.ListBox1c.SortedColumn = -1; // the results come in their source's order
     window.ListBox1.Visible = false;
     window.ListBox1b.Visible = false;
     window.ListBox1d.Visible = false;
@@ -102,8 +131,32 @@ void SearchThread::Event_Run()
     browser::SearchText searched(fieldText);
     std::string scratch;
     std::vector<std::string> cells;
+
+    // The rows to walk: every row of the source, or the last search's finds when the text only
+    // grew since. Either way they are walked in source order.
+    const bool narrowing = lastSearch.narrows(source, fieldText);
+    std::vector<int> candidates;
+    if (narrowing)
+        candidates.swap(lastSearch.rows);
+    lastSearch.usable = false;
+    const std::pair<uint64_t, uint64_t> startState = source.state();
+    const std::string startText = fieldText;
+    std::vector<int> found;
+    bool walkedAll = false;
+    size_t next = 0;
+    auto nextRow = [&]() -> int {
+        if (narrowing)
+            return next < candidates.size() ? candidates[next++] : -1;
+        const int row = next == 0 ? source.firstRow() : static_cast<int>(next);
+        next = static_cast<size_t>(row) + 1;
+        return row;
+    };
     try {
-        for (int row = source.firstRow(); row <= source.lastRow(); ++row) {
+        for (int row = nextRow(); row >= 0; row = nextRow()) {
+            if (row > source.lastRow()) {
+                walkedAll = !narrowing;
+                break;
+            }
             if (Module1::KillSearchNow)
                 break;
             // The field is read once per row: a change of it is typed keys, which also ask for
@@ -132,16 +185,34 @@ void SearchThread::Event_Run()
             if (row > source.lastRow())
                 break;
             if (matched) {
-                const int columns = std::min<int>(window.ListBox1c.ColumnCount, source.columnCount());
-                cells.resize(static_cast<size_t>(std::max(columns, 1)));
-                for (int c = 0; c < columns; ++c)
-                    cells[static_cast<size_t>(c)] = std::string(source.cell(row, c, scratch));
-                window.ListBox1c.AddRow(cells);
+                found.push_back(row);
+                if (!source.list() && window.ListBox1c.ColumnCount <= source.columnCount()) {
+                    // The song table's row, shown from the table as the song list shows it.
+                    window.ListBox1c.AddRowFrom(Module1::aSongs, row);
+                } else {
+                    const int columns = std::min<int>(window.ListBox1c.ColumnCount, source.columnCount());
+                    cells.resize(static_cast<size_t>(std::max(columns, 1)));
+                    for (int c = 0; c < columns; ++c)
+                        cells[static_cast<size_t>(c)] = std::string(source.cell(row, c, scratch));
+                    window.ListBox1c.AddRow(cells);
+                }
             }
             platform::Yield();
         }
+        if (narrowing && next >= candidates.size() && !Module1::KillSearchNow)
+            walkedAll = true;
     } catch (const platform::OutOfBoundsException&) {
         // The source shrank under the search between two of its checks: what was found stays.
+        walkedAll = false;
+    }
+    // Kept only for a walk of one text over rows that stayed as they were from start to end.
+    if (walkedAll && window.SearchField.Text.get() == startText && searched.text() == startText &&
+        source.state() == startState) {
+        lastSearch.usable = true;
+        lastSearch.source = source.list();
+        lastSearch.state = startState;
+        lastSearch.text = startText;
+        lastSearch.rows.swap(found);
     }
 
     if (playlistChosen && Module1::playlistWindowIsOpen)

@@ -59,6 +59,8 @@ void buildFilteredView(MainWindow& window, int filterColumn)
 {
     Module1::mainListboxWasVisible = false;
     window.ListBox1b.DeleteAllRows();
+    // The rows come back in the song table's order, which no heading's arrow describes.
+    window.ListBox1b.SortedColumn = -1;
     window.ListBox1.Visible = false;
     window.ListBox1b.Visible = true;
     window.ListBox1c.Visible = false;
@@ -91,6 +93,7 @@ void buildAllSongsView(MainWindow& window)
     window.ListBox1b.DeleteAllRows();
     if (Module1::needToBuildList) {
         window.ListBox1.DeleteAllRows();
+        window.ListBox1.SortedColumn = -1;
         window.ListBox1.Visible = false;
         for (int row = 1; row <= Module1::aSongs.Ubound(1); ++row) {
             addSongRow(window.ListBox1, row);

@@ -26,7 +26,7 @@ void waitForDownload()
 {
     const double started = platform::Microseconds();
     auto timedOut = [started] { return platform::Microseconds() - started > help::downloadTimeLimitMs * 1000.0; };
-    platform::waitUntil([&] { return !Module1::StillDownloading || timedOut(); });
+    platform::waitUntil([&] { return !Module1::StillDownloading || timedOut(); }, help::downloadTimeLimitMs);
     if (Module1::StillDownloading) {
         MainWindow::instance().TCPSocket1.Close();
         help::deleteVersionFile();

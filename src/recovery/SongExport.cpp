@@ -104,8 +104,8 @@ void ExportCurrentList()
     // A device that leaves, a new search or a sort changes the rows while the export waits at a
     // yield: what was written so far is half of one list and maybe half of another, so the
     // export stops and writes nothing.
-    const uint64_t generation = list->rowsGeneration();
-    const auto unchanged = [&] { return list->rowsGeneration() == generation && list->ListCount == rows; };
+    const uint64_t generation = list->contentVersion();
+    const auto unchanged = [&] { return list->contentVersion() == generation && list->ListCount == rows; };
     bool complete = writeLine(*out, *list, columns, [&](int c) { return list->Heading(c).get(); }, unchanged);
     for (int r = 0; complete && r < rows; ++r) {
         ProgressWindow::instance().ProgressBar1.Value = r + 1;

@@ -129,14 +129,14 @@ void MainWindow::_CreateControls0()
     designSongList(ListBox1d, false);
     place(ListBox1d, 20, 225, 617, 308, kAll);
     addControl("ListBox1d", ListBox1d);
-    ListBox1d.CompareRows = [this](int a, int b, int c, int& r) { return ListBox1d_CompareRows(a, b, c, r); };
+    ListBox1d.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1d_CompareRows(c, keys); };
     ListBox1d.CellClick = [this](int r, int c, int x, int y) { return ListBox1d_CellClick(r, c, x, y); };
     ListBox1d.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1d_CellBackgroundPaint(g, r, c); };
 
     designSongList(ListBox1c, false);
     place(ListBox1c, 20, 241, 617, 308, kAll);
     addControl("ListBox1c", ListBox1c);
-    ListBox1c.CompareRows = [this](int a, int b, int c, int& r) { return ListBox1c_CompareRows(a, b, c, r); };
+    ListBox1c.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1c_CompareRows(c, keys); };
     ListBox1c.Change = [this] { ListBox1c_Change(); };
     ListBox1c.CellClick = [this](int r, int c, int x, int y) { return ListBox1c_CellClick(r, c, x, y); };
     ListBox1c.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1c_CellBackgroundPaint(g, r, c); };
@@ -144,7 +144,7 @@ void MainWindow::_CreateControls0()
     designSongList(ListBox1b, false);
     place(ListBox1b, 20, 261, 617, 308, kAll);
     addControl("ListBox1b", ListBox1b);
-    ListBox1b.CompareRows = [this](int a, int b, int c, int& r) { return ListBox1b_CompareRows(a, b, c, r); };
+    ListBox1b.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1b_CompareRows(c, keys); };
     ListBox1b.Change = [this] { ListBox1b_Change(); };
     ListBox1b.CellClick = [this](int r, int c, int x, int y) { return ListBox1b_CellClick(r, c, x, y); };
     ListBox1b.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1b_CellBackgroundPaint(g, r, c); };
@@ -162,7 +162,7 @@ void MainWindow::_CreateControls0()
     ListBox1.DragRow = [this](DragItem& d, int r) { return ListBox1_DragRow(d, r); };
     ListBox1.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1_CellBackgroundPaint(g, r, c); };
     ListBox1.CellClick = [this](int r, int c, int x, int y) { return ListBox1_CellClick(r, c, x, y); };
-    ListBox1.CompareRows = [this](int a, int b, int c, int& r) { return ListBox1_CompareRows(a, b, c, r); };
+    ListBox1.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1_CompareRows(c, keys); };
 
     ListTimer.setName("ListTimer");
     ListTimer.Period = 150;

@@ -83,14 +83,14 @@ public:
     void _CreateControls0();
 
     // --- Song lists, filters, list controller, column widths (browser) ---
-    bool ListBox1d_CompareRows(int row1, int row2, int column, int& result);
+    bool ListBox1d_CompareRows(int column, std::vector<double>& keys);
     bool ListBox1d_CellClick(int row, int column, int x, int y);
     bool ListBox1d_CellBackgroundPaint(platform::Graphics& g, int row, int column);
-    bool ListBox1c_CompareRows(int row1, int row2, int column, int& result);
+    bool ListBox1c_CompareRows(int column, std::vector<double>& keys);
     void ListBox1c_Change();
     bool ListBox1c_CellClick(int row, int column, int x, int y);
     bool ListBox1c_CellBackgroundPaint(platform::Graphics& g, int row, int column);
-    bool ListBox1b_CompareRows(int row1, int row2, int column, int& result);
+    bool ListBox1b_CompareRows(int column, std::vector<double>& keys);
     void ListBox1b_Change();
     bool ListBox1b_CellClick(int row, int column, int x, int y);
     bool ListBox1b_CellBackgroundPaint(platform::Graphics& g, int row, int column);
@@ -100,7 +100,7 @@ public:
     bool ListBox1_DragRow(platform::DragItem& drag, int row);
     bool ListBox1_CellBackgroundPaint(platform::Graphics& g, int row, int column);
     bool ListBox1_CellClick(int row, int column, int x, int y);
-    bool ListBox1_CompareRows(int row1, int row2, int column, int& result);
+    bool ListBox1_CompareRows(int column, std::vector<double>& keys);
     void ListTimer_Action();
 
     // --- Device poll (device) ---

@@ -8,6 +8,8 @@
 
 #include "platform/core/Text.h"
 
+#include <functional>
+
 using namespace browsertest;
 
 namespace {
@@ -141,6 +143,79 @@ TEST_F(Search, ASourceThatShrinksUnderTheSearchEndsItCleanly)
     EXPECT_FALSE(Module1::KillSearchNow);
     EXPECT_FALSE(window->SearchProgressWheel.Visible);
     EXPECT_TRUE(found().empty());
+}
+
+// What a search of `text` must list: the titles of the source's rows, in order, that hold the
+// text in a searched column.
+std::vector<std::string> expectedTitles(platform::Listbox* list, const std::string& text)
+{
+    std::vector<std::string> titles;
+    const int first = list ? 0 : 1;
+    const int last = list ? list->ListCount - 1 : Module1::aSongs.Ubound(1);
+    for (int row = first; row <= last; ++row) {
+        auto cell = [&](int c) { return list ? list->Cell(row, c).get() : std::string(Module1::aSongs(row, c)); };
+        for (int c : {1, 2, 3, 4, 5, 7, 8})
+            if (platform::InStr(cell(c), text) > 0) {
+                titles.push_back(cell(Module1::songCol));
+                break;
+            }
+    }
+    return titles;
+}
+
+TEST_F(Search, EachKeyFindsWhatAFullSearchFindsAlsoWhenTheRowsChangedBetween)
+{
+    struct Step {
+        const char* caseName;
+        const char* text;
+        std::function<void()> before; // done before the key, as the user or a load would
+    };
+    auto rename = [](int row, const char* title) {
+        return [=] { Module1::aSongs.setCell(row, Module1::songCol, title); };
+    };
+    const Step steps[] = {
+        {"first key", "e", nullptr},
+        {"a longer text", "el", nullptr},
+        {"longer still, in another letter case", "ELP", nullptr},
+        {"a key taken back", "el", nullptr},
+        {"a song renamed into the results between two keys", "ele", rename(1, "Elegy")},
+        {"a song renamed out of them", "eleg", rename(1, "Waterloo")},
+        {"another text altogether", "o", nullptr},
+        {"the table replaced by a load", "on",
+         [] {
+             platform::TextTable copy = Module1::aSongs;
+             copy.setCell(1, Module1::songCol, "Gone Waterloo");
+             Module1::aSongs = std::move(copy);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.caseName);
+        if (step.before)
+            step.before();
+        type(step.text);
+        tickUntilSearched();
+        EXPECT_EQ(found(), expectedTitles(nullptr, step.text));
+    }
+    ASSERT_FALSE(found().empty());
+    EXPECT_EQ(found().front(), "Gone Waterloo");
+
+    // The filtered view, sorted and edited between two keys: the results follow the list.
+    type("");
+    window->ListBox2.ListIndex = 2; // Beatles
+    window->ListTimer_Action();
+    ASSERT_TRUE(window->ListBox1b.Visible);
+    type("h");
+    tickUntilSearched();
+    EXPECT_EQ(found(), expectedTitles(&window->ListBox1b, "h"));
+    window->ListBox1b.PressHeader(Module1::sizCol);
+    type("he");
+    tickUntilSearched();
+    EXPECT_EQ(found(), expectedTitles(&window->ListBox1b, "he"));
+    EXPECT_EQ(found(), (std::vector<std::string>{"Yesterday", "Help!"}));
+    window->ListBox1b.Cell(1, Module1::commCol) = "help me"; // Let It Be
+    type("hel");
+    tickUntilSearched();
+    EXPECT_EQ(found(), (std::vector<std::string>{"Yesterday", "Let It Be", "Help!"}));
 }
 
 // The fast test of a cell agrees with the framework's InStr, whose answer it stands in for.

@@ -3,6 +3,8 @@
 
 #include "BrowserTestSupport.h"
 
+#include "platform/core/Text.h"
+
 using namespace browsertest;
 
 namespace {
@@ -97,9 +99,79 @@ TEST_F(Sorting, ATextSortClearsTheSelectionAValueSortKeepsIt)
     sortBy(list, SongModule::addedCol, 1);
     ASSERT_EQ(list.SelCount, 1);
     EXPECT_EQ(list.Cell(list.ListIndex, Module1::songCol), "Yesterday");
-    // Time is text: 10:05 comes before 2:30.
     sortBy(list, Module1::timCol, 1);
     EXPECT_EQ(list.SelCount, 0);
+}
+
+TEST_F(Sorting, TextColumnsOrderTheirNumbersByValueAndIgnoreCase)
+{
+    struct Case {
+        int column;
+        std::vector<std::string> cells; // in the order the sort must give
+    };
+    const Case cases[] = {
+        {Module1::brateCol, {"64 kbps", "128 kbps", "352 kbps"}},
+        {Module1::timCol, {"0:59", "2:30", "9:59", "10:05"}},
+        {Module1::trackNumCol, {"", "1", "2", "10", "10 of 12"}},
+        {Module1::artCol, {"abba", "ABBA Gold", "Beatles", "björk", "Björk 2", "Björk 10"}},
+    };
+    platform::Listbox& list = window->ListBox1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        list.DeleteAllRows();
+        for (size_t i = c.cells.size(); i-- > 0;) {
+            std::vector<std::string> cells(20);
+            cells[static_cast<size_t>(c.column)] = c.cells[i];
+            cells[static_cast<size_t>(Module1::songCol)] = c.cells[i];
+            list.AddRow(cells);
+        }
+        list.ListIndex = 0;
+        sortBy(list, c.column, 1);
+        EXPECT_EQ(titles(list), c.cells);
+        EXPECT_EQ(list.SelCount, 0);
+        sortBy(list, c.column, -1);
+        EXPECT_EQ(titles(list), std::vector<std::string>(c.cells.rbegin(), c.cells.rend()));
+    }
+}
+
+TEST_F(Sorting, AReloadInTableOrderClearsTheSortArrow)
+{
+    sortBy(window->ListBox1, Module1::artCol, -1);
+    ASSERT_EQ(window->ListBox1.SortedColumn, Module1::artCol);
+    Module1::needToBuildList = true;
+    Module1::artistChanged = true;
+    window->ListTimer_Action();
+    EXPECT_EQ(column(window->ListBox1, 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(window->ListBox1.SortedColumn, -1);
+
+    // The filtered view is rebuilt in table order too.
+    window->ListBox2.ListIndex = 1;
+    window->ListTimer_Action();
+    ASSERT_TRUE(window->ListBox1b.Visible);
+    sortBy(window->ListBox1b, Module1::songCol, -1);
+    window->ListBox3.ListIndex = 0;
+    Module1::albumChanged = true;
+    window->ListTimer_Action();
+    EXPECT_EQ(window->ListBox1b.SortedColumn, -1);
+    const std::vector<std::string> rows = column(window->ListBox1b, 0);
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    EXPECT_GT(rows.size(), 1u);
+}
+
+TEST_F(Sorting, AFailureWhileTheKeysAreMadeIsShownOnceAndTheSortGoesByText)
+{
+    platform::Listbox& list = window->ListBox1;
+    SongModule::aSongDateAML.Redim(SongModule::aSongDateAML.Ubound(1), 1); // no last-played dates
+    seam::expectMessageBox("OutOfBounds in Listbox 1 Compare Rows", 1);
+    list.Selected(2) = true;
+    list.ColumnSortDirection(SongModule::lastPlayedCol) = 1;
+    list.PressHeader(SongModule::lastPlayedCol);
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    std::vector<std::string> cells = column(list, SongModule::lastPlayedCol);
+    std::vector<std::string> keys;
+    for (const std::string& cell : cells)
+        keys.push_back(platform::naturalSortKey(cell));
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
 }
 
 TEST_F(Sorting, CellsThatAreNotNumbersSortAsZero)

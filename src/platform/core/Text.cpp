@@ -376,7 +376,7 @@ std::string formatSection(double value, const Section& s, bool withMinus)
 
 // --- Numbers -------------------------------------------------------------------------------------
 
-double Val(const std::string& text)
+double Val(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -429,9 +429,9 @@ double Val(const std::string& text)
         if (k > expDigits)
             end = k;
     }
-    std::string number = text.substr(i, end - i);
+    std::string_view number = text.substr(i, end - i);
     if (!number.empty() && number[0] == '+')
-        number.erase(0, 1);
+        number.remove_prefix(1);
     double result = 0;
     const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), result);
     if (ec == std::errc::result_out_of_range)
@@ -828,6 +828,46 @@ std::string textSortKey(std::string_view text)
     key.reserve(text.size());
     appendTextSortKey(key, text);
     return key;
+}
+
+std::string naturalSortKey(std::string_view text)
+{
+    std::string key;
+    key.reserve(2 * text.size() + 4);
+    appendNaturalSortKey(key, text);
+    return key;
+}
+
+void appendNaturalSortKey(std::string& key, std::string_view text)
+{
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = i;
+        while (end < text.size() && !isDigit(text[end]))
+            ++end;
+        // Digits are ASCII, so a run between them is whole UTF-8 (or whole lone bytes), and its
+        // folded key holds no digit: the '0' below only ever starts a number.
+        if (end > i)
+            appendTextSortKey(key, text.substr(i, end - i));
+        if (end == text.size())
+            break;
+        size_t first = end;
+        while (first < text.size() && isDigit(text[first]))
+            ++first;
+        const size_t runEnd = first;
+        first = end;
+        while (first < runEnd && text[first] == '0')
+            ++first;
+        // '0', the count of significant digits in two bytes, then the digits: a longer number is
+        // the larger one, numbers of one length compare digit by digit.
+        const size_t digits = std::min<size_t>(runEnd - first, 0xFFFF);
+        key += '0';
+        key += static_cast<char>(digits >> 8);
+        key += static_cast<char>(digits & 0xFF);
+        key.append(text.substr(first, digits));
+        i = runEnd;
+    }
 }
 
 bool textEquals(const std::string& a, const std::string& b)

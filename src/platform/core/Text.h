@@ -18,7 +18,9 @@ namespace platform {
 // The leading number of a text: optional blanks, then an optionally signed decimal number with an
 // optional fraction and exponent ("-12.5e3"); "&h"/"&o"/"&b" read hexadecimal, octal and binary
 // digits. Reading stops at the first character that does not fit; no number gives 0.
-double Val(const std::string& text);
+double Val(std::string_view text);
+inline double Val(const std::string& text) { return Val(std::string_view(text)); }
+inline double Val(const char* text) { return Val(std::string_view(text)); }
 
 // Plain decimal text of a number: integers as all their digits ("-42"); a double with no fraction
 // below 1e15 as an integer ("3"), any other with up to 7 significant digits ("0.3333333",
@@ -134,6 +136,12 @@ inline bool textLess(const std::string& a, const std::string& b) { return textCo
 // look up by key without folding inside every comparison.
 std::string textSortKey(std::string_view text);
 void appendTextSortKey(std::string& key, std::string_view text);
+// The key of the order people expect in a list: letter case ignored as in textSortKey, and each
+// run of ASCII digits ordered by its value ("2:30" before "10:05", "64 kbps" before "352 kbps");
+// runs that differ only in leading zeros are equal. A digit run sorts where any digit would
+// against the characters around it. Compare two keys byte by byte (unsigned).
+std::string naturalSortKey(std::string_view text);
+void appendNaturalSortKey(std::string& key, std::string_view text);
 
 // --- Encodings ---------------------------------------------------------------------------------
 

@@ -93,8 +93,10 @@ bool TextTable::RowBuilder::has(int column) const
 // ---- TextTable ----
 
 TextTable::TextTable(TextTable&& other) noexcept
-    : m_columns(other.m_columns), m_rows(std::move(other.m_rows)), m_chunks(std::move(other.m_chunks))
+    : m_columns(other.m_columns), m_rows(std::move(other.m_rows)), m_chunks(std::move(other.m_chunks)),
+      m_version(other.m_version)
 {
+    ++other.m_version;
     other.m_columns = 0;
     other.m_rows.clear();
     other.m_chunks.clear();
@@ -103,6 +105,9 @@ TextTable::TextTable(TextTable&& other) noexcept
 TextTable& TextTable::operator=(TextTable&& other) noexcept
 {
     if (this != &other) {
+        // Another table in this place: a version this object has never had.
+        m_version = std::max(m_version, other.m_version) + 1;
+        ++other.m_version;
         m_columns = other.m_columns;
         m_rows = std::move(other.m_rows);
         m_chunks = std::move(other.m_chunks);
@@ -220,9 +225,25 @@ const std::string_view TextTable::operator()(int row, int column) const
     return block ? cellOf(block, column) : std::string_view();
 }
 
+void TextTable::prefetchRow(int row) const
+{
+    if (row >= 0 && row < rowCount())
+        if (const char* block = m_rows[static_cast<size_t>(row)])
+            __builtin_prefetch(block);
+}
+
+void TextTable::prefetchCell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return;
+    if (const char* block = m_rows[static_cast<size_t>(row)])
+        __builtin_prefetch(cellOf(block, column).data());
+}
+
 void TextTable::setCell(int row, int column, std::string_view text)
 {
     checkIndex(row, column);
+    ++m_version;
     const char*& slot = m_rows[static_cast<size_t>(row)];
     if (slot) {
         char* block = const_cast<char*>(slot);
@@ -262,6 +283,7 @@ void TextTable::setCell(int row, int column, std::string_view text)
 
 void TextTable::appendRow(const RowBuilder& row)
 {
+    ++m_version;
     std::string_view stack[32];
     std::vector<std::string_view> heap;
     std::string_view* texts = stack;
@@ -282,6 +304,8 @@ void TextTable::appendRows(TextTable&& other)
     if (other.m_columns != m_columns)
         throw OutOfBoundsException("rows of " + std::to_string(other.m_columns) + " columns joining a table of " +
                                    std::to_string(m_columns));
+    ++m_version;
+    ++other.m_version;
     m_rows.insert(m_rows.end(), other.m_rows.begin(), other.m_rows.end());
     // The blocks stay where they are; the chunks that hold them join this table's, before its
     // last one so that its next rows still go into the room that chunk has left.
@@ -302,6 +326,7 @@ void TextTable::Redim(int rowUbound, int columnUbound)
     const size_t rows = static_cast<size_t>(rowUbound + 1);
     const int columns = columnUbound + 1;
     if (columns == m_columns) {
+        ++m_version;
         m_rows.resize(rows, nullptr);
         if (rows == 0)
             m_chunks.clear();

@@ -79,12 +79,21 @@ public:
     // cells are written with setCell.
     const std::string_view operator()(int row, int column) const;
     void setCell(int row, int column, std::string_view text);
+    // Hints for a reader of many rows in an order of its own: the row's head (where its cells
+    // start), or once that is at hand the cell's text, fetched ahead of their use. They change
+    // nothing, and rows or columns outside the table are left alone.
+    void prefetchRow(int row) const;
+    void prefetchCell(int row, int column) const;
 
     // Appends the builder's cells as a new last row (cells it does not name are empty).
     void appendRow(const RowBuilder& row);
     // Appends the rows of `other` (which must have as many columns), taking over its memory
     // without copying a cell; `other` is left empty.
     void appendRows(TextTable&& other);
+
+    // Changes whenever a cell, a row or the bounds change, and when another table is assigned
+    // here: a reader that remembers it knows the table is as it was while it stays the same.
+    uint64_t version() const { return m_version; }
 
     // Bytes held by the arena (for the benchmarks).
     size_t arenaBytes() const;
@@ -108,6 +117,7 @@ private:
     int m_columns = 0;
     std::vector<const char*> m_rows; // nullptr: a row of empty cells
     std::vector<Chunk> m_chunks;
+    uint64_t m_version = 0;
 };
 
 } // namespace platform

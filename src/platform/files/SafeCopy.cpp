@@ -4,6 +4,10 @@
 #include "platform/files/Seams.h"
 #include "platform/runtime/Ticks.h"
 #include "platform/runtime/Wait.h"
+#include "platform/runtime/Yield.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <unicode/ucasemap.h>
 #include <unicode/unorm2.h>
@@ -70,6 +74,15 @@ public:
         static Worker* worker = new Worker;
         return *worker;
     }
+    // A third for the look-ups of a cooperative thread (a source's open, a folder's items): they
+    // run beside the copies, so that planning the next song goes on while the last is copied.
+    static Worker& lookups()
+    {
+        static Worker* worker = new Worker;
+        return *worker;
+    }
+    // Whether the calling OS thread is one of the workers.
+    static bool onWorker() { return s_onWorker; }
 
     void post(std::function<void()> job)
     {
@@ -92,6 +105,7 @@ private:
 
     void loop()
     {
+        s_onWorker = true;
         for (;;) {
             std::function<void()> job;
             {
@@ -114,12 +128,16 @@ private:
         }
     }
 
+    static thread_local bool s_onWorker;
+
     std::mutex m_mutex;
     std::condition_variable m_ready;
     std::deque<std::function<void()>> m_jobs;
     std::atomic<int> m_jobCount{0};
     bool m_sleeping = false;
 };
+
+thread_local bool Worker::s_onWorker = false;
 
 } // namespace
 
@@ -196,12 +214,17 @@ void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool
     state->sleeper.store(true, std::memory_order_seq_cst);
     while (!state->finished.load(std::memory_order_seq_cst)) {
         const bool cancelled = state->cancel.load();
-        waitUntil([&] {
-            return state->finished.load(std::memory_order_acquire) ||
-                (!cancelled && onProgress &&
-                 (state->copied.load(std::memory_order_relaxed) != reported ||
-                  Microseconds() - calledAt >= kProgressEveryUs));
-        });
+        // The worker wakes us at its end and after each chunk; the time limit brings the
+        // progress call while a slow chunk is read.
+        const double leftMs = std::max(0.0, (kProgressEveryUs - (Microseconds() - calledAt)) / 1000.0);
+        waitUntil(
+            [&] {
+                return state->finished.load(std::memory_order_acquire) ||
+                    (!cancelled && onProgress &&
+                     (state->copied.load(std::memory_order_relaxed) != reported ||
+                      Microseconds() - calledAt >= kProgressEveryUs));
+            },
+            cancelled || !onProgress ? -1.0 : leftMs);
         if (state->finished.load(std::memory_order_acquire))
             break;
         const int64_t copied = state->copied.load(std::memory_order_relaxed);
@@ -213,6 +236,38 @@ void waitForJob(const std::shared_ptr<JobState>& state, const std::function<bool
         if (!onProgress(reported))
             state->cancel.store(true);
     }
+}
+
+// Runs the file-system call `work` on the look-up worker while a cooperative thread waits for it
+// yielding, and gives its result (`ifStopped` when the wait ends first: the application quits).
+// A call on a slow device waits there behind the copy worker's reads, and the event loop's
+// thread must not wait with it. Elsewhere (the main thread outside any thread, a worker) the
+// call is made where it stands.
+template<typename Result, typename Work>
+Result offTheEventLoop(Work work, Result ifStopped)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (Worker::onWorker() || !application || QThread::currentThread() != application->thread() || !isInsideThread())
+        return work();
+    auto state = std::make_shared<JobState>();
+    auto result = std::make_shared<Result>();
+    // The work owns what it uses: a waiter killed meanwhile leaves it nothing to point into.
+    Worker::lookups().post([state, result, work = std::move(work)] {
+        *result = work();
+        state->finished.store(true, std::memory_order_seq_cst);
+        if (state->sleeper.load(std::memory_order_seq_cst))
+            wakeWaitersFromAnyThread();
+    });
+    waitForJob(state, {});
+    if (!state->finished.load(std::memory_order_acquire))
+        return ifStopped;
+    return *result;
+}
+
+void noteLookup()
+{
+    if (const auto& hook = seams::copySeam().beforeLookup)
+        hook();
 }
 
 // --- The copy on the worker --------------------------------------------------------------------
@@ -586,18 +641,37 @@ SourceFile::SourceFile(int fd, int64_t length, int64_t modificationSeconds)
     }
 }
 
-SourceFile::~SourceFile() { close(m_fd); }
-
-FolderResult openFolder(const std::string& absolutePath)
+SourceFile::~SourceFile()
 {
+    // Closing a file on some devices waits for the device (a FUSE file system is asked to flush
+    // it), behind the copy's reads on one that serves a request at a time: not on the window's
+    // thread.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!Worker::onWorker() && application && QThread::currentThread() == application->thread()) {
+        const int fd = m_fd;
+        Worker::lookups().post([fd, hook = seams::copySeam().beforeLookup] {
+            if (hook)
+                hook();
+            close(fd);
+        });
+        return;
+    }
+    noteLookup();
+    close(m_fd);
+}
+
+static FolderResult openFolderHere(const std::string& absolutePath)
+{
+    noteLookup();
     const int fd = open(absolutePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return {nullptr, errno == ENOTDIR ? FolderOutcome::NotAFolder : FolderOutcome::Failed, errno};
     return folderFromFd(fd, absolutePath);
 }
 
-FolderResult openSubfolder(const OpenFolderRef& parent, const std::string& name, bool create)
+static FolderResult openSubfolderHere(const OpenFolderRef& parent, const std::string& name, bool create)
 {
+    noteLookup();
     if (!parent || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
         return {nullptr, FolderOutcome::Failed, EINVAL};
     const std::string path = parent->path() == "/" ? "/" + name : parent->path() + "/" + name;
@@ -616,8 +690,9 @@ FolderResult openSubfolder(const OpenFolderRef& parent, const std::string& name,
     return {nullptr, FolderOutcome::Failed, ENOENT};
 }
 
-ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name)
+static ItemStatus itemStatusHere(const OpenFolderRef& folder, const std::string& name)
 {
+    noteLookup();
     ItemStatus status;
     struct stat st;
     if (!folder || fstatat(folder->fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -636,8 +711,9 @@ ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name)
     return status;
 }
 
-std::vector<std::string> folderEntries(const OpenFolderRef& folder)
+static std::vector<std::string> folderEntriesHere(const OpenFolderRef& folder)
 {
+    noteLookup();
     std::vector<std::string> names;
     if (!folder)
         return names;
@@ -652,8 +728,9 @@ std::vector<std::string> folderEntries(const OpenFolderRef& folder)
     return files::readAndCloseEntries(dir);
 }
 
-NameComparison probeNameComparison(const OpenFolderRef& folder)
+static NameComparison probeNameComparisonHere(const OpenFolderRef& folder)
 {
+    noteLookup();
     NameComparison how;
     if (!folder)
         return how;
@@ -718,17 +795,20 @@ std::string nameKey(const std::string& name, NameComparison how)
     return utf8FromUtf16(text);
 }
 
-SourceResult openSourceBeneath(const std::string& rootPath, const std::string& relativePath)
+static SourceResult openSourceBeneathHere(const OpenFolderRef& root, const std::string& relativePath);
+
+static SourceResult openSourceBeneathHere(const std::string& rootPath, const std::string& relativePath)
 {
     const int root = open(rootPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0)
         return sourceOpenFailed(errno == ENOTDIR ? ENOENT : errno);
     const OpenFolderRef folder = std::make_shared<OpenFolder>(root, rootPath, 0, 0);
-    return openSourceBeneath(folder, relativePath);
+    return openSourceBeneathHere(folder, relativePath);
 }
 
-SourceResult openSourceBeneath(const OpenFolderRef& root, const std::string& relativePath)
+static SourceResult openSourceBeneathHere(const OpenFolderRef& root, const std::string& relativePath)
 {
+    noteLookup();
     if (!root)
         return sourceOpenFailed(ENOENT);
     open_how how{};
@@ -742,12 +822,60 @@ SourceResult openSourceBeneath(const OpenFolderRef& root, const std::string& rel
     return sourceFromFd(static_cast<int>(fd));
 }
 
-SourceResult openSource(const std::string& absolutePath)
+static SourceResult openSourceHere(const std::string& absolutePath)
 {
+    noteLookup();
     const int fd = open(absolutePath.c_str(), kSourceFlags);
     if (fd < 0)
         return sourceOpenFailed(errno);
     return sourceFromFd(fd);
+}
+
+FolderResult openFolder(const std::string& absolutePath)
+{
+    return offTheEventLoop([absolutePath] { return openFolderHere(absolutePath); },
+                           FolderResult{nullptr, FolderOutcome::Failed, ECANCELED});
+}
+
+FolderResult openSubfolder(const OpenFolderRef& parent, const std::string& name, bool create)
+{
+    return offTheEventLoop([parent, name, create] { return openSubfolderHere(parent, name, create); },
+                           FolderResult{nullptr, FolderOutcome::Failed, ECANCELED});
+}
+
+ItemStatus itemStatus(const OpenFolderRef& folder, const std::string& name)
+{
+    ItemStatus stopped;
+    stopped.error = ECANCELED;
+    return offTheEventLoop([folder, name] { return itemStatusHere(folder, name); }, stopped);
+}
+
+std::vector<std::string> folderEntries(const OpenFolderRef& folder)
+{
+    return offTheEventLoop([folder] { return folderEntriesHere(folder); }, std::vector<std::string>());
+}
+
+NameComparison probeNameComparison(const OpenFolderRef& folder)
+{
+    return offTheEventLoop([folder] { return probeNameComparisonHere(folder); }, NameComparison());
+}
+
+SourceResult openSourceBeneath(const std::string& rootPath, const std::string& relativePath)
+{
+    return offTheEventLoop([rootPath, relativePath] { return openSourceBeneathHere(rootPath, relativePath); },
+                           SourceResult{nullptr, SourceOutcome::Unreadable, ECANCELED});
+}
+
+SourceResult openSourceBeneath(const OpenFolderRef& root, const std::string& relativePath)
+{
+    return offTheEventLoop([root, relativePath] { return openSourceBeneathHere(root, relativePath); },
+                           SourceResult{nullptr, SourceOutcome::Unreadable, ECANCELED});
+}
+
+SourceResult openSource(const std::string& absolutePath)
+{
+    return offTheEventLoop([absolutePath] { return openSourceHere(absolutePath); },
+                           SourceResult{nullptr, SourceOutcome::Unreadable, ECANCELED});
 }
 
 CopyJob::CopyJob() : m_state(std::make_shared<State>()) {}

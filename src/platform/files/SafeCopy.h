@@ -7,7 +7,10 @@
 // where a song's file should go, or a link on a device pointing at the user's own files cannot
 // redirect a read or a write. The bytes are moved by one worker OS thread while the calling
 // cooperative thread waits, so the event loop keeps running during a copy from a slow device,
-// and a cancel takes effect within one 1 MiB chunk.
+// and a cancel takes effect within one 1 MiB chunk. The look-ups below (opening a source or a
+// folder, an item's status, a folder's names) made from a cooperative thread run on another
+// worker while that thread waits the same way: on a device that serves one request at a time
+// they wait behind the copy's reads, and the window must not wait with them.
 
 #include <atomic>
 #include <cstdint>

@@ -52,11 +52,14 @@ struct SystemSeam {
 };
 SystemSeam& systemSeam();
 
-// The source side of platform::copyFile. The hooks run on the copy worker's OS thread.
+// The source side of platform::copyFile. The read hooks run on the copy worker's OS thread.
 struct CopySeam {
     int sourceMsPerMiB = 0;                           // each chunk read takes this long per MiB
     std::function<void(int64_t bytesRead)> afterRead; // after every chunk read
     int64_t failReadAfter = -1;                       // reads beyond this many bytes fail (EIO)
+    // Before each look-up of SafeCopy's (a source's open, a folder's open, items or names) and
+    // each close of a source, on the OS thread that makes it.
+    std::function<void()> beforeLookup;
 };
 CopySeam& copySeam();
 

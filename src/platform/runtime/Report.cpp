@@ -1,5 +1,7 @@
 #include "platform/runtime/Report.h"
 
+#include "platform/runtime/Scheduler.h"
+
 #include "platform/runtime/ThreadFiber.h"
 
 #include <cxxabi.h>
@@ -95,6 +97,10 @@ void invokeGuarded(const std::function<void()>& handler, const char* where)
     if (!handler)
         return;
     std::string failure;
+    // An event handler may change what a waiting thread waits for.
+    struct WakeAfter {
+        ~WakeAfter() { detail::Scheduler::instance().wakeWaitersIfAny(); }
+    } wakeAfter;
     try {
         handler();
         return;

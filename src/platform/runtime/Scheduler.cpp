@@ -4,6 +4,7 @@
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/Ticks.h"
+#include "platform/runtime/Wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,9 +23,6 @@ namespace platform::detail {
 
 namespace {
 
-// While any fiber waits, its condition is looked at this often even if nobody calls
-// wakeWaiters.
-constexpr int kWaitPollMs = 10;
 // A main-thread Yield inside a main-thread Yield's event processing is fine; a deeper chain
 // only grows the stack, so it stops processing there.
 constexpr int kMaxMainYieldDepth = 4;
@@ -72,9 +70,6 @@ void Scheduler::attach()
     m_wakeTimer->setTimerType(Qt::PreciseTimer);
     // Timers only post a pass; they never resume a fiber from their own handler.
     QObject::connect(m_wakeTimer, &QTimer::timeout, m_object, [this] { requestPass(); });
-    m_pollTimer = new QTimer(m_object);
-    m_pollTimer->setInterval(kWaitPollMs);
-    QObject::connect(m_pollTimer, &QTimer::timeout, m_object, [this] { requestPass(); });
 }
 
 void Scheduler::shutdown()
@@ -95,7 +90,6 @@ void Scheduler::shutdown()
     delete m_object;
     m_object = nullptr;
     m_wakeTimer = nullptr;
-    m_pollTimer = nullptr;
     m_passPosted = false;
 }
 
@@ -112,6 +106,7 @@ void Scheduler::requestPass()
 {
     if (m_passPosted || !m_object)
         return;
+    ++m_passesRequested;
     m_passPosted = true;
     QCoreApplication::postEvent(m_object, new QEvent(passEventType()), Qt::LowEventPriority);
 }
@@ -136,7 +131,7 @@ void Scheduler::checkMainWaiter(MainWaiter& waiter)
     if (waiter.checking)
         return;
     waiter.checking = true;
-    const bool done = isApplicationQuitting() || (*waiter.done)();
+    const bool done = isApplicationQuitting() || (*waiter.done)() || (waiter.limitUs > 0 && waiter.limitUs <= Microseconds());
     waiter.checking = false;
     if (done)
         waiter.loop->quit();
@@ -176,7 +171,7 @@ void Scheduler::runPass()
                 ready = f->wakeAtUs <= now;
                 break;
             case ThreadFiber::Phase::Waiting:
-                ready = checkWaiter(*f);
+                ready = checkWaiter(*f) || (f->waitLimitUs > 0 && f->waitLimitUs <= now);
                 break;
             default:
                 break;
@@ -188,13 +183,19 @@ void Scheduler::runPass()
         }
     }
 
+    bool ran = false;
     for (const Entry& e : batch) {
         if (!isLive(e.fiber, e.runId) || (e.fiber->context && e.fiber->context->isOnStack()))
             continue;
         if (e.fiber->phase != ThreadFiber::Phase::Ready && !e.fiber->killRequested)
             continue;
         runOnce(*e.fiber);
+        ran = true;
     }
+    // What the threads did in their turns may be what another waits for: one more look at the
+    // waiters, and no more once a pass has run nobody.
+    if (ran && hasWaiters())
+        requestPass();
 
     updateTimers();
 }
@@ -202,7 +203,6 @@ void Scheduler::runPass()
 void Scheduler::updateTimers()
 {
     bool anyReady = false;
-    bool anyWaiting = false;
     double nextWake = std::numeric_limits<double>::infinity();
     for (ThreadFiber* f : m_live) {
         // A fiber on the stack below this pass cannot be resumed from here; it is back in the
@@ -223,7 +223,8 @@ void Scheduler::updateTimers()
             nextWake = std::min(nextWake, f->wakeAtUs);
             break;
         case ThreadFiber::Phase::Waiting:
-            anyWaiting = true;
+            if (f->waitLimitUs > 0)
+                nextWake = std::min(nextWake, f->waitLimitUs);
             break;
         default:
             break;
@@ -233,12 +234,6 @@ void Scheduler::updateTimers()
         requestPass();
     if (std::isfinite(nextWake))
         scheduleWake(nextWake);
-    if (m_pollTimer) {
-        if (anyWaiting && !m_pollTimer->isActive())
-            m_pollTimer->start();
-        else if (!anyWaiting && m_pollTimer->isActive())
-            m_pollTimer->stop();
-    }
 }
 
 void Scheduler::scheduleWake(double atUs)
@@ -270,10 +265,17 @@ void Scheduler::rearmWakes()
 double Scheduler::nextWakeUs() const
 {
     double next = std::numeric_limits<double>::infinity();
-    for (const ThreadFiber* f : m_live)
-        if (f->phase == ThreadFiber::Phase::Sleeping && !f->suspended && !f->killRequested &&
-            !(f->context && f->context->isOnStack()))
+    for (const ThreadFiber* f : m_live) {
+        if (f->suspended || f->killRequested || (f->context && f->context->isOnStack()))
+            continue;
+        if (f->phase == ThreadFiber::Phase::Sleeping)
             next = std::min(next, f->wakeAtUs);
+        else if (f->phase == ThreadFiber::Phase::Waiting && f->waitLimitUs > 0)
+            next = std::min(next, f->waitLimitUs);
+    }
+    for (const MainWaiter* w : m_mainWaiters)
+        if (w->limitUs > 0)
+            next = std::min(next, w->limitUs);
     return next;
 }
 
@@ -409,17 +411,19 @@ void Scheduler::sleepCurrent(ThreadFiber& f, int ms)
     checkKilled(f);
 }
 
-void Scheduler::waitCurrent(ThreadFiber& f, const std::function<bool()>& done)
+void Scheduler::waitCurrent(ThreadFiber& f, const std::function<bool()>& done, double limitMs)
 {
     checkKilled(f);
     if (f.killRequested || done())
         return;
     f.phase = ThreadFiber::Phase::Waiting;
     f.waitDone = &done;
-    if (m_pollTimer && !m_pollTimer->isActive())
-        m_pollTimer->start();
+    f.waitLimitUs = limitMs >= 0 ? Microseconds() + limitMs * 1000.0 : 0;
+    if (f.waitLimitUs > 0)
+        scheduleWake(f.waitLimitUs);
     switchOut(f);
     f.waitDone = nullptr;
+    f.waitLimitUs = 0;
     checkKilled(f);
 }
 
@@ -451,7 +455,7 @@ void Scheduler::mainYield()
     armSlice(kMainSliceMs);
 }
 
-void Scheduler::mainWait(const std::function<bool()>& done)
+void Scheduler::mainWait(const std::function<bool()>& done, double limitMs)
 {
     if (done() || isApplicationQuitting())
         return;
@@ -459,22 +463,32 @@ void Scheduler::mainWait(const std::function<bool()>& done)
         throw std::logic_error("platform::waitUntil needs a platform::Application");
     QEventLoop loop;
     MainWaiter waiter{&done, &loop};
+    waiter.limitUs = limitMs >= 0 ? Microseconds() + limitMs * 1000.0 : 0;
     m_mainWaiters.push_back(&waiter);
     struct Unregister {
         std::vector<MainWaiter*>& list;
         MainWaiter* w;
         ~Unregister() { list.erase(std::remove(list.begin(), list.end(), w), list.end()); }
     } unregister{m_mainWaiters, &waiter};
-    QTimer poll;
-    poll.setInterval(kWaitPollMs);
-    QObject::connect(&poll, &QTimer::timeout, [this, &waiter] { checkMainWaiter(waiter); });
-    poll.start();
+    // Checked at every pass (wakeWaiters asks for one); a time limit ends the wait by itself.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (waiter.limitUs > 0 && !isClockStepped())
+        limit.start(static_cast<int>(std::min(1e9, std::max(0.0, std::ceil(limitMs)))));
     loop.exec();
 }
 
 void Scheduler::wakeWaiters()
 {
     requestPass();
+}
+
+void Scheduler::wakeWaitersIfAny()
+{
+    if (hasWaiters())
+        requestPass();
 }
 
 } // namespace platform::detail
@@ -501,11 +515,16 @@ void yieldSlow()
 
 void waitUntil(const std::function<bool()>& done)
 {
+    waitUntil(done, -1);
+}
+
+void waitUntil(const std::function<bool()>& done, double limitMs)
+{
     detail::Scheduler& s = detail::Scheduler::instance();
     if (detail::ThreadFiber* f = s.currentFiber())
-        s.waitCurrent(*f, done);
+        s.waitCurrent(*f, done, limitMs);
     else
-        s.mainWait(done);
+        s.mainWait(done, limitMs);
 }
 
 void wakeWaiters()

@@ -37,14 +37,17 @@ public:
     // Switch points, called on the current fiber's own stack.
     void yieldCurrent(ThreadFiber& fiber);
     void sleepCurrent(ThreadFiber& fiber, int ms);
-    void waitCurrent(ThreadFiber& fiber, const std::function<bool()>& done);
+    // limitMs < 0: no time limit.
+    void waitCurrent(ThreadFiber& fiber, const std::function<bool()>& done, double limitMs);
     void suspendCurrent(ThreadFiber& fiber);
     // Throws ThreadUnwind when the fiber was killed (unless it is already unwinding).
     void checkKilled(ThreadFiber& fiber);
 
     void mainYield();
-    void mainWait(const std::function<bool()>& done);
+    void mainWait(const std::function<bool()>& done, double limitMs);
     void wakeWaiters();
+    // A pass, only when some thread or the main thread waits (after any event handler).
+    void wakeWaitersIfAny();
 
     void scheduleWake(double atUs);
     // After a change of clock: the wake-up timer follows the clock now in use.
@@ -56,12 +59,16 @@ public:
     double nextWakeUs() const;
     bool hasReadyWork() const;
     bool hasWaiters() const;
+    // How many passes have been asked for since the process began: every wake-up of the
+    // threads' machinery is one, so a program with nothing to do asks for none.
+    uint64_t passesRequested() const { return m_passesRequested; }
 
 private:
     struct MainWaiter {
         const std::function<bool()>* done;
         QEventLoop* loop;
         bool checking = false;
+        double limitUs = 0; // 0: none
     };
 
     void runOnce(ThreadFiber& fiber);
@@ -77,11 +84,11 @@ private:
     ThreadFiber* m_running = nullptr;
     QObject* m_object = nullptr;
     QTimer* m_wakeTimer = nullptr;
-    QTimer* m_pollTimer = nullptr;
     double m_wakeAtUs = 0;
     bool m_passPosted = false;
     int m_mainYieldDepth = 0;
     uint64_t m_nextRunId = 1;
+    uint64_t m_passesRequested = 0;
 
     friend class SchedulerObject;
 };

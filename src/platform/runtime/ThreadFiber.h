@@ -99,6 +99,7 @@ struct ThreadFiber {
     bool suspended = false;
     double wakeAtUs = 0;
     const std::function<bool()>* waitDone = nullptr;
+    double waitLimitUs = 0; // a waiting thread is resumed by then even if waitDone is still false (0: never)
     int baseLoopLevel = 0;
     std::string where;                         // "NewCopyThread.Run", for reports
     uint64_t runId = 0;                        // tells one run from a later one

@@ -79,7 +79,9 @@ public:
     int anchor = -1;   // where a shift-click or shift-arrow range starts
     int cursor = -1;   // the row the arrow keys move from
     int sortedColumn = -1;
-    uint64_t generation = 0; // counts changes of the row set and of its order
+    // Counts changes of the rows, their cells and their order; each list starts far from every
+    // other's, so a list made in another's place never passes for it.
+    uint64_t generation = firstGeneration();
 
     int rowCount() const { return static_cast<int>(rows.size()); }
     int columnCount() const { return static_cast<int>(columns.size()); }
@@ -94,6 +96,9 @@ public:
     void appendSourceRow(const TextTable& table, int sourceRow);
     // The text of one cell (column 0 ... columnCount() - 1 of a checked row).
     std::string_view cellView(int row, int column) const;
+    // each(row, cellView(row, column)) for every row in order, the rows ahead fetched meanwhile:
+    // a whole column of a sorted list read at the memory's pace rather than one miss per row.
+    void forEachCell(int column, const std::function<void(int, std::string_view)>& each) const;
     void insertRow(int row, RowCells cells);
     // Returns whether the removed row was selected.
     bool removeRow(int row);
@@ -113,11 +118,24 @@ public:
     int lowestSelected() const;
 
     // Sorting. `compare` answers for a pair (as CompareRows: True when it decided, `result` -1,
-    // 0 or 1 for ascending order); pairs it leaves are compared by cell text, letter case
-    // ignored. Rows that compare equal keep their order; selections travel with their rows. When
-    // `compare` changes the rows meanwhile, their order is left as it was and False returned.
+    // 0 or 1 for ascending order); pairs it leaves, or all of them without `compare`, are
+    // compared by cell text in the list's own order (platform::naturalSortKey: letter case
+    // ignored, numbers by value), each text's key made once per sort. Rows that compare equal
+    // keep their order; selections travel with their rows. When `compare` changes the rows
+    // meanwhile, their order is left as it was and False returned.
     using RowCompare = std::function<bool(int row1, int row2, int column, int& result)>;
     bool sortBy(int column, int direction, const RowCompare& compare);
+    // Sorts by one number per row (keys[i] for row i as the rows stand now; NaN counts 0),
+    // ascending for a positive direction. False, and nothing moved, when the keys do not match
+    // the rows or there is nothing to sort.
+    bool sortByKeys(int direction, const std::vector<double>& keys);
+
+private:
+    static uint64_t firstGeneration();
+    std::vector<std::string> textKeys(int column) const;
+    // The row numbers in the list's own order of the column's texts (see sortBy).
+    std::vector<int> orderByText(int column, int direction) const;
+    void applyOrder(const std::vector<int>& order);
 };
 
 } // namespace platform

@@ -496,8 +496,31 @@ void Listbox::Impl::setColumnCount(int count)
 
 void Listbox::Impl::sortRows(int column, int direction)
 {
-    const std::string compareWhere = where("CompareRows");
     Listbox* list = owner;
+    struct Running {
+        Impl& d;
+        explicit Running(Impl& impl) : d(impl) { d.runningSort = ++d.sortsBegun; }
+        ~Running() { d.runningSort = 0; }
+    } running(*this);
+    if (list->SortKeys && rows.size() >= 2 && direction != 0) {
+        // Asked once for the whole sort: the rows are then ordered by plain comparisons of
+        // numbers, with no call out per pair.
+        std::vector<double> keys;
+        bool used = false;
+        const uint64_t startGeneration = generation;
+        const size_t count = rows.size();
+        invokeGuarded([&] { used = list->SortKeys(column, keys); }, where("SortKeys").c_str());
+        if (generation != startGeneration || rows.size() != count)
+            return; // the handler changed the rows: their order stands
+        if (used && keys.size() == count) {
+            if (sortByKeys(direction, keys)) {
+                cellsDirty = true;
+                flush();
+            }
+            return;
+        }
+    }
+    const std::string compareWhere = where("CompareRows");
     // One guarded call for the whole sort, fed each pair through these: a sort asks for up to
     // a million comparisons, and a call made afresh for each would allocate every time.
     int rowA = 0;
@@ -517,11 +540,6 @@ void Listbox::Impl::sortRows(int column, int direction)
             invokeGuarded(call, compareWhere.c_str());
             return used;
         };
-    struct Running {
-        Impl& d;
-        explicit Running(Impl& impl) : d(impl) { d.runningSort = ++d.sortsBegun; }
-        ~Running() { d.runningSort = 0; }
-    } running(*this);
     if (!sortBy(column, direction, compare))
         return;
     cellsDirty = true;
@@ -908,6 +926,19 @@ CellText Listbox::Cell(int row, int column) { return CellText(*this, row, column
 
 std::string Listbox::Cell(int row, int column) const { return m_impl->cellText(row, column); }
 
+void Listbox::ForEachCell(int column, const std::function<void(int row, std::string_view text)>& each) const
+{
+    m_impl->checkColumn(column);
+    m_impl->forEachCell(column, each);
+}
+
+std::string_view Listbox::CellView(int row, int column) const
+{
+    m_impl->checkRow(row);
+    m_impl->checkColumn(column);
+    return m_impl->cellView(row, column);
+}
+
 ListItem<bool> Listbox::Selected(int row) { return ListItem<bool>(*this, row, 0, &selectedOf, &setSelectedOf); }
 
 bool Listbox::Selected(int row) const
@@ -938,10 +969,7 @@ void Listbox::Sort()
     d->sortRows(d->sortedColumn, d->columns[static_cast<size_t>(d->sortedColumn)].sortDirection);
 }
 
-uint64_t Listbox::rowsGeneration() const
-{
-    return m_impl->generation;
-}
+uint64_t Listbox::contentVersion() const { return m_impl->generation; }
 
 uint64_t Listbox::sortInProgress() const
 {

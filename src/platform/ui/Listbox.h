@@ -87,7 +87,12 @@ inline std::string operator+(const CellText& a, const char* b) { return a.get() 
 // direction), False lets the list compare the two cell texts itself (ignoring case). Row
 // indices passed to CompareRows are the rows' places before the sort, and the rows stay there
 // until the sort ends, so the handler may read any cell. Rows that compare equal keep their
-// order. Selections travel with their rows.
+// order. Selections travel with their rows. The list's own order of texts ignores letter case
+// and orders the numbers inside texts by value ("2:30" before "10:05").
+// Before any pair is compared, a list with a SortKeys handler asks it once for the whole sort:
+// SortKeys(column, keys) returning True with one number per row in `keys` (keys[i] for row i,
+// as the rows stand before the sort) orders the rows by those numbers and CompareRows is not
+// asked; False (or keys of another count) goes on as without it.
 //
 // Column widths: ColumnWidths is the widths as one text, "50,100,0,...", one decimal width per
 // column; a width of 0 hides the column. Setting it takes the leading number of each field;
@@ -115,15 +120,17 @@ public:
     void RemoveRow(int row);
     void DeleteAllRows();
     Property<int> ListCount;   // read-only
-    // A number that changes whenever rows are added, inserted or removed, or put in another
-    // order, so that work walking the rows across yields can tell that the rows it began with are
-    // no longer the list's. Writing a cell leaves it.
-    uint64_t rowsGeneration() const;
     Property<int> LastIndex;   // read-only: the row added or inserted last (-1 before any)
 
     // Cells.
     CellText Cell(int row, int column);
     std::string Cell(int row, int column) const;
+    // The cell's text where it is kept, without a copy (no column -1): for reading many cells at
+    // once. Valid until the list, or the table whose rows it shows, changes.
+    std::string_view CellView(int row, int column) const;
+    // each(row, CellView(row, column)) for every row, in order: a whole column read at once,
+    // much faster than a CellView per row in a long sorted list.
+    void ForEachCell(int column, const std::function<void(int row, std::string_view text)>& each) const;
 
     // Selection.
     Property<int> SelectionType{0};
@@ -156,6 +163,10 @@ public:
     // handler may keep what it works out about a row (whose index is fixed during one sort) for
     // the rest of that sort. 0 while no sort runs.
     uint64_t sortInProgress() const;
+    // Changes whenever a row is added or removed, a cell written or the rows sorted: while it
+    // stays the same, the list holds what it held. (Rows shown from a table change with the
+    // table too, which this does not count: see TextTable::version.)
+    uint64_t contentVersion() const;
 
     // Scrolling: the top visible row, and the horizontal position in pixels.
     Property<int> ScrollPosition;
@@ -176,6 +187,8 @@ public:
     // (row, column, x, y within the cell); True: the click is handled, the selection is left.
     std::function<bool(int, int, int, int)> CellClick;
     std::function<bool(int, int, int, int&)> CompareRows;
+    // (column, keys to fill): see Sorting above.
+    std::function<bool(int, std::vector<double>&)> SortKeys;
     // (graphics of the cell, row, column); drawing is clipped to the cell. True: the handler
     // painted the background, so the list draws no selection highlight under the text.
     std::function<bool(Graphics&, int, int)> CellBackgroundPaint;

@@ -280,6 +280,50 @@ TEST(Text, SortKeysOrderAsTextCompareDoes)
         }
 }
 
+TEST(Text, NaturalSortKeysOrderNumbersByValueAndIgnoreCase)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"64 kbps", "352 kbps"},
+        {"2:30", "10:05"},
+        {"2", "10"},
+        {"9", "10"},
+        {"Track 2", "track 10"},
+        {"abc", "ABD"},
+        {"a2b", "a10a"},
+        {"1.9 MB", "1.10 MB"},
+        {"", "0"},
+        {"1", "1a"},
+        {"1 ", "1a"},
+        {"1a", "10"},
+        {"1:", "12"},
+        {"!", "1"},
+        {"99", "a"},
+        {"Z", "\xC3\xA9"},
+        {"x 99999999999999999999", "x 100000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " | " + c.after);
+        EXPECT_LT(naturalSortKey(c.before), naturalSortKey(c.after));
+        EXPECT_GT(naturalSortKey(c.after), naturalSortKey(c.before));
+    }
+    // Equal for the order: letter case, and leading zeros of a number.
+    const Case equal[] = {{"ABBA", "abba"}, {"007", "7"}, {"Take 05", "take 5"}, {"0", "000"}, {"", ""}};
+    for (const Case& c : equal) {
+        SCOPED_TRACE(std::string(c.before) + " | " + c.after);
+        EXPECT_EQ(naturalSortKey(c.before), naturalSortKey(c.after));
+    }
+    // Without digits the order is the plain text order.
+    for (const char* a : {"a", "B", "\xC3\xA9t\xC3\xA9", "\xFF", "x y", ":"})
+        for (const char* b : {"A", "b", "\xC3\x89T\xC3\x89", "\x80", "x", ";"}) {
+            const int byKey = naturalSortKey(a).compare(naturalSortKey(b));
+            EXPECT_EQ(byKey < 0 ? -1 : (byKey > 0 ? 1 : 0), textCompare(a, b)) << a << " vs " << b;
+        }
+}
+
 TEST(Text, IllFormedUtf8IsRepairedNotTrusted)
 {
     EXPECT_TRUE(isValidUtf8("caf\xC3\xA9"));

@@ -5,10 +5,17 @@
 #include "platform/files/FilesTestSupport.h"
 
 #include "support/ScratchFolder.h"
+#include "support/Threads.h"
+
+#include "platform/runtime/Timer.h"
+#include "platform/testing/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -79,6 +86,90 @@ TEST(SafeCopy, OpensSourcesInsideTheirRootOnlyAndNeverWaitsOnAFifo)
     fifo->CopyFileTo(FolderItem::fromPath((scratch / "copy").string()));
     EXPECT_EQ(fifo->LastErrorCode(), AccessDenied);
     EXPECT_FALSE(fs::exists(scratch / "copy"));
+}
+
+TEST(SafeCopy, AThreadsLookUpsAreMadeOnAWorkerWhileTheEventLoopRuns)
+{
+    // A device that answers one request at a time keeps each look-up waiting behind the copy
+    // worker's reads; here every look-up takes 40 ms.
+    testsupport::ScratchFolder scratch("safecopy");
+    fs::create_directories(scratch / "device/inner");
+    writeFile(scratch / "device/inner/song.mp3", "song");
+    fs::create_directories(scratch / "target");
+    CopySeamScope seamScope;
+    std::mutex mutex;
+    std::vector<std::thread::id> madeOn;
+    seams::copySeam().beforeLookup = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            madeOn.push_back(std::this_thread::get_id());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    };
+    int ticks = 0;
+    platform::Timer ticker;
+    ticker.Action = [&] { ++ticks; };
+    ticker.Period = 5;
+    ticker.Mode = 2;
+
+    const std::string root = (scratch / "device").string();
+    const std::string target = (scratch / "target").string();
+    SourceResult beneath, direct;
+    FolderResult folder, sub;
+    ItemStatus status;
+    std::vector<std::string> entries;
+    NameComparison comparison{true, true};
+    auto thread = testsupport::runInThread([&] {
+        beneath = openSourceBeneath(root, "inner/song.mp3");
+        direct = openSource(root + "/inner/song.mp3");
+        folder = openFolder(target);
+        sub = openSubfolder(folder.folder, "Artist", /*create=*/true);
+        status = itemStatus(sub.folder, "song.mp3");
+        entries = folderEntries(folder.folder);
+        comparison = probeNameComparison(sub.folder);
+        EXPECT_EQ(direct.file->length(), 4);
+        direct = {}; // closed, on a worker too
+    });
+    auto seen = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return madeOn.size();
+    };
+    ASSERT_TRUE(platform::testing::processUntil([&] { return thread->done() && seen() == 8; }, 5000));
+    ticker.Mode = 0;
+
+    ASSERT_TRUE(beneath.file);
+    EXPECT_EQ(beneath.file->length(), 4);
+    ASSERT_TRUE(folder.folder);
+    ASSERT_TRUE(sub.folder);
+    EXPECT_TRUE(fs::is_directory(scratch / "target/Artist"));
+    EXPECT_EQ(status.kind, ItemKind::Missing);
+    EXPECT_EQ(entries, std::vector<std::string>{"Artist"});
+    EXPECT_FALSE(comparison.ignoresCase);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(madeOn.size(), 8u);
+        for (const std::thread::id& id : madeOn)
+            EXPECT_NE(id, std::this_thread::get_id()) << "a look-up held the event loop's thread";
+        madeOn.clear();
+    }
+    // About 280 ms of look-ups: the timer went on firing meanwhile.
+    EXPECT_GE(ticks, 10);
+
+    // Outside any thread the call is made where it stands: there is nobody to wait for it.
+    SourceFileRef opened = openSource(root + "/inner/song.mp3").file;
+    EXPECT_TRUE(opened);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(madeOn.size(), 1u);
+        EXPECT_EQ(madeOn[0], std::this_thread::get_id());
+    }
+    opened.reset();
+    beneath = {};
+    // Both closes are seen before the hook's data goes.
+    ASSERT_TRUE(platform::testing::processUntil([&] { return seen() == 3; }, 5000));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_NE(madeOn[1], std::this_thread::get_id()) << "the close waited on the event loop's thread";
+    EXPECT_NE(madeOn[2], std::this_thread::get_id());
 }
 
 TEST(SafeCopy, NeverOpensAFolderThroughALink)

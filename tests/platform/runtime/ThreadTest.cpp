@@ -26,6 +26,7 @@
 #include <vector>
 
 using platform::Thread;
+using platform::testing::processEventsFor;
 using platform::testing::processUntil;
 using platform::testing::SteppedClock;
 using testsupport::CountingThread;
@@ -396,9 +397,55 @@ TEST(Thread, WaitingThreadsResumeInTheOrderTheirConditionsComeTrue)
     platform::wakeWaiters();
     ASSERT_TRUE(processUntil([&] { return finished(a); }, 2000));
     EXPECT_EQ(b->State(), Thread::Waiting);
-    closeB = true;
-    ASSERT_TRUE(processUntil([&] { return finished(b); }, 2000)) << "noticed by the poll, without wakeWaiters";
+    // Closed by an event handler (a timer's here, a button's in the program): noticed after the
+    // handler without anyone calling wakeWaiters.
+    platform::Timer closer;
+    closer.Action = [&] { closeB = true; };
+    closer.Period = 5;
+    closer.Mode = 1;
+    ASSERT_TRUE(processUntil([&] { return finished(b); }, 2000));
     EXPECT_EQ(order, "ab");
+}
+
+TEST(Thread, NothingWakesUpWhileThreadsWaitForWhatDoesNotHappen)
+{
+    // A thread and the main thread each wait for a condition that stays false: the runtime looks
+    // at the conditions when something happens, never on a clock of its own.
+    const platform::detail::Scheduler& scheduler = platform::detail::Scheduler::instance();
+    bool never = false;
+    auto waiter = startThread([&] { platform::waitUntil([&] { return never; }); });
+    ASSERT_TRUE(processUntil([&] { return waiter->State() == Thread::Waiting; }, 2000));
+    const uint64_t before = scheduler.passesRequested();
+    processEventsFor(200);
+    EXPECT_LE(scheduler.passesRequested() - before, 1u) << "a waiting thread polled";
+
+    const uint64_t beforeMain = scheduler.passesRequested();
+    const auto start = std::chrono::steady_clock::now();
+    platform::waitUntil([&] { return never; }, 200);
+    const double waitedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waitedMs, 199) << "the time limit ends the wait, not before";
+    EXPECT_LE(scheduler.passesRequested() - beforeMain, 1u) << "the main thread's wait polled";
+    EXPECT_EQ(waiter->State(), Thread::Waiting);
+
+    never = true;
+    platform::wakeWaiters();
+    ASSERT_TRUE(processUntil([&] { return finished(waiter); }, 2000));
+}
+
+TEST(Thread, AWaitWithATimeLimitEndsByItselfInsideAThread)
+{
+    SteppedClock clock;
+    bool ended = false;
+    auto t = startThread([&] {
+        platform::waitUntil([] { return false; }, 30);
+        ended = true;
+    });
+    clock.advance(29);
+    EXPECT_FALSE(ended);
+    clock.advance(2);
+    EXPECT_TRUE(ended);
+    ASSERT_TRUE(clock.advanceUntil([&] { return finished(t); }, 10));
 }
 
 TEST(Thread, WaitUntilOnTheMainThreadRunsThreadsAndTimers)

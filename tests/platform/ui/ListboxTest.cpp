@@ -1,5 +1,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
+#include "platform/core/TextTable.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/Yield.h"
 #include "platform/testing/EventLoop.h"
@@ -17,7 +18,11 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <set>
@@ -307,6 +312,163 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
 
     list.PressHeader(1); // the handler declines: text order of column 1
     EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+TEST(Listbox, SortKeysAreAskedOncePerSortAndReplaceThePairwiseQuestions)
+{
+    Listbox list;
+    list.ColumnCount = 2;
+    fill(list, {{"10", "b"}, {"9", "a"}, {"100", "c"}, {"9", "d"}, {"-1", "e"}});
+    int keyCalls = 0;
+    int pairCalls = 0;
+    list.CompareRows = [&](int, int, int, int&) {
+        ++pairCalls;
+        return false;
+    };
+    list.SortKeys = [&](int column, std::vector<double>& keys) {
+        ++keyCalls;
+        if (column != 0)
+            return false;
+        for (int r = 0; r < list.ListCount; ++r)
+            keys.push_back(platform::Val(list.Cell(r, 0)));
+        return true;
+    };
+    list.Selected(1) = true; // "9", "a"
+    list.PressHeader(0);
+    EXPECT_EQ(keyCalls, 1);
+    EXPECT_EQ(pairCalls, 0);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"e", "a", "d", "b", "c"})) << "equal keys keep their order";
+    EXPECT_TRUE(list.Selected(1)) << "the selection travels with its row";
+    list.PressHeader(0);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"c", "b", "a", "d", "e"}));
+    EXPECT_EQ(keyCalls, 2);
+
+    // Declined: the pairwise question and then the texts, as without the handler.
+    list.PressHeader(1);
+    EXPECT_EQ(keyCalls, 3);
+    EXPECT_GT(pairCalls, 0);
+    EXPECT_EQ(column(list, 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+
+    // Keys that do not match the rows are not used.
+    list.SortKeys = [&](int, std::vector<double>& keys) {
+        keys = {1, 2};
+        return true;
+    };
+    list.CompareRows = nullptr;
+    list.ColumnSortDirection(0) = 1;
+    list.PressHeader(0);
+    EXPECT_EQ(column(list, 0), (std::vector<std::string>{"-1", "9", "9", "10", "100"}))
+        << "the list's own text order, numbers by value";
+
+    platform::testing::expectMessageBox("keys exploded", 1);
+    list.SortKeys = [&](int, std::vector<double>&) -> bool { throw std::runtime_error("keys exploded"); };
+    list.PressHeader(1);
+    EXPECT_EQ(column(list, 1).front(), "a") << "a failed handler leaves the sort to the texts";
+    EXPECT_TRUE(platform::testing::pendingExpectations().empty());
+    platform::testing::resetScript();
+}
+
+// Texts that share long beginnings, differ in case, numbers, leading zeros and the odd NUL or
+// non-ASCII letter: what a list of thousands of songs sorts.
+std::vector<std::string> manyTexts(size_t count)
+{
+    const char* const starts[] = {"Love Night River ", "love night river ", "LOVE NIGHT ", "Track ", "",
+                                  "Ünïcødé ", "Straße ", "夜 東京 ", "a", "A"};
+    // "x" comes now and then with a NUL after it.
+    const char* const ends[] = {"", "0", "00", "1", "01", "2", "10", "9", "Blue", "blue", "2:30", "10:05",
+                                "x", "x", "Ça va", "ça va"};
+    std::vector<std::string> texts;
+    uint64_t state = 12345;
+    auto below = [&](uint64_t n) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<size_t>((state >> 33) % n);
+    };
+    for (size_t i = 0; i < count; ++i) {
+        std::string text = starts[below(std::size(starts))];
+        const size_t parts = below(4);
+        for (size_t p = 0; p < parts; ++p) {
+            const std::string end = std::string(ends[below(std::size(ends))]);
+            text += end == "x" && below(2) == 0 ? std::string("x\0", 2) : end;
+            if (below(3) == 0)
+                text += ' ';
+        }
+        texts.push_back(text);
+    }
+    // Short texts that differ only in NULs at their ends, the longest first: the shorter is the
+    // smaller.
+    for (size_t i = 0; i < 60; ++i)
+        texts.push_back(std::string("ab\0\0", 4 - i % 3));
+    return texts;
+}
+
+// The rows' first cells in a stable order of `less`, as the list must give them.
+template<class Less>
+std::vector<std::string> stablyOrdered(const std::vector<std::string>& texts, Less less)
+{
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), less);
+    std::vector<std::string> out;
+    for (size_t i : order)
+        out.push_back(std::to_string(i));
+    return out;
+}
+
+TEST(Listbox, ALongListSortsAsAStableSortOfItsKeys)
+{
+    const std::vector<std::string> texts = manyTexts(3000);
+    std::vector<std::string> keys;
+    for (const std::string& t : texts)
+        keys.push_back(platform::naturalSortKey(t));
+    const auto up = stablyOrdered(texts, [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    const auto down = stablyOrdered(texts, [&](size_t a, size_t b) { return keys[b] < keys[a]; });
+
+    platform::TextTable table(static_cast<int>(texts.size()) - 1, 1);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        table.setCell(static_cast<int>(i), 0, texts[i]);
+        table.setCell(static_cast<int>(i), 1, std::to_string(i));
+    }
+    for (bool fromTable : {false, true}) {
+        SCOPED_TRACE(fromTable ? "rows shown from a table" : "rows of the list's own");
+        Listbox list;
+        list.ColumnCount = 2;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (fromTable)
+                list.AddRowFrom(table, static_cast<int>(i));
+            else
+                list.AddRow({texts[i], std::to_string(i)});
+        }
+        list.PressHeader(0);
+        EXPECT_EQ(column(list, 1), up);
+        list.PressHeader(0);
+        EXPECT_EQ(column(list, 1), down) << "descending, equal keys still in their first order";
+    }
+
+    // Numbers from a key handler, with what a careless one may give.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> odd = {3, -0.0, 0.0, nan, -inf, inf, -2.5, 1e300, -1e-300, 7, 3, 0.0};
+    std::vector<double> numbers;
+    for (size_t i = 0; i < texts.size(); ++i)
+        numbers.push_back(i % 5 == 0 ? odd[(i / 5) % odd.size()] : static_cast<double>((i * 7919) % 1000) - 500.5);
+    auto plain = [&](size_t i) { return std::isnan(numbers[i]) ? 0.0 : numbers[i]; };
+    const auto numbersUp = stablyOrdered(texts, [&](size_t a, size_t b) { return plain(a) < plain(b); });
+    const auto numbersDown = stablyOrdered(texts, [&](size_t a, size_t b) { return plain(b) < plain(a); });
+    Listbox list;
+    list.ColumnCount = 2;
+    for (size_t i = 0; i < texts.size(); ++i)
+        list.AddRow({texts[i], std::to_string(i)});
+    list.SortKeys = [&](int, std::vector<double>& out) {
+        out.clear();
+        for (int r = 0; r < list.ListCount; ++r)
+            out.push_back(numbers[std::stoul(list.Cell(r, 1))]);
+        return true;
+    };
+    list.PressHeader(1);
+    EXPECT_EQ(column(list, 1), numbersUp) << "NaN counts 0, and -0 is 0";
+    list.PressHeader(1);
+    EXPECT_EQ(column(list, 1), numbersDown);
 }
 
 TEST(Listbox, EachSortHasItsOwnNumberWhileItRuns)
