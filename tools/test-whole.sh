@@ -9,7 +9,8 @@ failed=()
 for binary in "$dir"/tests/bin/test_*; do
   [ -x "$binary" ] || continue
   echo "== $(basename "$binary")"
-  if ! "$binary" --gtest_brief=1; then
+  # A binary that hangs fails here instead of holding the whole run.
+  if ! timeout 1200 "$binary" --gtest_brief=1; then
     failed+=("$(basename "$binary")")
   fi
 done
