@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -25,30 +26,6 @@ std::string& testLibraryPath()
     return path;
 }
 
-// "/" + parts, with "." and empty parts dropped and ".." taking back one level.
-std::string lexicallyNormal(const std::string& path)
-{
-    std::vector<std::string> parts;
-    size_t start = 1;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(std::move(part));
-        }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts)
-        result += "/" + part;
-    return result.empty() ? std::string("/") : result;
-}
-
 } // namespace
 
 std::string deviceLibraryBeside(const std::string& executablePath)
@@ -56,7 +33,7 @@ std::string deviceLibraryBeside(const std::string& executablePath)
     if (executablePath.empty() || executablePath[0] != '/')
         return {};
     const std::string folder = executablePath.substr(0, executablePath.rfind('/') + 1);
-    return lexicallyNormal(folder + MELODRIFT_DEVICE_LIBRARY_FROM_PROGRAM);
+    return std::filesystem::path(folder + MELODRIFT_DEVICE_LIBRARY_FROM_PROGRAM).lexically_normal().string();
 }
 
 std::string deviceLibraryPath()
