@@ -83,15 +83,10 @@ struct ImageSource::ReadAhead {
         }
     }
 
-    // Copies bytes [offset, offset + count) into `out`, waiting for those not read yet; npos when
-    // `offset` lies before what the read-ahead holds (the caller reads by place then).
-    size_t copy(size_t offset, char* out, size_t count, void (*whileWaiting)(), int* error)
+    // Asks the reading thread for bytes up to `end` and waits until it has them or has ended,
+    // letting `whileWaiting` run every 2 ms meanwhile.
+    void waitFor(size_t end, std::unique_lock<std::mutex>& hold, void (*whileWaiting)())
     {
-        std::unique_lock<std::mutex> hold(lock);
-        const size_t heldFrom = chunks.empty() ? readTo : chunks.front().start;
-        if (offset < heldFrom || offset < begin)
-            return static_cast<size_t>(-1);
-        const size_t end = std::min(offset + count, size);
         if (end > wanted) {
             wanted = end;
             moved.notify_all();
@@ -105,6 +100,18 @@ struct ImageSource::ReadAhead {
                 hold.lock();
             }
         }
+    }
+
+    // Copies bytes [offset, offset + count) into `out`, waiting for those not read yet; npos when
+    // `offset` lies before what the read-ahead holds (the caller reads by place then).
+    size_t copy(size_t offset, char* out, size_t count, void (*whileWaiting)(), int* error)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        const size_t heldFrom = chunks.empty() ? readTo : chunks.front().start;
+        if (offset < heldFrom || offset < begin)
+            return static_cast<size_t>(-1);
+        const size_t end = std::min(offset + count, size);
+        waitFor(end, hold, whileWaiting);
         size_t copied = 0;
         for (const Chunk& chunk : chunks) {
             const size_t chunkEnd = chunk.start + chunk.bytes.size();
@@ -132,19 +139,7 @@ struct ImageSource::ReadAhead {
     {
         std::unique_lock<std::mutex> hold(lock);
         const size_t end = std::min(begin + bytes, size);
-        if (end > wanted) {
-            wanted = end;
-            moved.notify_all();
-        }
-        while (readTo < end && !ended) {
-            if (moved.wait_for(hold, std::chrono::milliseconds(2), [&] { return readTo >= end || ended; }))
-                break;
-            if (whileWaiting) {
-                hold.unlock();
-                whileWaiting();
-                hold.lock();
-            }
-        }
+        waitFor(end, hold, whileWaiting);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         return static_cast<double>(readTo - begin) / std::max(seconds, 1e-6);
