@@ -9,8 +9,14 @@ namespace copy {
 std::string notCopiedReport(const std::vector<SongLine>& songs, size_t maxLines)
 {
     const std::string cr = "\r";
-    std::string text = std::to_string(songs.size()) + (songs.size() == 1 ? " song was" : " songs were") +
-                       " not copied:" + cr + cr;
+    return std::to_string(songs.size()) + (songs.size() == 1 ? " song was" : " songs were") + " not copied:" + cr +
+           cr + songLinesText(songs, maxLines);
+}
+
+std::string songLinesText(const std::vector<SongLine>& songs, size_t maxLines)
+{
+    const std::string cr = "\r";
+    std::string text;
     const size_t shown = std::min(songs.size(), maxLines);
     for (size_t i = 0; i < shown; ++i)
         text += songs[i].artist + " - " + songs[i].song + ": " + songs[i].reason + cr;

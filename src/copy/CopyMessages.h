@@ -51,5 +51,7 @@ struct SongLine {
 // "3 songs were not copied:" followed by one line per song ("Artist - Song: reason"), at most
 // `maxLines` of them and then how many more there are; lines end with a carriage return.
 std::string notCopiedReport(const std::vector<SongLine>& songs, size_t maxLines = 20);
+// Just the lines: "Artist - Song: reason" for at most `maxLines` songs, then how many more.
+std::string songLinesText(const std::vector<SongLine>& songs, size_t maxLines);
 
 } // namespace copy

@@ -1,7 +1,5 @@
 #include "itunes/NotAddedReport.h"
 
-#include "copy/CopyMessages.h"
-
 #include "platform/ui/MsgBox.h"
 
 #include <algorithm>
@@ -69,12 +67,7 @@ std::string NotAddedSongs::text(size_t maxLines) const
     else
         text += std::to_string(m_songs.size()) + (m_songs.size() == 1 ? " song was" : " songs were") +
                 " not added to iTunes:" + cr + cr;
-    const size_t shown = std::min(m_songs.size(), maxLines);
-    for (size_t i = 0; i < shown; ++i)
-        text += m_songs[i].artist + " - " + m_songs[i].song + ": " + m_songs[i].reason + cr;
-    if (m_songs.size() > shown)
-        text += "... and " + std::to_string(m_songs.size() - shown) + " more." + cr;
-    return text;
+    return text + copy::songLinesText(m_songs, maxLines);
 }
 
 void NotAddedSongs::show() const

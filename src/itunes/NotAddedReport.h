@@ -4,6 +4,7 @@
 // window: every song that was meant to be added and was not, with its reason, and, when the
 // device left before the run was over, how many songs it took with it.
 
+#include "copy/CopyMessages.h"
 #include "platform/files/SafeCopy.h"
 
 #include <cstdint>
@@ -44,12 +45,7 @@ public:
     void show() const;
 
 private:
-    struct Song {
-        std::string artist;
-        std::string song;
-        std::string reason;
-    };
-    std::vector<Song> m_songs;
+    std::vector<copy::SongLine> m_songs;
     int32_t m_added = 0;
     int32_t m_left = -1;
     int32_t m_total = 0;
