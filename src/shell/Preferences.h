@@ -19,5 +19,8 @@ inline constexpr const char* kDefaultColumnWidths =
 
 // "QuickTime Player.app" in the Applications folder; nil when that folder cannot be found.
 platform::FolderItemRef defaultQuicktimeLocation();
+// "iTunes Music Library.xml" in the folder "iTunes" of the user's Music folder; nil when that
+// item cannot be formed.
+platform::FolderItemRef defaultLibraryLocation();
 
 } // namespace shell

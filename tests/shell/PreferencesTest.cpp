@@ -7,6 +7,7 @@
 #include "device/SongModule.h"
 #include "shell/Preferences.h"
 #include "shell/PrefsFile.h"
+#include "settings/SettingsTable.h"
 #include "support/FileSizeLimit.h"
 
 #include "platform/files/FolderItem.h"
@@ -114,23 +115,7 @@ protected:
             for (platform::Listbox* list : lists())
                 list->Column(i).UserResizable = i != 19;
         }
-        Module1::copyOverOrig = false;
-        Module1::AutoCheckVersion = true;
-        Module1::IsComposerFiltered = false;
-        Module1::PlayListSide = 2;
-        Module1::DisableRowShading = false;
-        Module1::changeCharsForPC = true;
-        Module1::RenameSongsWhenCopied = 2;
-        Module1::OnlyIfNewerModDate = false;
-        Module1::DisableFreeSpaceCheck = false;
-        Module1::preserveRatings = true;
-        Module1::OverwriteTags = true;
-        Module1::CopyDestFolderType = 2;
-        Module1::EnableiPhoneSupport = true;
-        SongModule::DontShowAddDialog = false;
-        SongModule::DontShowCloneDialog = false;
-        SongModule::DontShowiPhoneWarning = false;
-        Module1::QuicktimeLocation = shell::defaultQuicktimeLocation();
+        settings::applyFirstStart();
     }
 
     static std::vector<platform::Listbox*> lists()
