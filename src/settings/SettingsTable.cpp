@@ -19,8 +19,8 @@ Stored<T> toStored(T value)
     if constexpr (std::is_same_v<T, bool>)
         return value;
     else
-        return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
-                                                        std::numeric_limits<int16_t>::max()));
+        return static_cast<int16_t>(
+            std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 bool isNoLocation(const std::string& record)

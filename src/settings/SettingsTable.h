@@ -44,7 +44,7 @@ struct Option {
     std::optional<Stored<T>> PrefsV2::*older = nullptr;
     T firstStart{};
     T restored{};
-    // The control: a check box, or a popup menu whose row is the value.
+    // The control, exactly one of the two: a check box, or a popup menu whose row is the value.
     platform::CheckBox SettingsWindow::*box = nullptr;
     platform::PopupMenu SettingsWindow::*popup = nullptr;
     // An Int32 shown by a check box: the value that checks it; unchecked, OK stores `restored`.
@@ -63,6 +63,8 @@ struct Location {
     platform::FolderItemRef (*restored)() = nullptr;
 };
 
+// A row to a setting reads better than a field to a line.
+// clang-format off
 // The two options that OK stores in steps of their own.
 inline constexpr Option<bool> kComposerFilter{
     .global = &Module1::IsComposerFiltered, .current = &PrefsV4::isComposerFiltered,
@@ -121,6 +123,7 @@ inline constexpr auto kSettings = std::make_tuple(
              .firstStart = shell::defaultQuicktimeLocation, .restored = shell::defaultQuicktimeLocation},
     Location{.global = &SongModule::iTunesXMLLocation, .current = &PrefsV4::libraryLocation,
              .firstStart = shell::defaultLibraryLocation});
+// clang-format on
 
 // Calls `f` with every row of the table, in its order.
 template<class F>

@@ -316,8 +316,7 @@ void SettingsWindow::loadControl(const Option& option)
         else
             (this->*option.box).Value = value == option.checkedValue;
     } else {
-        selectStoredRow(this->*option.popup, static_cast<int>(value), static_cast<int>(option.restored),
-                        option.what);
+        selectStoredRow(this->*option.popup, static_cast<int>(value), static_cast<int>(option.restored), option.what);
     }
 }
 

@@ -1,6 +1,7 @@
 // The preferences file: read once at start-up, written at quit, by the settings window's OK and
-// by Restore Defaults. The bytes are handled by PrefsFile.h; this file moves them between the
-// file, the preference globals, the main window and its four song lists.
+// by Restore Defaults. The bytes are handled by PrefsFile.h and the preference globals by the
+// settings table (settings/SettingsTable.h); this file adds the main window's bounds and its four
+// song lists' columns.
 
 #include "shell/Preferences.h"
 

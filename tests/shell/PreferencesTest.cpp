@@ -5,9 +5,9 @@
 #include "shell/StartupTestSupport.h"
 
 #include "device/SongModule.h"
+#include "settings/SettingsTable.h"
 #include "shell/Preferences.h"
 #include "shell/PrefsFile.h"
-#include "settings/SettingsTable.h"
 #include "support/FileSizeLimit.h"
 
 #include "platform/files/FolderItem.h"
