@@ -49,7 +49,7 @@ struct Option {
     platform::PopupMenu SettingsWindow::*popup = nullptr;
     // An Int32 shown by a check box: the value that checks it; unchecked, OK stores `restored`.
     T checkedValue{};
-    // A popup's option as a message about a stored row that is not one of its rows names it.
+    // For a popup: the option's name in the message shown when the stored row is not one of its rows.
     const char* what = "";
     OnOK onOK = OnOK::AfterChecks;
 };
@@ -124,6 +124,19 @@ inline constexpr auto kSettings = std::make_tuple(
     Location{.global = &SongModule::iTunesXMLLocation, .current = &PrefsV4::libraryLocation,
              .firstStart = shell::defaultLibraryLocation});
 // clang-format on
+
+// Every option has its one control: a check box or a popup menu, not both.
+static_assert(std::apply(
+    [](const auto&... row) {
+        auto hasOneControl = [](const auto& r) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(r)>, Location>)
+                return true;
+            else
+                return (r.box != nullptr) != (r.popup != nullptr);
+        };
+        return (hasOneControl(row) && ...);
+    },
+    kSettings));
 
 // Calls `f` with every row of the table, in its order.
 template<class F>
