@@ -9,6 +9,7 @@
 #include "shell/Language.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
+#include "shell/Preferences.h"
 
 #include <string>
 
@@ -402,8 +403,7 @@ void SettingsWindow::PushButton1_Action()
                 Module1::columnIsSizeable(i) = false;
             }
         }
-        for (platform::Listbox* list : main.songLists())
-            list->ColumnWidths = widths;
+        shell::setColumnWidths(main, widths);
 
         const bool composerFiltered = shownValue(settings::kComposerFilter);
         if (composerFiltered != Module1::IsComposerFiltered) {
@@ -411,11 +411,8 @@ void SettingsWindow::PushButton1_Action()
             Module1::FilterColHasChanged = true;
         }
 
-        for (int i = 0; i < columns; ++i) {
-            const bool sizeable = Module1::columnIsSizeable(i);
-            for (platform::Listbox* list : main.songLists())
-                list->Column(i).UserResizable = sizeable;
-        }
+        for (int i = 0; i < columns; ++i)
+            shell::setColumnSizeable(main, i, Module1::columnIsSizeable(i));
 
         storeControls(settings::OnOK::BeforeChecks);
 

@@ -115,22 +115,8 @@ void MainWindow::Event_Open()
         ListBox1d.Left = ListBox2.Left.get();
         ListBox1d.Height = ListBox1.Height + (ListBox1.Top - ListBox2.Top);
 
-        // Every column may be resized but the hidden song ID.
-        const int columns = ListBox1.ColumnCount;
-        Module1::columnIsSizeable.Redim(columns - 1);
-        for (int i = 0; i < columns; ++i)
-            Module1::columnIsSizeable(i) = false;
-        for (int i = 0; i <= columns - 2; ++i) {
-            Module1::columnIsSizeable(i) = true;
-            ListBox1.Column(i).UserResizable = true;
-            ListBox1b.Column(i).UserResizable = true;
-            ListBox1c.Column(i).UserResizable = true;
-            ListBox1d.Column(i).UserResizable = true;
-        }
-        ListBox1.Column(Module1::songIDcol).UserResizable = false;
-        ListBox1b.Column(Module1::songIDcol).UserResizable = false;
-        ListBox1c.Column(Module1::songIDcol).UserResizable = false;
-        ListBox1d.Column(Module1::songIDcol).UserResizable = false;
+        Module1::columnIsSizeable.Redim(ListBox1.ColumnCount - 1);
+        shell::setDefaultColumnFlags(*this);
 
         // A version file left by an earlier run must not pass for a fresh download.
         platform::FolderItemRef temporary = platform::TemporaryFolder();

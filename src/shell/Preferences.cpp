@@ -47,6 +47,27 @@ platform::FolderItemRef defaultLibraryLocation()
     }
 }
 
+void setColumnWidths(MainWindow& window, const std::string& widths)
+{
+    for (platform::Listbox* list : window.songLists())
+        list->ColumnWidths = widths;
+}
+
+void setColumnSizeable(MainWindow& window, int column, bool sizeable)
+{
+    Module1::columnIsSizeable(column) = sizeable;
+    for (platform::Listbox* list : window.songLists())
+        list->Column(column).UserResizable = sizeable;
+}
+
+void setDefaultColumnFlags(MainWindow& window)
+{
+    const int columns = window.ListBox1.ColumnCount;
+    for (int i = 0; i <= columns - 2; ++i)
+        setColumnSizeable(window, i, true);
+    setColumnSizeable(window, Module1::songIDcol, false);
+}
+
 } // namespace shell
 
 namespace {
@@ -147,14 +168,11 @@ bool MainWindow::ReadPrefs()
         std::string widths = p.columnWidths;
         for (int n = p.columnCount; n < columns; ++n)
             widths += ",50";
-        for (platform::Listbox* list : songLists())
-            list->ColumnWidths = widths;
+        shell::setColumnWidths(*this, widths);
 
         for (int i = 0; i < static_cast<int>(p.columnFlags.size()); ++i) {
             const bool sizeable = !platform::textEquals(p.columnFlags.substr(static_cast<size_t>(i), 1), "F");
-            Module1::columnIsSizeable(i) = sizeable;
-            for (platform::Listbox* list : songLists())
-                list->Column(i).UserResizable = sizeable;
+            shell::setColumnSizeable(*this, i, sizeable);
         }
         return true;
     } catch (const platform::NilObjectException&) {
@@ -247,17 +265,8 @@ void MainWindow::RestoreDefaults()
         Left = 30;
         Width = 664;
         Height = 615;
-        const int columns = ListBox1.ColumnCount;
-        for (int i = 0; i <= columns - 2; ++i) {
-            for (platform::Listbox* list : songLists())
-                list->Column(i).UserResizable = true;
-            Module1::columnIsSizeable(i) = true;
-        }
-        for (platform::Listbox* list : songLists())
-            list->Column(Module1::songIDcol).UserResizable = false;
-        Module1::columnIsSizeable(Module1::songIDcol) = false;
-        for (platform::Listbox* list : songLists())
-            list->ColumnWidths = std::string(shell::kDefaultColumnWidths);
+        shell::setDefaultColumnFlags(*this);
+        shell::setColumnWidths(*this, shell::kDefaultColumnWidths);
         settings::applyRestored();
         WritePrefs();
     } catch (const platform::NilObjectException&) {

@@ -36,13 +36,8 @@ protected:
         settings::applyFirstStart();
         // No network: the version check is never started.
         Module1::AutoCheckVersion = false;
-        for (platform::Listbox* list : lists()) {
-            list->ColumnWidths = std::string(kDesignWidths);
-            for (int c = 0; c < 20; ++c)
-                list->Column(c).UserResizable = c != 19;
-        }
-        for (int c = 0; c < 20; ++c)
-            Module1::columnIsSizeable(c) = c != 19;
+        shell::setColumnWidths(*window, kDesignWidths);
+        shell::setDefaultColumnFlags(*window);
         MobileDevice::connected = false;
         wasLogging = MobileDevice::displayiPhoneBuffer;
     }

@@ -108,13 +108,8 @@ protected:
         w.Top = 100;
         w.Width = 664;
         w.Height = 615;
-        for (platform::Listbox* list : lists())
-            list->ColumnWidths = std::string(shell::kDefaultColumnWidths);
-        for (int i = 0; i < 20; ++i) {
-            Module1::columnIsSizeable(i) = i != 19;
-            for (platform::Listbox* list : lists())
-                list->Column(i).UserResizable = i != 19;
-        }
+        shell::setColumnWidths(w, shell::kDefaultColumnWidths);
+        shell::setDefaultColumnFlags(w);
         settings::applyFirstStart();
     }
 
