@@ -1,14 +1,15 @@
 #include "settings/SettingsWindow.h"
 
-#include "device/SongModule.h"
 #include "mobiledevice/MobileDevice.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
 #include "platform/files/System.h"
 #include "platform/ui/MsgBox.h"
+#include "settings/SettingsTable.h"
 #include "shell/Language.h"
 #include "shell/MainWindow.h"
 #include "shell/Module1.h"
+#include "shell/Preferences.h"
 
 #include <string>
 
@@ -291,19 +292,50 @@ void SettingsWindow::selectStoredRow(platform::PopupMenu& popup, int row, int de
                      "\". Press OK to keep that, or choose another.");
 }
 
+template<class Option>
+auto SettingsWindow::shownValue(const Option& option) const
+{
+    using T = std::decay_t<decltype(*option.global)>;
+    if (option.box) {
+        const bool checked = (this->*option.box).Value;
+        if constexpr (std::is_same_v<T, bool>)
+            return checked;
+        else
+            return checked ? option.checkedValue : option.restored;
+    }
+    return static_cast<T>((this->*option.popup).ListIndex.get());
+}
+
+template<class Option>
+void SettingsWindow::loadControl(const Option& option)
+{
+    using T = std::decay_t<decltype(*option.global)>;
+    const T value = *option.global;
+    if (option.box) {
+        if constexpr (std::is_same_v<T, bool>)
+            (this->*option.box).Value = value;
+        else
+            (this->*option.box).Value = value == option.checkedValue;
+    } else {
+        selectStoredRow(this->*option.popup, static_cast<int>(value), static_cast<int>(option.restored), option.what);
+    }
+}
+
+void SettingsWindow::storeControls(settings::OnOK when)
+{
+    settings::forEachOption([this, when](const auto& option) {
+        if (option.onOK == when)
+            *option.global = shownValue(option);
+    });
+}
+
 void SettingsWindow::Event_Open()
 {
     try {
         MainWindow& main = MainWindow::instance();
         const std::string widths = main.ListBox1.ColumnWidths;
 
-        selectStoredRow(DestPopup, Module1::CopyDestFolderType, 2, "Folder Structure");
-
-        AutoCheckVersionCheckbox.Value = Module1::AutoCheckVersion;
-        PreserveRatingsCheckbox.Value = Module1::preserveRatings;
-        OverwriteTagsCheckbox.Value = Module1::OverwriteTags;
-        CopyOrigCheckbox.Value = Module1::copyOverOrig;
-        NewModCheckbox.Value = Module1::OnlyIfNewerModDate;
+        settings::forEachOption([this](const auto& option) { loadControl(option); });
 
         // The master boxes' Action handlers run only on a change, so the dependent boxes are set
         // here for either state.
@@ -320,25 +352,11 @@ void SettingsWindow::Event_Open()
             OverwriteTagsCheckbox.Enabled = false;
         }
 
-        FilterPopup.ListIndex = Module1::IsComposerFiltered ? 1 : 0;
-
         const int columns = main.ListBox1.ColumnCount;
         for (int i = 0; i < columns; ++i) {
             if (leadingWidth(widths, i + 1) > 0)
                 ID3Checkbox(i).Value = true;
         }
-
-        PlaylistLeftCheckbox.Value = Module1::PlayListSide == 3;
-        DisableRowShadingCheckbox.Value = Module1::DisableRowShading;
-        ChangeCharsForPCCheckbox.Value = Module1::changeCharsForPC;
-
-        selectStoredRow(RenameSongsPopup, Module1::RenameSongsWhenCopied, 2, "File Naming");
-
-        FreeSpaceCheckbox.Value = Module1::DisableFreeSpaceCheck;
-        DontShowAddCheckbox.Value = SongModule::DontShowAddDialog;
-        DontShowCloneCheckbox.Value = SongModule::DontShowCloneDialog;
-        EnableiPhoneSupportCheckbox.Value = Module1::EnableiPhoneSupport;
-        DontShowiPhoneCheckbox.Value = SongModule::DontShowiPhoneWarning;
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in SettingsOpen");
     } catch (const platform::OutOfBoundsException&) {
@@ -385,30 +403,18 @@ void SettingsWindow::PushButton1_Action()
                 Module1::columnIsSizeable(i) = false;
             }
         }
-        for (platform::Listbox* list : main.songLists())
-            list->ColumnWidths = widths;
+        shell::setColumnWidths(main, widths);
 
-        if (FilterPopup.ListIndex == 0) {
-            if (Module1::IsComposerFiltered) {
-                Module1::IsComposerFiltered = false;
-                Module1::FilterColHasChanged = true;
-            }
-        } else if (!Module1::IsComposerFiltered) {
-            Module1::IsComposerFiltered = true;
+        const bool composerFiltered = shownValue(settings::kComposerFilter);
+        if (composerFiltered != Module1::IsComposerFiltered) {
+            Module1::IsComposerFiltered = composerFiltered;
             Module1::FilterColHasChanged = true;
         }
 
-        for (int i = 0; i < columns; ++i) {
-            const bool sizeable = Module1::columnIsSizeable(i);
-            for (platform::Listbox* list : main.songLists())
-                list->Column(i).UserResizable = sizeable;
-        }
+        for (int i = 0; i < columns; ++i)
+            shell::setColumnSizeable(main, i, Module1::columnIsSizeable(i));
 
-        Module1::OnlyIfNewerModDate = NewModCheckbox.Value;
-        Module1::DisableFreeSpaceCheck = FreeSpaceCheckbox.Value;
-        Module1::copyOverOrig = CopyOrigCheckbox.Value;
-        Module1::AutoCheckVersion = AutoCheckVersionCheckbox.Value;
-        Module1::CopyDestFolderType = DestPopup.ListIndex;
+        storeControls(settings::OnOK::BeforeChecks);
 
         if (Module1::AutoCheckVersion && Module1::IsInternetLive())
             main.CheckVersion();
@@ -418,15 +424,7 @@ void SettingsWindow::PushButton1_Action()
             Module1::FilterColHasChanged = false;
         }
 
-        Module1::PlayListSide = PlaylistLeftCheckbox.Value ? 3 : 2;
-        Module1::DisableRowShading = DisableRowShadingCheckbox.Value;
-        Module1::changeCharsForPC = ChangeCharsForPCCheckbox.Value;
-        Module1::preserveRatings = PreserveRatingsCheckbox.Value;
-        Module1::OverwriteTags = OverwriteTagsCheckbox.Value;
-        Module1::RenameSongsWhenCopied = RenameSongsPopup.ListIndex;
-        SongModule::DontShowAddDialog = DontShowAddCheckbox.Value;
-        SongModule::DontShowCloneDialog = DontShowCloneCheckbox.Value;
-        SongModule::DontShowiPhoneWarning = DontShowiPhoneCheckbox.Value;
+        storeControls(settings::OnOK::AfterChecks);
 
         applyDeviceSupport();
 
@@ -441,9 +439,10 @@ void SettingsWindow::PushButton1_Action()
 
 void SettingsWindow::applyDeviceSupport()
 {
-    if (Module1::EnableiPhoneSupport || !EnableiPhoneSupportCheckbox.Value) {
+    const bool wanted = shownValue(settings::kDeviceSupport);
+    if (Module1::EnableiPhoneSupport || !wanted) {
         // Switching support off changes only the option: a registered callback stays.
-        Module1::EnableiPhoneSupport = EnableiPhoneSupportCheckbox.Value;
+        Module1::EnableiPhoneSupport = wanted;
         return;
     }
     const bool frameworkThere = platform::System::IsFunctionAvailable("AFCFileRefOpen", kMobileDeviceLibrary) &&

@@ -17,6 +17,10 @@
 #include <array>
 #include <string>
 
+namespace settings {
+enum class OnOK;
+}
+
 class SettingsWindow : public platform::WindowInstance<SettingsWindow> {
 public:
     // One box per song-list column, in column order.
@@ -77,6 +81,13 @@ private:
     // from a hand-edited or damaged preferences file), and says so.
     void selectStoredRow(platform::PopupMenu& popup, int row, int defaultRow, const std::string& what);
     void applyDeviceSupport();
+    // An option's control loaded from its global, the value the control shows, and every option
+    // that OK stores at `when` stored from its control.
+    template<class Option>
+    void loadControl(const Option& option);
+    template<class Option>
+    auto shownValue(const Option& option) const;
+    void storeControls(settings::OnOK when);
 
     std::array<platform::CheckBox, kColumnBoxes> m_columnBoxes;
 };

@@ -13,6 +13,7 @@
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Report.h"
 #include "platform/ui/MsgBox.h"
+#include "settings/SettingsTable.h"
 #include "shell/Module1.h"
 #include "shell/Preferences.h"
 #include "shell/Startup.h"
@@ -30,20 +31,6 @@ void appendToBuffer(const std::string& text)
 {
     platform::EditField& field = BufferWindow::instance().BufferField;
     field.Text = field.Text.get() + text;
-}
-
-// The default places of the QuickTime Player and the library file. A missing folder gives no
-// location; the preferences file may still supply one.
-void setDefaultLocations()
-{
-    Module1::QuicktimeLocation = shell::defaultQuicktimeLocation();
-    try {
-        SongModule::iTunesXMLLocation = platform::SpecialFolder::Music();
-        SongModule::iTunesXMLLocation = SongModule::iTunesXMLLocation->Child("iTunes");
-        SongModule::iTunesXMLLocation = SongModule::iTunesXMLLocation->Child("iTunes Music Library.xml");
-    } catch (const platform::NilObjectException&) {
-        SongModule::iTunesXMLLocation = nullptr;
-    }
 }
 
 // True once the main window's Close has begun; the quit handler then has nothing more to do.
@@ -128,24 +115,8 @@ void MainWindow::Event_Open()
         ListBox1d.Left = ListBox2.Left.get();
         ListBox1d.Height = ListBox1.Height + (ListBox1.Top - ListBox2.Top);
 
-        Module1::PlayListSide = 2;
-
-        // Every column may be resized but the hidden song ID.
-        const int columns = ListBox1.ColumnCount;
-        Module1::columnIsSizeable.Redim(columns - 1);
-        for (int i = 0; i < columns; ++i)
-            Module1::columnIsSizeable(i) = false;
-        for (int i = 0; i <= columns - 2; ++i) {
-            Module1::columnIsSizeable(i) = true;
-            ListBox1.Column(i).UserResizable = true;
-            ListBox1b.Column(i).UserResizable = true;
-            ListBox1c.Column(i).UserResizable = true;
-            ListBox1d.Column(i).UserResizable = true;
-        }
-        ListBox1.Column(Module1::songIDcol).UserResizable = false;
-        ListBox1b.Column(Module1::songIDcol).UserResizable = false;
-        ListBox1c.Column(Module1::songIDcol).UserResizable = false;
-        ListBox1d.Column(Module1::songIDcol).UserResizable = false;
+        Module1::columnIsSizeable.Redim(ListBox1.ColumnCount - 1);
+        shell::setDefaultColumnFlags(*this);
 
         // A version file left by an earlier run must not pass for a fresh download.
         platform::FolderItemRef temporary = platform::TemporaryFolder();
@@ -156,16 +127,8 @@ void MainWindow::Event_Open()
         }
 
         Module1::needToBuildList = true;
-        Module1::AutoCheckVersion = true;
-        Module1::changeCharsForPC = true;
-        Module1::preserveRatings = true;
-        Module1::OverwriteTags = true;
-        Module1::EnableiPhoneSupport = true;
-        Module1::IsComposerFiltered = false;
-        Module1::PlayListSide = 2;
-        Module1::RenameSongsWhenCopied = 2;
-        Module1::CopyDestFolderType = 2;
-        setDefaultLocations();
+        // A missing folder gives no default location; the preferences file may still supply one.
+        settings::applyFirstStart();
 
         bool prefsWereRead = ReadPrefs();
         if (!prefsWereRead)

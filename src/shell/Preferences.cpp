@@ -1,6 +1,7 @@
 // The preferences file: read once at start-up, written at quit, by the settings window's OK and
-// by Restore Defaults. The bytes are handled by PrefsFile.h; this file moves them between the
-// file, the preference globals, the main window and its four song lists.
+// by Restore Defaults. The bytes are handled by PrefsFile.h and the preference globals by the
+// settings table (settings/SettingsTable.h); this file adds the main window's bounds and its four
+// song lists' columns.
 
 #include "shell/Preferences.h"
 
@@ -8,7 +9,7 @@
 #include "shell/Module1.h"
 #include "shell/PrefsFile.h"
 
-#include "device/SongModule.h"
+#include "settings/SettingsTable.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Text.h"
@@ -33,6 +34,38 @@ platform::FolderItemRef defaultQuicktimeLocation()
     } catch (const platform::NilObjectException&) {
         return nullptr;
     }
+}
+
+platform::FolderItemRef defaultLibraryLocation()
+{
+    try {
+        platform::FolderItemRef location = platform::SpecialFolder::Music();
+        location = location->Child("iTunes");
+        return location->Child("iTunes Music Library.xml");
+    } catch (const platform::NilObjectException&) {
+        return nullptr;
+    }
+}
+
+void setColumnWidths(MainWindow& window, const std::string& widths)
+{
+    for (platform::Listbox* list : window.songLists())
+        list->ColumnWidths = widths;
+}
+
+void setColumnSizeable(MainWindow& window, int column, bool sizeable)
+{
+    Module1::columnIsSizeable(column) = sizeable;
+    for (platform::Listbox* list : window.songLists())
+        list->Column(column).UserResizable = sizeable;
+}
+
+void setDefaultColumnFlags(MainWindow& window)
+{
+    const int columns = window.ListBox1.ColumnCount;
+    for (int i = 0; i <= columns - 2; ++i)
+        setColumnSizeable(window, i, true);
+    setColumnSizeable(window, Module1::songIDcol, false);
 }
 
 } // namespace shell
@@ -89,27 +122,6 @@ int16_t toShort(int value)
         std::clamp<int>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
-bool isNoLocation(const std::string& record)
-{
-    return record.empty() || platform::textEquals(record, std::string(shell::kNoLocation));
-}
-
-// A stored location replaces the current one unless it is "nil"; a record that no longer
-// resolves gives no location.
-void applyLocation(const std::string& record, platform::FolderItemRef& location)
-{
-    if (!isNoLocation(record))
-        location = Module1::ReadAliasRecord(record);
-}
-
-std::string recordOf(const platform::FolderItemRef& location)
-{
-    if (location.isNil())
-        return std::string(shell::kNoLocation);
-    const std::string record = Module1::CreateAliasRecord(location);
-    return record.empty() ? std::string(shell::kNoLocation) : record;
-}
-
 } // namespace
 
 bool MainWindow::ReadPrefs()
@@ -151,41 +163,16 @@ bool MainWindow::ReadPrefs()
             Height = p.height;
         }
 
-        Module1::copyOverOrig = p.copyOverOrig;
-        Module1::AutoCheckVersion = p.autoCheckVersion;
+        settings::applyCurrentFile(p);
 
         std::string widths = p.columnWidths;
         for (int n = p.columnCount; n < columns; ++n)
             widths += ",50";
-        for (platform::Listbox* list : songLists())
-            list->ColumnWidths = widths;
+        shell::setColumnWidths(*this, widths);
 
         for (int i = 0; i < static_cast<int>(p.columnFlags.size()); ++i) {
             const bool sizeable = !platform::textEquals(p.columnFlags.substr(static_cast<size_t>(i), 1), "F");
-            Module1::columnIsSizeable(i) = sizeable;
-            for (platform::Listbox* list : songLists())
-                list->Column(i).UserResizable = sizeable;
-        }
-
-        Module1::IsComposerFiltered = p.isComposerFiltered;
-        Module1::PlayListSide = p.playListSide;
-        Module1::DisableRowShading = p.disableRowShading;
-        Module1::changeCharsForPC = p.changeCharsForPC;
-        Module1::RenameSongsWhenCopied = p.renameSongsWhenCopied;
-        Module1::OnlyIfNewerModDate = p.onlyIfNewerModDate;
-        Module1::DisableFreeSpaceCheck = p.disableFreeSpaceCheck;
-        Module1::preserveRatings = p.preserveRatings;
-        applyLocation(p.quicktimeLocation, Module1::QuicktimeLocation);
-        Module1::OverwriteTags = p.overwriteTags;
-        Module1::CopyDestFolderType = p.copyDestFolderType;
-        applyLocation(p.libraryLocation, SongModule::iTunesXMLLocation);
-        if (p.dialogs) {
-            SongModule::DontShowAddDialog = p.dialogs->dontShowAdd;
-            SongModule::DontShowCloneDialog = p.dialogs->dontShowClone;
-        }
-        if (p.phone) {
-            Module1::EnableiPhoneSupport = p.phone->enableSupport;
-            SongModule::DontShowiPhoneWarning = p.phone->dontShowWarning;
+            shell::setColumnSizeable(*this, i, sizeable);
         }
         return true;
     } catch (const platform::NilObjectException&) {
@@ -218,34 +205,17 @@ bool MainWindow::ReadPrefsOld()
         Top = p.top;
         Width = p.width;
         Height = p.height;
+        settings::applyOlderFile(p);
+        // The older file keeps the folder layout as three flags, applied in file order, and the
+        // player as a path.
         if (p.layoutFlag2)
             Module1::CopyDestFolderType = 2;
-        Module1::copyOverOrig = p.copyOverOrig;
-        Module1::AutoCheckVersion = p.autoCheckVersion;
-        if (p.isComposerFiltered)
-            Module1::IsComposerFiltered = *p.isComposerFiltered;
         if (p.layoutFlag3.value_or(false))
             Module1::CopyDestFolderType = 3;
-        if (p.playListSide)
-            Module1::PlayListSide = *p.playListSide;
-        if (p.disableRowShading)
-            Module1::DisableRowShading = *p.disableRowShading;
-        if (p.changeCharsForPC)
-            Module1::changeCharsForPC = *p.changeCharsForPC;
-        if (p.renameSongsWhenCopied)
-            Module1::RenameSongsWhenCopied = *p.renameSongsWhenCopied;
         if (p.layoutFlag1.value_or(false))
             Module1::CopyDestFolderType = 1;
-        if (p.onlyIfNewerModDate)
-            Module1::OnlyIfNewerModDate = *p.onlyIfNewerModDate;
-        if (p.disableFreeSpaceCheck)
-            Module1::DisableFreeSpaceCheck = *p.disableFreeSpaceCheck;
-        if (p.preserveRatings)
-            Module1::preserveRatings = *p.preserveRatings;
         if (p.quicktimePath && !platform::textEquals(*p.quicktimePath, std::string(shell::kNoLocation)))
             Module1::QuicktimeLocation = platform::GetFolderItem(*p.quicktimePath);
-        if (p.overwriteTags)
-            Module1::OverwriteTags = *p.overwriteTags;
         return true;
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Read Prefs Old");
@@ -268,27 +238,12 @@ void MainWindow::WritePrefs()
         p.top = toShort(Top);
         p.width = toShort(Width);
         p.height = toShort(Height);
-        p.copyOverOrig = Module1::copyOverOrig;
-        p.autoCheckVersion = Module1::AutoCheckVersion;
+        settings::fillCurrentFile(p);
         const int columns = ListBox1.ColumnCount;
         p.columnCount = toShort(columns);
         p.columnWidths = ListBox1.ColumnWidths;
         for (int i = 0; i < columns; ++i)
             p.columnFlags += Module1::columnIsSizeable(i) ? "T" : "F";
-        p.isComposerFiltered = Module1::IsComposerFiltered;
-        p.playListSide = toShort(Module1::PlayListSide);
-        p.disableRowShading = Module1::DisableRowShading;
-        p.changeCharsForPC = Module1::changeCharsForPC;
-        p.renameSongsWhenCopied = toShort(Module1::RenameSongsWhenCopied);
-        p.onlyIfNewerModDate = Module1::OnlyIfNewerModDate;
-        p.disableFreeSpaceCheck = Module1::DisableFreeSpaceCheck;
-        p.preserveRatings = Module1::preserveRatings;
-        p.quicktimeLocation = recordOf(Module1::QuicktimeLocation);
-        p.overwriteTags = Module1::OverwriteTags;
-        p.copyDestFolderType = toShort(Module1::CopyDestFolderType);
-        p.libraryLocation = recordOf(SongModule::iTunesXMLLocation);
-        p.dialogs = shell::PrefsV4::Dialogs{SongModule::DontShowAddDialog, SongModule::DontShowCloneDialog};
-        p.phone = shell::PrefsV4::Phone{Module1::EnableiPhoneSupport, SongModule::DontShowiPhoneWarning};
 
         // Written beside and renamed into place: a crash or a full disk mid-write leaves the
         // last good file, never a part of one.
@@ -310,35 +265,9 @@ void MainWindow::RestoreDefaults()
         Left = 30;
         Width = 664;
         Height = 615;
-        const int columns = ListBox1.ColumnCount;
-        for (int i = 0; i <= columns - 2; ++i) {
-            for (platform::Listbox* list : songLists())
-                list->Column(i).UserResizable = true;
-            Module1::columnIsSizeable(i) = true;
-        }
-        for (platform::Listbox* list : songLists())
-            list->Column(Module1::songIDcol).UserResizable = false;
-        Module1::columnIsSizeable(Module1::songIDcol) = false;
-        for (platform::Listbox* list : songLists())
-            list->ColumnWidths = std::string(shell::kDefaultColumnWidths);
-
-        Module1::copyOverOrig = false;
-        Module1::DisableFreeSpaceCheck = false;
-        Module1::OnlyIfNewerModDate = false;
-        Module1::IsComposerFiltered = false;
-        Module1::DisableRowShading = false;
-        Module1::changeCharsForPC = false;
-        SongModule::DontShowAddDialog = false;
-        SongModule::DontShowCloneDialog = false;
-        SongModule::DontShowiPhoneWarning = false;
-        Module1::AutoCheckVersion = true;
-        Module1::preserveRatings = true;
-        Module1::OverwriteTags = true;
-        Module1::EnableiPhoneSupport = true;
-        Module1::PlayListSide = 2;
-        Module1::RenameSongsWhenCopied = 2;
-        Module1::CopyDestFolderType = 2;
-        Module1::QuicktimeLocation = shell::defaultQuicktimeLocation();
+        shell::setDefaultColumnFlags(*this);
+        shell::setColumnWidths(*this, shell::kDefaultColumnWidths);
+        settings::applyRestored();
         WritePrefs();
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Restore Defaults");

@@ -1,10 +1,13 @@
 #pragma once
 
-// Where the preferences files live and the default locations they may replace.
+// Where the preferences files live, the default locations they may replace, and the song lists'
+// column layout that they keep.
 
 #include "platform/files/FolderItemRef.h"
 
 #include <string>
+
+class MainWindow;
 
 namespace shell {
 
@@ -19,5 +22,17 @@ inline constexpr const char* kDefaultColumnWidths =
 
 // "QuickTime Player.app" in the Applications folder; nil when that folder cannot be found.
 platform::FolderItemRef defaultQuicktimeLocation();
+// "iTunes Music Library.xml" in the folder "iTunes" of the user's Music folder; nil when that
+// item cannot be formed.
+platform::FolderItemRef defaultLibraryLocation();
+
+// The four song lists share one column layout, which the preferences file keeps: `widths` as
+// the column widths of each of them.
+void setColumnWidths(MainWindow& window, const std::string& widths);
+// Column `column` of each song list resizable by the user exactly when `sizeable`, and
+// `Module1::columnIsSizeable` saying so.
+void setColumnSizeable(MainWindow& window, int column, bool sizeable);
+// Every column resizable but the hidden song ID, as a first start and Restore Defaults leave them.
+void setDefaultColumnFlags(MainWindow& window);
 
 } // namespace shell

@@ -173,19 +173,17 @@ PrefsParse<PrefsV4> parsePrefsV4(std::string_view bytes, int columns)
     p.overwriteTags = in.boolean("the tags option");
     p.copyDestFolderType = in.shortField("the folder layout");
     p.libraryLocation = in.alias("the library file's location");
-    if (!in.failed() && !in.atEnd()) {
-        PrefsV4::Dialogs d;
-        d.dontShowAdd = in.boolean("the add-dialog option");
-        d.dontShowClone = in.boolean("the clone-dialog option");
+    p.hasDialogs = !in.failed() && !in.atEnd();
+    if (p.hasDialogs) {
+        p.dontShowAdd = in.boolean("the add-dialog option");
+        p.dontShowClone = in.boolean("the clone-dialog option");
         in.shortField("a reserved field");
         in.shortField("a reserved field");
-        p.dialogs = d;
-        if (!in.failed() && !in.atEnd()) {
-            PrefsV4::Phone ph;
-            ph.enableSupport = in.boolean("the phone-support option");
-            ph.dontShowWarning = in.boolean("the phone-warning option");
-            p.phone = ph;
-        }
+    }
+    p.hasPhone = p.hasDialogs && !in.failed() && !in.atEnd();
+    if (p.hasPhone) {
+        p.enableSupport = in.boolean("the phone-support option");
+        p.dontShowWarning = in.boolean("the phone-warning option");
     }
     if (!in.failed()) {
         if (p.columnCount < 0)
@@ -278,14 +276,12 @@ std::string serializePrefsV4(const PrefsV4& p)
     putBoolean(out, p.overwriteTags);
     putShort(out, p.copyDestFolderType);
     putAlias(out, p.libraryLocation);
-    const PrefsV4::Dialogs dialogs = p.dialogs.value_or(PrefsV4::Dialogs{});
-    putBoolean(out, dialogs.dontShowAdd);
-    putBoolean(out, dialogs.dontShowClone);
+    putBoolean(out, p.dontShowAdd);
+    putBoolean(out, p.dontShowClone);
     putShort(out, 0);
     putShort(out, 0);
-    const PrefsV4::Phone phone = p.phone.value_or(PrefsV4::Phone{});
-    putBoolean(out, phone.enableSupport);
-    putBoolean(out, phone.dontShowWarning);
+    putBoolean(out, p.enableSupport);
+    putBoolean(out, p.dontShowWarning);
     return out;
 }
 

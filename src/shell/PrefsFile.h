@@ -37,17 +37,19 @@ struct PrefsV4 {
     bool overwriteTags = true;
     int16_t copyDestFolderType = 2;
     std::string libraryLocation{kNoLocation};
-    // The two groups that later versions appended; a file may end before either.
-    struct Dialogs {
-        bool dontShowAdd = false;
-        bool dontShowClone = false;
-    };
-    std::optional<Dialogs> dialogs;
-    struct Phone {
-        bool enableSupport = true;
-        bool dontShowWarning = false;
-    };
-    std::optional<Phone> phone;
+    // The two groups that later versions appended; a file may end before either, and a group
+    // that is not there keeps the values below.
+    bool dontShowAdd = false;
+    bool dontShowClone = false;
+    bool enableSupport = true;
+    bool dontShowWarning = false;
+    enum class Group { Required, Dialogs, Phone };
+    bool hasDialogs = true;
+    bool hasPhone = true;
+    bool has(Group group) const
+    {
+        return group == Group::Required || (group == Group::Dialogs ? hasDialogs : hasPhone);
+    }
 };
 
 // The older layout: only the fields that the program still uses; every optional group is
@@ -56,8 +58,8 @@ struct PrefsV2 {
     int16_t left = 0, top = 0, width = 0, height = 0;
     // The three folder-layout flags in file order; each True sets the layout 2, 3 and 1.
     bool layoutFlag2 = false;
-    bool copyOverOrig = false;
-    bool autoCheckVersion = true;
+    std::optional<bool> copyOverOrig;             // in every file
+    std::optional<bool> autoCheckVersion;         // in every file
     std::optional<bool> isComposerFiltered;       // group A
     std::optional<bool> layoutFlag3;              // group A
     std::optional<int16_t> playListSide;          // group B
@@ -83,8 +85,8 @@ struct PrefsParse {
 PrefsParse<PrefsV4> parsePrefsV4(std::string_view bytes, int columns);
 PrefsParse<PrefsV2> parsePrefsV2(std::string_view bytes);
 
-// The whole current file. Both optional groups are written; an absent group is written with
-// its default values. A location longer than the field allows is written as "nil".
+// The whole current file. Both optional groups are always written, whatever `hasDialogs` and
+// `hasPhone` say. A location longer than the field allows is written as "nil".
 std::string serializePrefsV4(const PrefsV4& prefs);
 
 } // namespace shell

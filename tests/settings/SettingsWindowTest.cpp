@@ -14,6 +14,7 @@
 #include "platform/testing/SystemSeams.h"
 #include "platform/testing/WindowInput.h"
 #include "settings/SettingsWindow.h"
+#include "support/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,78 +26,18 @@ const char* const kDesignWidths = "50,100,100,100,100,100,100,100,100,50,50,50,5
 const char* const kMobileDevice = "/System/Library/PrivateFrameworks/MobileDevice.framework/MobileDevice";
 const char* const kCarbon = "/System/Library/Frameworks/Carbon.framework/Carbon";
 
-// Every option global the window edits, so a test can set, compare and restore them together.
-struct Options {
-    int32_t dest = 2, rename = 2, side = 2;
-    bool copyOver = false, onlyNewer = false, changeChars = true, freeSpace = false, autoCheck = true,
-         composer = false, noShading = false, ratings = true, overwrite = true, dontAdd = false,
-         dontClone = false, dontPhone = false, phone = true;
-
-    static Options current()
-    {
-        Options o;
-        o.dest = Module1::CopyDestFolderType;
-        o.rename = Module1::RenameSongsWhenCopied;
-        o.side = Module1::PlayListSide;
-        o.copyOver = Module1::copyOverOrig;
-        o.onlyNewer = Module1::OnlyIfNewerModDate;
-        o.changeChars = Module1::changeCharsForPC;
-        o.freeSpace = Module1::DisableFreeSpaceCheck;
-        o.autoCheck = Module1::AutoCheckVersion;
-        o.composer = Module1::IsComposerFiltered;
-        o.noShading = Module1::DisableRowShading;
-        o.ratings = Module1::preserveRatings;
-        o.overwrite = Module1::OverwriteTags;
-        o.dontAdd = SongModule::DontShowAddDialog;
-        o.dontClone = SongModule::DontShowCloneDialog;
-        o.dontPhone = SongModule::DontShowiPhoneWarning;
-        o.phone = Module1::EnableiPhoneSupport;
-        return o;
-    }
-    void store() const
-    {
-        Module1::CopyDestFolderType = dest;
-        Module1::RenameSongsWhenCopied = rename;
-        Module1::PlayListSide = side;
-        Module1::copyOverOrig = copyOver;
-        Module1::OnlyIfNewerModDate = onlyNewer;
-        Module1::changeCharsForPC = changeChars;
-        Module1::DisableFreeSpaceCheck = freeSpace;
-        Module1::AutoCheckVersion = autoCheck;
-        Module1::IsComposerFiltered = composer;
-        Module1::DisableRowShading = noShading;
-        Module1::preserveRatings = ratings;
-        Module1::OverwriteTags = overwrite;
-        SongModule::DontShowAddDialog = dontAdd;
-        SongModule::DontShowCloneDialog = dontClone;
-        SongModule::DontShowiPhoneWarning = dontPhone;
-        Module1::EnableiPhoneSupport = phone;
-    }
-    auto tie() const
-    {
-        return std::tie(dest, rename, side, copyOver, onlyNewer, changeChars, freeSpace, autoCheck, composer, noShading,
-                        ratings, overwrite, dontAdd, dontClone, dontPhone, phone);
-    }
-    bool operator==(const Options& o) const { return tie() == o.tie(); }
-};
-
 class SettingsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         window = &copytest::mainWindow();
         seam::resetScript();
-        saved = Options::current();
-        Options().store();
+        keptSettings.emplace();
+        settings::applyFirstStart();
         // No network: the version check is never started.
         Module1::AutoCheckVersion = false;
-        for (platform::Listbox* list : lists()) {
-            list->ColumnWidths = std::string(kDesignWidths);
-            for (int c = 0; c < 20; ++c)
-                list->Column(c).UserResizable = c != 19;
-        }
-        for (int c = 0; c < 20; ++c)
-            Module1::columnIsSizeable(c) = c != 19;
+        shell::setColumnWidths(*window, kDesignWidths);
+        shell::setDefaultColumnFlags(*window);
         MobileDevice::connected = false;
         wasLogging = MobileDevice::displayiPhoneBuffer;
     }
@@ -107,7 +48,7 @@ protected:
         if (BufferWindow::exists())
             BufferWindow::instance().Close();
         MobileDevice::displayiPhoneBuffer = wasLogging;
-        saved.store();
+        keptSettings.reset();
         EXPECT_TRUE(seam::pendingExpectations().empty());
         seam::processEventsFor(20);
     }
@@ -125,7 +66,7 @@ protected:
 
     seam::SystemSeamsScope system;
     MainWindow* window = nullptr;
-    Options saved;
+    std::optional<testsupport::SettingsScope> keptSettings;
     bool wasLogging = false;
 };
 
@@ -148,43 +89,40 @@ TEST_F(SettingsWindowTest, OpensWithTheShownColumnsChecked)
 
 TEST_F(SettingsWindowTest, EveryOptionRoundTripsThroughOK)
 {
-    Options changed;
-    changed.dest = 4;
-    changed.rename = 6;
-    changed.side = 3;
-    changed.copyOver = true;
-    changed.onlyNewer = true;
-    changed.changeChars = false;
-    changed.freeSpace = true;
-    changed.autoCheck = false;
-    changed.noShading = true;
-    changed.ratings = true;
-    changed.overwrite = false;
-    changed.dontAdd = true;
-    changed.dontClone = true;
-    changed.dontPhone = true;
-    changed.phone = false;
-    changed.store();
+    Module1::CopyDestFolderType = 4;
+    Module1::RenameSongsWhenCopied = 6;
+    Module1::PlayListSide = 3;
+    Module1::copyOverOrig = true;
+    Module1::OnlyIfNewerModDate = true;
+    Module1::changeCharsForPC = false;
+    Module1::DisableFreeSpaceCheck = true;
+    Module1::AutoCheckVersion = false;
+    Module1::DisableRowShading = true;
+    Module1::preserveRatings = true;
+    Module1::OverwriteTags = false;
+    SongModule::DontShowAddDialog = true;
+    SongModule::DontShowCloneDialog = true;
+    SongModule::DontShowiPhoneWarning = true;
+    Module1::EnableiPhoneSupport = false;
+    const testsupport::SettingsValues changed;
 
     SettingsWindow::instance();
     pressOK();
 
     EXPECT_FALSE(SettingsWindow::exists());
-    EXPECT_TRUE(Options::current() == changed);
+    EXPECT_TRUE(testsupport::SettingsValues() == changed);
 
     // OK wrote them to the preferences file: read back over the defaults, they are all there.
-    Options().store();
+    settings::applyFirstStart();
     ASSERT_TRUE(window->ReadPrefs());
-    EXPECT_TRUE(Options::current() == changed);
+    EXPECT_TRUE(testsupport::SettingsValues() == changed);
 }
 
 TEST_F(SettingsWindowTest, RestoreDefaultsResetsEverythingAndCloses)
 {
-    Options changed;
-    changed.dest = 0;
-    changed.changeChars = true;
-    changed.noShading = true;
-    changed.store();
+    Module1::CopyDestFolderType = 0;
+    Module1::changeCharsForPC = true;
+    Module1::DisableRowShading = true;
     SettingsWindow::instance().DestPopup.ListIndex = 3;
     SettingsWindow::instance().PushButton2_Action();
     seam::processEventsFor(20);

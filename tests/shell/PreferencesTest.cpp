@@ -5,6 +5,7 @@
 #include "shell/StartupTestSupport.h"
 
 #include "device/SongModule.h"
+#include "settings/SettingsTable.h"
 #include "shell/Preferences.h"
 #include "shell/PrefsFile.h"
 #include "support/FileSizeLimit.h"
@@ -107,30 +108,9 @@ protected:
         w.Top = 100;
         w.Width = 664;
         w.Height = 615;
-        for (platform::Listbox* list : lists())
-            list->ColumnWidths = std::string(shell::kDefaultColumnWidths);
-        for (int i = 0; i < 20; ++i) {
-            Module1::columnIsSizeable(i) = i != 19;
-            for (platform::Listbox* list : lists())
-                list->Column(i).UserResizable = i != 19;
-        }
-        Module1::copyOverOrig = false;
-        Module1::AutoCheckVersion = true;
-        Module1::IsComposerFiltered = false;
-        Module1::PlayListSide = 2;
-        Module1::DisableRowShading = false;
-        Module1::changeCharsForPC = true;
-        Module1::RenameSongsWhenCopied = 2;
-        Module1::OnlyIfNewerModDate = false;
-        Module1::DisableFreeSpaceCheck = false;
-        Module1::preserveRatings = true;
-        Module1::OverwriteTags = true;
-        Module1::CopyDestFolderType = 2;
-        Module1::EnableiPhoneSupport = true;
-        SongModule::DontShowAddDialog = false;
-        SongModule::DontShowCloneDialog = false;
-        SongModule::DontShowiPhoneWarning = false;
-        Module1::QuicktimeLocation = shell::defaultQuicktimeLocation();
+        shell::setColumnWidths(w, shell::kDefaultColumnWidths);
+        shell::setDefaultColumnFlags(w);
+        settings::applyFirstStart();
     }
 
     static std::vector<platform::Listbox*> lists()
@@ -225,6 +205,65 @@ TEST_F(Preferences, EveryFieldSurvivesAWriteAndARead)
     for (const auto& e : fs::directory_iterator(prefsFolder()))
         entries += e.path().filename() != shell::kPrefsFileName;
     EXPECT_EQ(entries, 0);
+}
+
+// The whole file, byte for byte, for every option set away from its default and for the state
+// that Restore Defaults leaves: a file written by an earlier version must stay readable as it is.
+TEST_F(Preferences, TheFileHoldsExactlyTheseBytes)
+{
+    MainWindow& w = MainWindow::instance();
+    const std::string version = platform::Application::instance()->ShortVersion();
+    const std::string widths = "60,110,120,90,80,70,60,50,40,30,20,10,15,25,35,45,55,65,75,0";
+    w.Left = 120;
+    w.Top = 80;
+    w.Width = 800;
+    w.Height = 640;
+    for (platform::Listbox* list : lists())
+        list->ColumnWidths = widths;
+    for (int i = 0; i < 20; ++i)
+        Module1::columnIsSizeable(i) = i % 3 != 0;
+    Module1::copyOverOrig = true;
+    Module1::AutoCheckVersion = false;
+    Module1::IsComposerFiltered = true;
+    Module1::PlayListSide = 3;
+    Module1::DisableRowShading = true;
+    Module1::changeCharsForPC = false;
+    Module1::RenameSongsWhenCopied = 6;
+    Module1::OnlyIfNewerModDate = true;
+    Module1::DisableFreeSpaceCheck = true;
+    Module1::preserveRatings = false;
+    Module1::OverwriteTags = false;
+    Module1::CopyDestFolderType = 4;
+    Module1::EnableiPhoneSupport = false;
+    SongModule::DontShowAddDialog = true;
+    SongModule::DontShowCloneDialog = true;
+    SongModule::DontShowiPhoneWarning = true;
+    Module1::QuicktimeLocation = nullptr;
+    SongModule::iTunesXMLLocation = nullptr;
+    w.WritePrefs();
+
+    Bytes changed;
+    changed.pstring(version).shortv(120).shortv(80).shortv(800).shortv(640);
+    changed.boolean(true).boolean(false).shortv(20).pstring(widths).pstring("FTTFTTFTTFTTFTTFTTFT");
+    changed.boolean(true).shortv(3).boolean(true).boolean(false);
+    changed.shortv(6).boolean(true).boolean(true).boolean(false);
+    changed.alias("nil").boolean(false).shortv(4).alias("nil");
+    changed.boolean(true).boolean(true).shortv(0).shortv(0);
+    changed.boolean(false).boolean(true);
+    EXPECT_EQ(read(prefsFile()), changed.str());
+
+    // The player's default does not exist here, so both locations are "nil".
+    w.RestoreDefaults();
+    Bytes defaults;
+    defaults.pstring(version).shortv(30).shortv(50).shortv(664).shortv(615);
+    defaults.boolean(false).boolean(true).shortv(20).pstring(shell::kDefaultColumnWidths);
+    defaults.pstring(std::string(19, 'T') + "F");
+    defaults.boolean(false).shortv(2).boolean(false).boolean(false);
+    defaults.shortv(2).boolean(false).boolean(false).boolean(true);
+    defaults.alias("nil").boolean(true).shortv(2).alias("nil");
+    defaults.boolean(false).boolean(false).shortv(0).shortv(0);
+    defaults.boolean(true).boolean(false);
+    EXPECT_EQ(read(prefsFile()), defaults.str());
 }
 
 TEST_F(Preferences, NeitherFileMeansAFirstStart)
