@@ -835,7 +835,10 @@ void Window::Show()
         open();
     if (d->state->closed)
         return;
-    d->detachFromParent();
+    // Showing a drawer again (to bring it forward, or after a Hide) leaves it attached: were it
+    // let go here, it would stay behind where it was when its window next moved.
+    if (!(d->parent && d->asDrawer))
+        d->detachFromParent();
     d->showNow(Qt::NonModal);
 }
 

@@ -80,7 +80,8 @@ public:
     WindowKind kind() const { return m_kind; }
     void setPlacement(WindowPlacement placement) { m_placement = placement; }
 
-    // Shows the window in front, not modal, and returns at once.
+    // Shows the window in front, not modal, and returns at once. A drawer within a parent stays
+    // attached to it; a sheet is let go and becomes a window of its own.
     void Show();
     // Shows the window application-modal and returns when it has closed. In a cooperative thread
     // only that thread waits; on the main thread a nested event loop runs meanwhile.

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -359,6 +360,51 @@ TEST_F(WindowTest, DrawerKeepsAgainstTheChosenSideAndFollowsItsParent)
     processEventsFor(10);
     EXPECT_EQ(left.widget()->frameGeometry().right() + 1, parent.widget()->frameGeometry().left());
     EXPECT_EQ(left.Width, 212);
+}
+
+// The browser shows its drawer again once it is within the main window, to bring it forward; the
+// window manager then moves and resizes the main window's native window, and the widget hears of
+// it afterwards, not by the path a move by code takes.
+TEST_F(WindowTest, ADrawerShownAgainStaysAttachedWhenItsParentIsMovedAndResizedFromOutside)
+{
+    ParentWindow& parent = ParentWindow::instance();
+    parent.Show();
+    processEventsFor(10);
+    for (const int side : {platform::DrawerRight, platform::DrawerLeft}) {
+        SCOPED_TRACE(side == platform::DrawerLeft ? "left" : "right");
+        parent.Left = 250;
+        DrawerWindow& drawer = DrawerWindow::instance();
+        drawer.ShowWithin(parent, side);
+        drawer.Show();
+        processEventsFor(10);
+        EXPECT_EQ(drawer.widget()->parentWidget(), parent.widget());
+        const auto attached = [&] {
+            const QRect p = parent.widget()->frameGeometry();
+            const QRect d = drawer.widget()->frameGeometry();
+            const bool against = d.right() + 1 == p.left() || d.left() == p.right() + 1; // a side with room
+            return against && drawer.widget()->geometry().top() == parent.widget()->geometry().top();
+        };
+        ASSERT_TRUE(attached());
+
+        QWindow* native = parent.widget()->windowHandle();
+        ASSERT_NE(native, nullptr);
+        const QRect before = parent.widget()->geometry();
+        native->setPosition(native->position() + QPoint(40, 25));
+        processUntil([&] { return parent.widget()->geometry().topLeft() != before.topLeft(); }, 1000);
+        ASSERT_EQ(parent.widget()->geometry().topLeft(), before.topLeft() + QPoint(40, 25));
+        processEventsFor(10);
+        EXPECT_TRUE(attached()) << "moved";
+        native->resize(native->width() + 30, native->height());
+        processUntil([&] { return parent.widget()->width() != before.width(); }, 1000);
+        ASSERT_EQ(parent.widget()->width(), before.width() + 30);
+        processEventsFor(10);
+        EXPECT_TRUE(attached()) << "resized";
+
+        drawer.Close();
+        processEventsFor(10);
+        native->resize(before.size());
+        processEventsFor(10);
+    }
 }
 
 TEST_F(WindowTest, ClosingTheParentClosesItsDrawer)
