@@ -79,6 +79,7 @@ public:
     void setKind(WindowKind kind);
     WindowKind kind() const { return m_kind; }
     void setPlacement(WindowPlacement placement) { m_placement = placement; }
+    WindowPlacement placement() const { return m_placement; }
 
     // Shows the window in front, not modal, and returns at once.
     void Show();
