@@ -226,8 +226,8 @@ void dumpWidget(Dump& d, QWidget* w)
         if (!p.isReadable() || !p.isWritable() || !p.isStored() || kWindowOnly.count(p.name()))
             continue;
         const QVariant value = p.read(w);
-        const std::string text = p.isEnumType() ? std::string(p.enumerator().valueToKeys(value.toInt()).constData())
-                                                : variantText(value);
+        const std::string text =
+            p.isEnumType() ? std::string(p.enumerator().valueToKeys(value.toInt()).constData()) : variantText(value);
         if (text.empty() && value.typeId() != QMetaType::QString)
             continue;
         d.add(std::string("widget.") + p.name(), text);
@@ -283,10 +283,12 @@ std::string dumpWindow(platform::Window& w)
     d.add("content.children", order);
     for (Control* c : w.controls()) {
         d.line("  control " + c->Name() + " : " + platform::detail::plainClassName(typeid(*c)));
-        d.add("bounds", std::to_string(c->Left.get()) + "," + std::to_string(c->Top.get()) + " " +
-                            std::to_string(c->Width.get()) + "x" + std::to_string(c->Height.get()));
-        d.add("locks", std::string(c->LockLeft.get() ? "L" : "-") + (c->LockTop.get() ? "T" : "-") +
-                           (c->LockRight.get() ? "R" : "-") + (c->LockBottom.get() ? "B" : "-"));
+        d.add("bounds",
+              std::to_string(c->Left.get()) + "," + std::to_string(c->Top.get()) + " " +
+                  std::to_string(c->Width.get()) + "x" + std::to_string(c->Height.get()));
+        d.add("locks",
+              std::string(c->LockLeft.get() ? "L" : "-") + (c->LockTop.get() ? "T" : "-") +
+                  (c->LockRight.get() ? "R" : "-") + (c->LockBottom.get() ? "B" : "-"));
         d.add("Visible", c->Visible.get());
         d.add("Enabled", c->Enabled.get());
         d.add("HelpTag", c->HelpTag.get());
@@ -308,11 +310,21 @@ std::string designOf()
 std::string allDesigns()
 {
     const std::vector<std::function<std::string()>> windows = {
-        designOf<MainWindow>,          designOf<SettingsWindow>,        designOf<iPodiTunesSettingsWindow>,
-        designOf<PlaylistWindow>,      designOf<ProgressWindow>,        designOf<AppleScriptErrorWindow>,
-        designOf<AddtoiTunesWindow>,   designOf<CloneWindow>,           designOf<BufferWindow>,
-        designOf<iPhonePairingWindow>, designOf<NewVersionWindow>,      designOf<TroubleshootingWindow>,
-        designOf<ShuffleAttachedWindow>, designOf<RecoverWindow>,       designOf<AboutBox>,
+        designOf<MainWindow>,
+        designOf<SettingsWindow>,
+        designOf<iPodiTunesSettingsWindow>,
+        designOf<PlaylistWindow>,
+        designOf<ProgressWindow>,
+        designOf<AppleScriptErrorWindow>,
+        designOf<AddtoiTunesWindow>,
+        designOf<CloneWindow>,
+        designOf<BufferWindow>,
+        designOf<iPhonePairingWindow>,
+        designOf<NewVersionWindow>,
+        designOf<TroubleshootingWindow>,
+        designOf<ShuffleAttachedWindow>,
+        designOf<RecoverWindow>,
+        designOf<AboutBox>,
     };
     std::string all;
     for (const auto& design : windows)
