@@ -36,7 +36,7 @@ enum class WindowPlacement {
 //
 //     setDesign({.title = "Settings", .kind = WindowKind::Modal, .width = 515, .height = 622});
 struct WindowDesign {
-    std::string title;
+    std::string title{};
     WindowKind kind = WindowKind::Document;
     WindowPlacement placement = WindowPlacement::Default;
     int width = 100;
