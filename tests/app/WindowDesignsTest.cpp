@@ -24,6 +24,7 @@
 
 #include "platform/net/HTTPSocket.h"
 #include "platform/plugins/ESToolbarButton.h"
+#include "platform/runtime/Timer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DisclosureTriangle.h"
@@ -298,13 +299,41 @@ std::string dumpWindow(platform::Window& w)
     return d.text();
 }
 
+// Timers have no widget and are not among a window's controls; the windows that have them name
+// them here.
+void dumpTimer(Dump& d, const platform::Timer& timer)
+{
+    d.line("  timer " + timer.name());
+    d.add("Period", timer.Period.get());
+    d.add("Mode", timer.Mode.get());
+    d.add("Action", static_cast<bool>(timer.Action));
+}
+
+std::string timersOf(MainWindow& w)
+{
+    Dump d;
+    for (const platform::Timer* timer : {&w.ListTimer, &w.FindiPodTimer, &w.ColWidthTimer})
+        dumpTimer(d, *timer);
+    return d.text();
+}
+
+std::string timersOf(iPodiTunesSettingsWindow& w)
+{
+    Dump d;
+    dumpTimer(d, w.Timer1);
+    dumpTimer(d, w.Timer2);
+    return d.text();
+}
+
+std::string timersOf(platform::Window&) { return {}; }
+
 // Builds a window as its instance() would, without opening it: the design alone, before any Open
 // event has filled it from the settings or the device.
 template<class X>
 std::string designOf()
 {
     auto window = std::make_unique<X>();
-    return dumpWindow(*window);
+    return dumpWindow(*window) + timersOf(*window);
 }
 
 std::string allDesigns()
@@ -358,11 +387,12 @@ TEST(WindowDesigns, EveryWindowBuildsItsControlsAsRecorded)
     const std::vector<std::string> got = lines(actual);
     std::string where;
     for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
-        const std::string a = i < want.size() ? want[i] : "<end>";
-        const std::string b = i < got.size() ? got[i] : "<end>";
-        if (b.rfind("window ", 0) == 0 || b.rfind("  control ", 0) == 0)
-            where = b;
-        ASSERT_EQ(a, b) << "line " << i + 1 << ", in " << where;
+        const std::string recordedLine = i < want.size() ? want[i] : "<end>";
+        const std::string builtLine = i < got.size() ? got[i] : "<end>";
+        if (builtLine.rfind("window ", 0) == 0 || builtLine.rfind("  control ", 0) == 0 ||
+            builtLine.rfind("  timer ", 0) == 0)
+            where = builtLine;
+        ASSERT_EQ(recordedLine, builtLine) << "line " << i + 1 << ", in " << where;
     }
 }
 
