@@ -88,11 +88,11 @@ void iPodiTunesSettingsWindow::createControls()
     addControl(NAMED_CONTROL(OKButton), {288, 110, 80, 24});
     OKButton.Action = [this] { OKButton_Action(); };
 
-    Timer1.setName("Timer1");
+    addControl(NAMED_CONTROL(Timer1));
     Timer1.Period = 250;
     Timer1.Action = [this] { Timer1_Action(); };
     Timer1.Mode = 1;
-    Timer2.setName("Timer2");
+    addControl(NAMED_CONTROL(Timer2));
     Timer2.Period = 100;
     Timer2.Action = [this] { Timer2_Action(); };
 }

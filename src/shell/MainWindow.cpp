@@ -141,12 +141,12 @@ void MainWindow::createListControls()
     ListBox1.CellClick = [this](int r, int c, int x, int y) { return ListBox1_CellClick(r, c, x, y); };
     ListBox1.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1_CompareRows(c, keys); };
 
-    ListTimer.setName("ListTimer");
+    addControl(NAMED_CONTROL(ListTimer));
     ListTimer.Period = 150;
     ListTimer.Mode = 2;
     ListTimer.Action = [this] { ListTimer_Action(); };
 
-    FindiPodTimer.setName("FindiPodTimer");
+    addControl(NAMED_CONTROL(FindiPodTimer));
     FindiPodTimer.Period = 500;
     FindiPodTimer.Mode = 0;
     FindiPodTimer.Action = [this] { FindiPodTimer_Action(); };
@@ -162,7 +162,7 @@ void MainWindow::createListControls()
         TCPSocket1_DownloadComplete(url, status, headers, file);
     };
 
-    ColWidthTimer.setName("ColWidthTimer");
+    addControl(NAMED_CONTROL(ColWidthTimer));
     ColWidthTimer.Period = 1000;
     ColWidthTimer.Mode = 2;
     ColWidthTimer.Action = [this] { ColWidthTimer_Action(); };

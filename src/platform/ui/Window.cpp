@@ -3,6 +3,7 @@
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Report.h"
 #include "platform/runtime/StartupReport.h"
+#include "platform/runtime/Timer.h"
 #include "platform/runtime/Wait.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/EditField.h"
@@ -967,6 +968,11 @@ void Window::addControl(const std::string& name, Control& control, const Control
     control.LockRight = design.anchors.right;
     control.LockBottom = design.anchors.bottom;
     addControl(name, control);
+}
+
+void Window::addControl(const std::string& name, Timer& timer)
+{
+    timer.setName(name);
 }
 
 Control* Window::control(const std::string& name) const

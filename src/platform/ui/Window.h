@@ -12,6 +12,7 @@ namespace platform {
 
 class Control;
 struct ControlDesign;
+class Timer;
 class MenuBar;
 
 // How a window is framed and how it behaves when shown.
@@ -158,6 +159,9 @@ public:
     // Gives `control` its design bounds and anchors, then adopts it as above. With NAMED_CONTROL
     // (Control.h) the member's name is spelled once: addControl(NAMED_CONTROL(OKButton), {...}).
     void addControl(const std::string& name, Control& control, const ControlDesign& design);
+    // Names a timer of the window, for its failure reports ("ListTimer.Action"). A timer shows
+    // nothing and is not among controls().
+    void addControl(const std::string& name, Timer& timer);
     // The window's controls in the order they were added.
     const std::vector<Control*>& controls() const { return m_controls; }
     Control* control(const std::string& name) const;
