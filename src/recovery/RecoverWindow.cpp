@@ -9,11 +9,8 @@
 
 RecoverWindow::RecoverWindow()
 {
-    setDesign({.title = "Untitled",
-               .kind = platform::WindowKind::Sheet,
-               .width = 594,
-               .height = 378,
-               .resizable = false});
+    setDesign(
+        {.title = "Untitled", .kind = platform::WindowKind::Sheet, .width = 594, .height = 378, .resizable = false});
 
     Canvas1.Paint = [this](platform::Graphics& g) { Canvas1_Paint(g); };
     addControl(NAMED_CONTROL(Canvas1), {20, 20, 96, 96});

@@ -192,11 +192,9 @@ void MainWindow::createToolbarControls()
     addButton(NAMED_CONTROL(RefreshButton), 0, &MainWindow::RefreshButton_Open, &MainWindow::RefreshButton_Action);
     addButton(NAMED_CONTROL(CopyButton), 53, &MainWindow::CopyButton_Open, &MainWindow::CopyButton_Action);
     addButton(NAMED_CONTROL(BackupButton), 103, &MainWindow::BackupButton_Open, &MainWindow::BackupButton_Action);
-    addButton(NAMED_CONTROL(SettingsButton), 188, &MainWindow::SettingsButton_Open,
-              &MainWindow::SettingsButton_Action);
+    addButton(NAMED_CONTROL(SettingsButton), 188, &MainWindow::SettingsButton_Open, &MainWindow::SettingsButton_Action);
     addButton(NAMED_CONTROL(EjectButton), 293, &MainWindow::EjectButton_Open, &MainWindow::EjectButton_Action);
-    addButton(NAMED_CONTROL(PlayListButton), 242, &MainWindow::PlayListButton_Open,
-              &MainWindow::PlayListButton_Action);
+    addButton(NAMED_CONTROL(PlayListButton), 242, &MainWindow::PlayListButton_Open, &MainWindow::PlayListButton_Action);
 
     addControl(NAMED_CONTROL(Canvas4), {347, 0, 50, 50, platform::kAnchorNone});
 

@@ -25,6 +25,7 @@
 #include "platform/net/HTTPSocket.h"
 #include "platform/plugins/ESToolbarButton.h"
 #include "platform/runtime/Timer.h"
+#include "platform/testing/WidgetDesign.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DisclosureTriangle.h"
@@ -38,9 +39,6 @@
 #include "platform/ui/StaticText.h"
 #include "platform/ui/WindowInstance.h"
 
-#include <QMetaProperty>
-#include <QWidget>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +46,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <typeinfo>
@@ -181,58 +178,14 @@ void dumpKind(Dump& d, Control& c)
     }
 }
 
-std::string variantText(const QVariant& value)
+// The widget as the toolkit shows it.
+void dumpWidget(Dump& d, const Control& c)
 {
-    switch (value.typeId()) {
-    case QMetaType::QRect: {
-        const QRect r = value.toRect();
-        return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
-    }
-    case QMetaType::QSize: {
-        const QSize s = value.toSize();
-        return QString("%1x%2").arg(s.width()).arg(s.height()).toStdString();
-    }
-    case QMetaType::QPoint: {
-        const QPoint p = value.toPoint();
-        return QString("%1,%2").arg(p.x()).arg(p.y()).toStdString();
-    }
-    default: break;
-    }
-    if (value.canConvert<QString>())
-        return value.toString().toStdString();
-    if (value.canConvert<int>())
-        return std::to_string(value.toInt());
-    return {};
-}
-
-// The widget as the toolkit shows it: its own stored, writable properties (what a design can
-// set), where it lies among its window's widgets and whether it shows.
-void dumpWidget(Dump& d, QWidget* w)
-{
-    if (!w) {
+    const auto properties = platform::testing::widgetDesign(c);
+    if (properties.empty())
         d.add("widget", "none");
-        return;
-    }
-    d.add("widget.class", w->metaObject()->className());
-    d.add("widget.visibleToWindow", w->parentWidget() ? w->isVisibleTo(w->parentWidget()) : false);
-    d.add("widget.accessibleDescription", w->accessibleDescription().toStdString());
-    // A top-level window's own properties say nothing of a control; values the dump cannot
-    // spell (palettes, icons, cursors) are left out.
-    static const std::set<std::string> kWindowOnly = {"windowTitle",    "windowOpacity", "windowModified",
-                                                      "windowModality", "windowIcon",    "windowIconText",
-                                                      "windowFilePath", "locale"};
-    const QMetaObject* meta = w->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
-        const QMetaProperty p = meta->property(i);
-        if (!p.isReadable() || !p.isWritable() || !p.isStored() || kWindowOnly.count(p.name()))
-            continue;
-        const QVariant value = p.read(w);
-        const std::string text =
-            p.isEnumType() ? std::string(p.enumerator().valueToKeys(value.toInt()).constData()) : variantText(value);
-        if (text.empty() && value.typeId() != QMetaType::QString)
-            continue;
-        d.add(std::string("widget.") + p.name(), text);
-    }
+    for (const auto& [name, value] : properties)
+        d.add("widget." + name, value);
 }
 
 std::string kindName(platform::WindowKind kind)
@@ -279,8 +232,8 @@ std::string dumpWindow(platform::Window& w)
     d.add("menuBar", w.menuBar() != nullptr);
     // The stacking and focus order of the controls' widgets is the order they were adopted in.
     std::string order;
-    for (QObject* child : w.contentWidget()->children())
-        order += child->objectName().toStdString() + " ";
+    for (const std::string& name : platform::testing::contentOrder(w))
+        order += name + " ";
     d.add("content.children", order);
     for (Control* c : w.controls()) {
         d.line("  control " + c->Name() + " : " + platform::detail::plainClassName(typeid(*c)));
@@ -294,7 +247,7 @@ std::string dumpWindow(platform::Window& w)
         d.add("Enabled", c->Enabled.get());
         d.add("HelpTag", c->HelpTag.get());
         dumpKind(d, *c);
-        dumpWidget(d, c->widget());
+        dumpWidget(d, *c);
     }
     return d.text();
 }

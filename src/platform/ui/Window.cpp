@@ -683,22 +683,12 @@ const WindowDesign kFrameworkDesign{};
 } // namespace
 
 Window::Window(const std::string& className)
-    : Title(kFrameworkDesign.title),
-      Width(kFrameworkDesign.width),
-      Height(kFrameworkDesign.height),
-      MinWidth(kFrameworkDesign.minWidth),
-      MaxWidth(kFrameworkDesign.maxWidth),
-      MinHeight(kFrameworkDesign.minHeight),
-      MaxHeight(kFrameworkDesign.maxHeight),
-      Resizable(kFrameworkDesign.resizable),
-      Visible(kFrameworkDesign.visible),
-      CloseButton(kFrameworkDesign.closeButton),
-      MinimizeButton(kFrameworkDesign.minimizeButton),
-      MaximizeButton(kFrameworkDesign.maximizeButton),
-      m_className(className),
-      m_kind(kFrameworkDesign.kind),
-      m_placement(kFrameworkDesign.placement),
-      m_impl(std::make_unique<Impl>())
+    : Title(kFrameworkDesign.title), Width(kFrameworkDesign.width), Height(kFrameworkDesign.height),
+      MinWidth(kFrameworkDesign.minWidth), MaxWidth(kFrameworkDesign.maxWidth), MinHeight(kFrameworkDesign.minHeight),
+      MaxHeight(kFrameworkDesign.maxHeight), Resizable(kFrameworkDesign.resizable), Visible(kFrameworkDesign.visible),
+      CloseButton(kFrameworkDesign.closeButton), MinimizeButton(kFrameworkDesign.minimizeButton),
+      MaximizeButton(kFrameworkDesign.maximizeButton), m_className(className), m_kind(kFrameworkDesign.kind),
+      m_placement(kFrameworkDesign.placement), m_impl(std::make_unique<Impl>())
 {
     Impl* d = m_impl.get();
     d->owner = this;
@@ -970,10 +960,7 @@ void Window::addControl(const std::string& name, Control& control, const Control
     addControl(name, control);
 }
 
-void Window::addControl(const std::string& name, Timer& timer)
-{
-    timer.setName(name);
-}
+void Window::addControl(const std::string& name, Timer& timer) { timer.setName(name); }
 
 Control* Window::control(const std::string& name) const
 {
