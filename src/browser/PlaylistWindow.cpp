@@ -13,18 +13,6 @@
 #include "platform/runtime/Yield.h"
 #include "platform/ui/MsgBox.h"
 
-namespace {
-
-void place(platform::Control& c, int left, int top, int width, int height)
-{
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-}
-
-} // namespace
-
 PlaylistWindow::PlaylistWindow()
 {
     Layout();
@@ -36,18 +24,15 @@ PlaylistWindow::~PlaylistWindow() = default;
 
 void PlaylistWindow::Layout()
 {
-    setKind(platform::WindowKind::Drawer);
-    Width = 212;
-    Height = 615;
-    MinWidth = 212;
-    MaxWidth = 500;
-    MinHeight = 300;
-    MaxHeight = 32000;
-    Resizable = true;
-    CloseButton = false;
-    MinimizeButton = false;
-    MaximizeButton = false;
-    Visible = true;
+    setDesign({.kind = platform::WindowKind::Drawer,
+               .width = 212,
+               .height = 615,
+               .minWidth = 212,
+               .maxWidth = 500,
+               .minHeight = 300,
+               .closeButton = false,
+               .minimizeButton = false,
+               .maximizeButton = false});
 }
 
 void PlaylistWindow::CreateControls()
@@ -57,17 +42,11 @@ void PlaylistWindow::CreateControls()
 
 void PlaylistWindow::_CreateControls0()
 {
-    place(StaticText1, 20, 580, 172, 20);
-    StaticText1.LockTop = false;
-    StaticText1.LockBottom = true;
     StaticText1.Text = "Number of Playlists:";
     StaticText1.TextFont = "System";
     StaticText1.TextSize = 12;
-    addControl("StaticText1", StaticText1);
+    addControl(NAMED_CONTROL(StaticText1), {20, 580, 172, 20, {.top = false, .bottom = true}});
 
-    place(PlaylistBox, 20, 61, 167, 507);
-    PlaylistBox.LockRight = true;
-    PlaylistBox.LockBottom = true;
     PlaylistBox.ColumnCount = 1;
     PlaylistBox.HasHeading = false;
     PlaylistBox.SelectionType = 1;
@@ -79,28 +58,25 @@ void PlaylistWindow::_CreateControls0()
     PlaylistBox.Border = true;
     PlaylistBox.TextFont = "System";
     PlaylistBox.TextSize = 12;
-    addControl("PlaylistBox", PlaylistBox);
+    addControl(NAMED_CONTROL(PlaylistBox), {20, 61, 167, 507, platform::kAnchorAll});
     PlaylistBox.Change = [this] { PlaylistBox_Change(); };
     PlaylistBox.CellBackgroundPaint = [this](platform::Graphics& g, int r, int c) {
         return PlaylistBox_CellBackgroundPaint(g, r, c);
     };
 
-    place(StaticText2, 20, 3, 100, 20);
     StaticText2.Text = "Playlists:";
     StaticText2.TextFont = "System";
     StaticText2.TextSize = 18;
-    addControl("StaticText2", StaticText2);
+    addControl(NAMED_CONTROL(StaticText2), {20, 3, 100, 20});
 
-    place(CloneButton, 107, 31, 80, 20);
     CloneButton.Caption = "Clone";
     CloneButton.Enabled = false;
-    addControl("CloneButton", CloneButton);
+    addControl(NAMED_CONTROL(CloneButton), {107, 31, 80, 20});
     CloneButton.Action = [this] { CloneButton_Action(); };
 
-    place(CloneAllButton, 20, 30, 80, 20);
     CloneAllButton.Caption = "Clone All";
     CloneAllButton.Enabled = true;
-    addControl("CloneAllButton", CloneAllButton);
+    addControl(NAMED_CONTROL(CloneAllButton), {20, 30, 80, 20});
     CloneAllButton.Action = [this] { CloneAllButton_Action(); };
 }
 

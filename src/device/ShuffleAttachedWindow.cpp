@@ -11,30 +11,19 @@ ShuffleAttachedWindow::~ShuffleAttachedWindow() = default;
 
 void ShuffleAttachedWindow::Layout()
 {
-    Title = "iPod Shuffle Attached";
-    setKind(platform::WindowKind::Floating);
-    setPlacement(platform::WindowPlacement::MainScreenCentre);
-    Width = 453;
-    Height = 227;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizable = false;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    Visible = true;
+    setDesign({.title = "iPod Shuffle Attached",
+               .kind = platform::WindowKind::Floating,
+               .placement = platform::WindowPlacement::MainScreenCentre,
+               .width = 453,
+               .height = 227,
+               .resizable = false,
+               .maximizeButton = false});
 }
 
 void ShuffleAttachedWindow::CreateControls() { _CreateControls0(); }
 
 void ShuffleAttachedWindow::_CreateControls0()
 {
-    StaticText1.Left = 20;
-    StaticText1.Top = 46;
-    StaticText1.Width = 413;
-    StaticText1.Height = 161;
     StaticText1.Multiline = true;
     StaticText1.TextFont = "System";
     StaticText1.TextSize = 11;
@@ -48,17 +37,13 @@ void ShuffleAttachedWindow::_CreateControls0()
         "4) Open iTunes.\r"
         "5) Select the \"Add to Library\" option from under the file menu in iTunes.\r"
         "6) Select the folder you copied your music to.");
-    addControl("StaticText1", StaticText1);
+    addControl(NAMED_CONTROL(StaticText1), {20, 46, 413, 161});
 
-    StaticText2.Left = 20;
-    StaticText2.Top = 14;
-    StaticText2.Width = 181;
-    StaticText2.Height = 20;
     StaticText2.TextFont = "System";
     StaticText2.TextSize = 14;
     StaticText2.Bold = true;
     StaticText2.Text = std::string("iPod Shuffle Attached");
-    addControl("StaticText2", StaticText2);
+    addControl(NAMED_CONTROL(StaticText2), {20, 14, 181, 20});
 }
 
 void ShuffleAttachedWindow::AddMenuHandlers() {}

@@ -1,47 +1,40 @@
 #include "help/AboutBox.h"
 
-#include "help/ControlPlacement.h"
-
 #include "platform/runtime/Application.h"
 #include "shell/App.h"
 #include "shell/Pictures.h"
 
 AboutBox::AboutBox()
 {
-    Title = "About Melodrift\xE2\x84\xA2";
-    setKind(platform::WindowKind::Modal);
-    setPlacement(platform::WindowPlacement::MainScreenCentre);
-    Width = 309;
-    Height = 475;
-    Resizable = false;
-    CloseButton = false;
-    MinimizeButton = false;
-    MaximizeButton = false;
+    setDesign({.title = "About Melodrift\xE2\x84\xA2",
+               .kind = platform::WindowKind::Modal,
+               .placement = platform::WindowPlacement::MainScreenCentre,
+               .width = 309,
+               .height = 475,
+               .resizable = false,
+               .closeButton = false,
+               .minimizeButton = false,
+               .maximizeButton = false});
 
-    help::place(Canvas2, (309 - 128) / 2, 40, 128, 128);
     Canvas2.Paint = [this](platform::Graphics& g) { Canvas2_Paint(g); };
+    addControl(NAMED_CONTROL(Canvas2), {(309 - 128) / 2, 40, 128, 128});
 
-    help::place(StaticText1, 10, 200, 289, 50);
     StaticText1.Text = "Melodrift\xE2\x84\xA2";
     StaticText1.TextFont = "Palatino";
     StaticText1.TextSize = 36;
     StaticText1.Bold = true;
     StaticText1.Underline = true;
     StaticText1.TextAlign = platform::StaticText::AlignCenter;
+    addControl(NAMED_CONTROL(StaticText1), {10, 200, 289, 50});
 
-    help::place(VersionNumber, 10, 280, 289, 20);
     VersionNumber.TextSize = 12;
     VersionNumber.Underline = true;
     VersionNumber.TextAlign = platform::StaticText::AlignCenter;
+    addControl(NAMED_CONTROL(VersionNumber), {10, 280, 289, 20});
 
-    help::place(BuildDateStatic, 10, 310, 289, 20);
     BuildDateStatic.TextSize = 12;
     BuildDateStatic.TextAlign = platform::StaticText::AlignCenter;
-
-    addControl("Canvas2", Canvas2);
-    addControl("StaticText1", StaticText1);
-    addControl("VersionNumber", VersionNumber);
-    addControl("BuildDateStatic", BuildDateStatic);
+    addControl(NAMED_CONTROL(BuildDateStatic), {10, 310, 289, 20});
 }
 
 AboutBox::~AboutBox() = default;

@@ -1,6 +1,5 @@
 #include "help/TroubleshootingWindow.h"
 
-#include "help/ControlPlacement.h"
 #include "help/rtf/RtfParser.h"
 #include "platform/files/BinaryStream.h"
 #include "platform/files/FolderItem.h"
@@ -11,30 +10,31 @@
 
 TroubleshootingWindow::TroubleshootingWindow()
 {
-    Title = "Troubleshooting";
-    setKind(platform::WindowKind::Sheet);
-    setPlacement(platform::WindowPlacement::ParentCentre);
-    Width = 540;
-    Height = 472;
-    Resizable = false;
-    CloseButton = false;
-    MinimizeButton = false;
-    MaximizeButton = false;
+    setDesign({.title = "Troubleshooting",
+               .kind = platform::WindowKind::Sheet,
+               .placement = platform::WindowPlacement::ParentCentre,
+               .width = 540,
+               .height = 472,
+               .resizable = false,
+               .closeButton = false,
+               .minimizeButton = false,
+               .maximizeButton = false});
 
-    help::place(GroupBox1, 20, 4, 500, 82);
-    help::place(StaticText1, 30, 10, 480, 32);
+    addControl(NAMED_CONTROL(GroupBox1), {20, 4, 500, 82});
+
     StaticText1.Text = "IMPORTANT";
     StaticText1.TextSize = 24;
     StaticText1.Bold = true;
     StaticText1.TextAlign = platform::StaticText::AlignCenter;
-    help::place(StaticText2, 40, 44, 460, 38);
+    addControl(NAMED_CONTROL(StaticText1), {30, 10, 480, 32});
+
     StaticText2.Text = "To avoid data loss on your iPod make sure your iPod is in Manual Update mode";
     StaticText2.TextSize = 12;
     StaticText2.Bold = true;
     StaticText2.Multiline = true;
     StaticText2.TextAlign = platform::StaticText::AlignCenter;
+    addControl(NAMED_CONTROL(StaticText2), {40, 44, 460, 38});
 
-    help::place(outfield, 30, 90, 480, 303);
     outfield.Multiline = true;
     outfield.Styled = true;
     outfield.ReadOnly = true;
@@ -42,29 +42,22 @@ TroubleshootingWindow::TroubleshootingWindow()
     outfield.ScrollbarVertical = true;
     outfield.ScrollbarHorizontal = false;
     outfield.Text = "Loading ReadMe.rtf...";
+    addControl(NAMED_CONTROL(outfield), {30, 90, 480, 303});
 
-    help::place(StaticText3, 20, 394, 500, 50);
     StaticText3.Text = "This information can be displayed again by selecting the Instructions & Troubleshooting item "
                        "under the Help Menu above or by opeing the ReadMe.rtf file that came with the application.";
     StaticText3.TextSize = 10;
     StaticText3.Multiline = true;
     StaticText3.TextAlign = platform::StaticText::AlignCenter;
+    addControl(NAMED_CONTROL(StaticText3), {20, 394, 500, 50});
 
-    help::place(OpenReadmeButton, 330, 446, 100, 22);
     OpenReadmeButton.Caption = "Open ReadMe";
     OpenReadmeButton.Action = [this] { OpenReadmeButton_Action(); };
-    help::place(OkButton, 440, 446, 80, 22);
+    addControl(NAMED_CONTROL(OpenReadmeButton), {330, 446, 100, 22});
     OkButton.Caption = "OK";
     OkButton.Default = true;
     OkButton.Action = [this] { OkButton_Action(); };
-
-    addControl("GroupBox1", GroupBox1);
-    addControl("StaticText1", StaticText1);
-    addControl("StaticText2", StaticText2);
-    addControl("outfield", outfield);
-    addControl("StaticText3", StaticText3);
-    addControl("OpenReadmeButton", OpenReadmeButton);
-    addControl("OkButton", OkButton);
+    addControl(NAMED_CONTROL(OkButton), {440, 446, 80, 22});
 }
 
 TroubleshootingWindow::~TroubleshootingWindow() = default;

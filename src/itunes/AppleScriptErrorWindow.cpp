@@ -1,9 +1,6 @@
 #include "itunes/AppleScriptErrorWindow.h"
 
-#include "itunes/ProgramIcon.h"
 #include "shell/Pictures.h"
-
-using itunes::placeControl;
 
 AppleScriptErrorWindow::AppleScriptErrorWindow()
 {
@@ -16,19 +13,7 @@ AppleScriptErrorWindow::~AppleScriptErrorWindow() = default;
 
 void AppleScriptErrorWindow::Layout()
 {
-    Title = "Untitled";
-    setKind(platform::WindowKind::Sheet);
-    Width = 597;
-    Height = 211;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizable = true;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = true;
-    Visible = true;
+    setDesign({.title = "Untitled", .kind = platform::WindowKind::Sheet, .width = 597, .height = 211});
 }
 
 void AppleScriptErrorWindow::CreateControls()
@@ -38,23 +23,18 @@ void AppleScriptErrorWindow::CreateControls()
 
 void AppleScriptErrorWindow::_CreateControls0()
 {
-    placeControl(Canvas1, 29, 42, 128, 128);
-    Canvas1.LockLeft = false;
-    Canvas1.LockTop = false;
     Canvas1.AcceptFocus = false;
     Canvas1.EraseBackground = true;
-    addControl("Canvas1", Canvas1);
+    addControl(NAMED_CONTROL(Canvas1), {29, 42, 128, 128, platform::kAnchorNone});
     Canvas1.Paint = [this](platform::Graphics& g) { Canvas1_Paint(g); };
 
-    placeControl(OKButton, 508, 171, 69, 20, /*lockRightBottom=*/true);
     OKButton.Caption = "OK";
     OKButton.Default = true;
     OKButton.Cancel = false;
     OKButton.TextSize = 12;
-    addControl("OKButton", OKButton);
+    addControl(NAMED_CONTROL(OKButton), {508, 171, 69, 20, platform::kAnchorBottomRight});
     OKButton.Action = [this] { OKButton_Action(); };
 
-    placeControl(StaticText1, 174, 12, 402, 50);
     StaticText1.Text = "iTunes Integration Error";
     StaticText1.TextAlign = platform::StaticText::AlignCenter;
     StaticText1.Multiline = false;
@@ -62,9 +42,8 @@ void AppleScriptErrorWindow::_CreateControls0()
     StaticText1.TextSize = 24;
     StaticText1.Bold = true;
     StaticText1.Underline = true;
-    addControl("StaticText1", StaticText1);
+    addControl(NAMED_CONTROL(StaticText1), {174, 12, 402, 50});
 
-    placeControl(StaticText2, 174, 66, 402, 92);
     StaticText2.Text = "Melodrift has timed out while communicating with iTunes. The reason for this timeout is usually "
                        "because iTunes is displaying a dialog, message or preference window. To correct this issue, "
                        "answer all messages displayed in iTunes and attempt your transfer again.";
@@ -72,7 +51,7 @@ void AppleScriptErrorWindow::_CreateControls0()
     StaticText2.Multiline = true;
     StaticText2.TextColor = platform::Color(0, 0, 0);
     StaticText2.TextSize = 14;
-    addControl("StaticText2", StaticText2);
+    addControl(NAMED_CONTROL(StaticText2), {174, 66, 402, 92});
 }
 
 void AppleScriptErrorWindow::Canvas1_Paint(platform::Graphics& g)

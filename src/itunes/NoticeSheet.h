@@ -4,7 +4,6 @@
 // playlists): the same controls and texts at slightly different places. Each notice class
 // derives from NoticeSheet<Itself> and gives its geometry and its OK.
 
-#include "itunes/ProgramIcon.h"
 #include "shell/Pictures.h"
 
 #include "platform/ui/Canvas.h"
@@ -16,9 +15,8 @@
 
 namespace itunes {
 
-struct Bounds {
-    int left, top, width, height;
-};
+// A control's bounds; the buttons keep to the bottom-right corner, the rest to the top-left one.
+using Bounds = platform::ControlDesign;
 
 struct NoticeGeometry {
     int width, height;
@@ -51,85 +49,68 @@ public:
 protected:
     void layoutNotice(const itunes::NoticeGeometry& g)
     {
-        using itunes::placeControl;
-        auto place = [](platform::Control& c, const itunes::Bounds& b, bool lockRightBottom = false) {
-            placeControl(c, b.left, b.top, b.width, b.height, lockRightBottom);
+        auto bottomRight = [](platform::ControlDesign place) {
+            place.anchors = platform::kAnchorBottomRight;
+            return place;
         };
-        this->Title = "Untitled";
-        this->setKind(platform::WindowKind::Sheet);
-        this->Width = g.width;
-        this->Height = g.height;
-        this->MinWidth = 64;
-        this->MinHeight = 64;
-        this->MaxWidth = 32000;
-        this->MaxHeight = 32000;
-        this->Resizable = true;
-        this->Visible = true;
+        this->setDesign(
+            {.title = "Untitled", .kind = platform::WindowKind::Sheet, .width = g.width, .height = g.height});
 
-        place(Canvas1, g.canvas);
         Canvas1.AcceptFocus = false;
-        this->addControl("Canvas1", Canvas1);
+        this->addControl(NAMED_CONTROL(Canvas1), g.canvas);
         Canvas1.Paint = [this](platform::Graphics& gc) { Canvas1_Paint(gc); };
 
-        place(OKButton, g.ok, true);
         OKButton.Caption = "OK";
         OKButton.Default = true;
         OKButton.TextSize = 12;
-        this->addControl("OKButton", OKButton);
+        this->addControl(NAMED_CONTROL(OKButton), bottomRight(g.ok));
         OKButton.Action = [this] { static_cast<X*>(this)->OKButton_Action(); };
 
-        place(CancelButton, g.cancel, true);
         CancelButton.Caption = "Cancel";
         CancelButton.Cancel = false;
         CancelButton.TextSize = 12;
-        this->addControl("CancelButton", CancelButton);
+        this->addControl(NAMED_CONTROL(CancelButton), bottomRight(g.cancel));
         CancelButton.Action = [this] { CancelButton_Action(); };
 
-        place(ProgressText, g.progressText);
         ProgressText.Text = "Copying Songs...";
         ProgressText.Visible = false;
         ProgressText.TextAlign = platform::StaticText::AlignLeft;
         ProgressText.TextSize = 12;
-        place(ProgressBar1, g.progressBar);
         ProgressBar1.Visible = false;
         ProgressBar1.Maximum = 100;
         ProgressBar1.Value = 0;
 
-        place(StaticText1, g.heading);
         StaticText1.Text = "IMPORTANT";
         StaticText1.TextAlign = platform::StaticText::AlignCenter;
         StaticText1.TextSize = 24;
         StaticText1.Bold = true;
         StaticText1.Underline = true;
 
-        place(StaticText2, g.explanation);
         StaticText2.Text = itunes::kNoticeExplanation;
         StaticText2.TextAlign = platform::StaticText::AlignCenter;
         StaticText2.Multiline = true;
         StaticText2.TextSize = 14;
 
-        place(StaticText3, g.steps);
         StaticText3.Text = itunes::kNoticeSteps;
         StaticText3.TextAlign = platform::StaticText::AlignLeft;
         StaticText3.Multiline = true;
         StaticText3.TextSize = 10;
 
-        place(DontShowCheckbox, g.checkbox);
         DontShowCheckbox.Caption = "Don't show this dialog next time";
         DontShowCheckbox.Value = false;
         DontShowCheckbox.Action = [] {};
 
         // Creation order is the design's tab order; the two hidden controls lie below the edge.
         if (g.progressText.top < g.progressBar.top) {
-            this->addControl("ProgressText", ProgressText);
-            this->addControl("ProgressBar1", ProgressBar1);
+            this->addControl(NAMED_CONTROL(ProgressText), g.progressText);
+            this->addControl(NAMED_CONTROL(ProgressBar1), g.progressBar);
         } else {
-            this->addControl("ProgressBar1", ProgressBar1);
-            this->addControl("ProgressText", ProgressText);
+            this->addControl(NAMED_CONTROL(ProgressBar1), g.progressBar);
+            this->addControl(NAMED_CONTROL(ProgressText), g.progressText);
         }
-        this->addControl("StaticText1", StaticText1);
-        this->addControl("StaticText2", StaticText2);
-        this->addControl("StaticText3", StaticText3);
-        this->addControl("DontShowCheckbox", DontShowCheckbox);
+        this->addControl(NAMED_CONTROL(StaticText1), g.heading);
+        this->addControl(NAMED_CONTROL(StaticText2), g.explanation);
+        this->addControl(NAMED_CONTROL(StaticText3), g.steps);
+        this->addControl(NAMED_CONTROL(DontShowCheckbox), g.checkbox);
     }
 };

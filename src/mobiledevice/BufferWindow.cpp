@@ -2,26 +2,8 @@
 
 BufferWindow::BufferWindow()
 {
-    Title = "AFC Buffer";
-    setKind(platform::WindowKind::Document);
-    Width = 300;
-    Height = 300;
-    MinWidth = 64;
-    MinHeight = 64;
-    Resizable = true;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = false;
-    Visible = true;
+    setDesign({.title = "AFC Buffer", .width = 300, .height = 300, .maximizeButton = false});
 
-    BufferField.Left = 20;
-    BufferField.Top = 14;
-    BufferField.Width = 260;
-    BufferField.Height = 266;
-    BufferField.LockLeft = true;
-    BufferField.LockTop = true;
-    BufferField.LockRight = true;
-    BufferField.LockBottom = true;
     BufferField.Multiline = true;
     BufferField.Border = true;
     BufferField.ScrollbarVertical = true;
@@ -31,7 +13,7 @@ BufferWindow::BufferWindow()
     BufferField.TextFont = "System";
     BufferField.TextSize = 0;
     BufferField.TextColor = platform::Color(0, 0, 0);
-    addControl("BufferField", BufferField);
+    addControl(NAMED_CONTROL(BufferField), {20, 14, 260, 266, platform::kAnchorAll});
 }
 
 BufferWindow::~BufferWindow() = default;

@@ -27,49 +27,31 @@ std::string instructions()
 
 iPhonePairingWindow::iPhonePairingWindow()
 {
-    Title = "iPhone/iPod touch Pairing Failed";
-    setKind(platform::WindowKind::Modal);
-    setPlacement(platform::WindowPlacement::MainScreenCentre);
-    Width = 534;
-    Height = 242;
-    Resizable = false;
-    CloseButton = true;
-    MinimizeButton = false;
-    MaximizeButton = false;
-    Visible = true;
+    setDesign({.title = "iPhone/iPod touch Pairing Failed",
+               .kind = platform::WindowKind::Modal,
+               .placement = platform::WindowPlacement::MainScreenCentre,
+               .width = 534,
+               .height = 242,
+               .resizable = false,
+               .minimizeButton = false,
+               .maximizeButton = false});
 
-    Canvas1.Left = 0;
-    Canvas1.Top = 0;
-    Canvas1.Width = 128;
-    Canvas1.Height = 128;
     Canvas1.AcceptFocus = false;
     Canvas1.EraseBackground = true;
-    addControl("Canvas1", Canvas1);
+    addControl(NAMED_CONTROL(Canvas1), {0, 0, 128, 128});
     Canvas1.Paint = [this](platform::Graphics& g) { Canvas1_Paint(g); };
 
-    StaticText1.Left = 153;
-    StaticText1.Top = 14;
-    StaticText1.Width = 347;
-    StaticText1.Height = 188;
     StaticText1.Multiline = true;
     StaticText1.TextFont = "System";
     StaticText1.TextSize = 11;
     StaticText1.TextColor = platform::Color(0, 0, 0);
     StaticText1.TextAlign = platform::StaticText::AlignLeft;
     StaticText1.Text = instructions();
-    addControl("StaticText1", StaticText1);
+    addControl(NAMED_CONTROL(StaticText1), {153, 14, 347, 188});
 
-    PushButton1.Left = 434;
-    PushButton1.Top = 208;
-    PushButton1.Width = 80;
-    PushButton1.Height = 20;
     PushButton1.Caption = "OK";
     PushButton1.Default = true;
-    PushButton1.LockLeft = false;
-    PushButton1.LockTop = false;
-    PushButton1.LockRight = true;
-    PushButton1.LockBottom = true;
-    addControl("PushButton1", PushButton1);
+    addControl(NAMED_CONTROL(PushButton1), {434, 208, 80, 20, platform::kAnchorBottomRight});
     PushButton1.Action = [this] { PushButton1_Action(); };
 }
 

@@ -7,39 +7,20 @@
 
 #include <memory>
 
-namespace {
-
-void place(platform::Control& c, int left, int top, int width, int height)
-{
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-}
-
-} // namespace
-
 RecoverWindow::RecoverWindow()
 {
-    Title = "Untitled";
-    setKind(platform::WindowKind::Sheet);
-    Width = 594;
-    Height = 378;
-    Resizable = false;
-    Visible = true;
+    setDesign(
+        {.title = "Untitled", .kind = platform::WindowKind::Sheet, .width = 594, .height = 378, .resizable = false});
 
-    place(Canvas1, 20, 20, 96, 96);
     Canvas1.Paint = [this](platform::Graphics& g) { Canvas1_Paint(g); };
-    addControl("Canvas1", Canvas1);
+    addControl(NAMED_CONTROL(Canvas1), {20, 20, 96, 96});
 
-    place(StaticText1, 136, 20, 438, 28);
     StaticText1.Text = "Recover Songs";
     StaticText1.TextFont = "Arial";
     StaticText1.TextSize = 18;
     StaticText1.Bold = true;
-    addControl("StaticText1", StaticText1);
+    addControl(NAMED_CONTROL(StaticText1), {136, 20, 438, 28});
 
-    place(StaticText2, 136, 56, 438, 120);
     StaticText2.Multiline = true;
     StaticText2.TextFont = "Arial";
     StaticText2.TextSize = 11;
@@ -51,9 +32,8 @@ RecoverWindow::RecoverWindow()
         "Melodrift must have found your iPod for this feature to work (it will be displayed above the artist list "
         "by its name.) If Melodrift does not find an iPod please check the Troubleshooting instructions located "
         "under the Help menu.";
-    addControl("StaticText2", StaticText2);
+    addControl(NAMED_CONTROL(StaticText2), {136, 56, 438, 120});
 
-    place(StaticText3, 20, 184, 554, 146);
     StaticText3.Multiline = true;
     StaticText3.TextFont = "Arial";
     StaticText3.TextSize = 11;
@@ -65,22 +45,20 @@ RecoverWindow::RecoverWindow()
         "4. Quit Melodrift, disconnect your iPod and verify the songs in iTunes play without the iPod connected.\r"
         "5. Use the Apple iPod Updater to reformat the iPod.  \r"
         "6. Use iTunes to restore the backed up music to the iPod.";
-    addControl("StaticText3", StaticText3);
+    addControl(NAMED_CONTROL(StaticText3), {20, 184, 554, 146});
 
-    place(CancelButton, 404, 340, 80, 24);
     CancelButton.Caption = "Cancel";
     CancelButton.TextSize = 12;
     CancelButton.Default = true;
     CancelButton.Cancel = false;
-    addControl("CancelButton", CancelButton);
+    addControl(NAMED_CONTROL(CancelButton), {404, 340, 80, 24});
     CancelButton.Action = [this] { CancelButton_Action(); };
 
-    place(OKButton, 494, 340, 80, 24);
     OKButton.Caption = "OK";
     OKButton.TextSize = 12;
     OKButton.Default = false;
     OKButton.Cancel = false;
-    addControl("OKButton", OKButton);
+    addControl(NAMED_CONTROL(OKButton), {494, 340, 80, 24});
     OKButton.Action = [this] { OKButton_Action(); };
 }
 

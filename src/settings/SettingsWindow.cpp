@@ -30,18 +30,6 @@ int leadingWidth(const std::string& widths, int index)
     return static_cast<int>(platform::Val(platform::NthField(widths, ",", index)));
 }
 
-void place(platform::Control& c, int left, int top, int width, int height)
-{
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-    c.LockLeft = true;
-    c.LockTop = true;
-    c.LockRight = false;
-    c.LockBottom = false;
-}
-
 void setUpCheckBox(platform::CheckBox& box, const std::string& caption, const std::string& helpTag)
 {
     box.Caption = caption;
@@ -70,18 +58,11 @@ platform::CheckBox& SettingsWindow::ID3Checkbox(int index)
 
 void SettingsWindow::Layout()
 {
-    Title = "Settings";
-    setKind(platform::WindowKind::Modal);
-    setPlacement(platform::WindowPlacement::MainScreenCentre);
-    Width = 515;
-    Height = 622;
-    MinWidth = 64;
-    MinHeight = 64;
-    Resizable = true;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = true;
-    Visible = true;
+    setDesign({.title = "Settings",
+               .kind = platform::WindowKind::Modal,
+               .placement = platform::WindowPlacement::MainScreenCentre,
+               .width = 515,
+               .height = 622});
 }
 
 void SettingsWindow::CreateControls()
@@ -99,17 +80,15 @@ void SettingsWindow::_CreateControls0()
 
 void SettingsWindow::createColumnBoxes()
 {
-    place(GroupBox1, 14, 10, 228, 282);
     GroupBox1.Caption = "ID3 Tag Display";
-    addControl("GroupBox1", GroupBox1);
+    addControl(NAMED_CONTROL(GroupBox1), {14, 10, 228, 282});
     for (int i = 0; i < kColumnBoxes; ++i) {
         platform::CheckBox& box = m_columnBoxes[static_cast<size_t>(i)];
-        place(box, i < 10 ? 24 : 132, 36 + (i % 10) * 25, 106, 20);
         box.TextSize = 10;
         box.Value = false;
         if (i >= 2)
             box.Caption = kColumnCaptions[i];
-        addControl("ID3Checkbox(" + std::to_string(i) + ")", box);
+        addControl("ID3Checkbox(" + std::to_string(i) + ")", box, {i < 10 ? 24 : 132, 36 + (i % 10) * 25, 106, 20});
     }
     m_columnBoxes[0].Caption = Language::kNumber();
     m_columnBoxes[1].Caption = Language::kSongTitle();
@@ -117,162 +96,126 @@ void SettingsWindow::createColumnBoxes()
 
 void SettingsWindow::createCopyGroup()
 {
-    place(GroupBox2, 250, 10, 251, 282);
     GroupBox2.Caption = "Copy/Backup";
-    addControl("GroupBox2", GroupBox2);
+    addControl(NAMED_CONTROL(GroupBox2), {250, 10, 251, 282});
 
-    place(StaticText2, 260, 34, 236, 18);
     StaticText2.Text = "Folder Structure:";
     StaticText2.TextSize = 12;
-    addControl("StaticText2", StaticText2);
+    addControl(NAMED_CONTROL(StaticText2), {260, 34, 236, 18});
 
-    place(DestPopup, 260, 54, 236, 22);
     for (const char* row : {"None", "Artist", "Artist / Album", "Composer / Album", "Album"})
         DestPopup.AddRow(row);
     DestPopup.HelpTag = "This specifies what folders will be created when using the Copy or Backup function.";
-    addControl("DestPopup", DestPopup);
+    addControl(NAMED_CONTROL(DestPopup), {260, 54, 236, 22});
 
-    place(CopyOrigCheckbox, 260, 86, 236, 20);
     setUpCheckBox(CopyOrigCheckbox, "Copy Over Originals",
                   "This option will force a file to be copied into a folder  even if it already exists. This "
                   "option should be unchecked for fast Backups.");
-    addControl("CopyOrigCheckbox", CopyOrigCheckbox);
+    addControl(NAMED_CONTROL(CopyOrigCheckbox), {260, 86, 236, 20});
     CopyOrigCheckbox.Action = [this] { CopyOrigCheckbox_Action(); };
 
-    place(NewModCheckbox, 280, 108, 216, 20);
     setUpCheckBox(NewModCheckbox, "Only If Newer",
                   "This option will only copy over original files if the modification dates are newer.");
     NewModCheckbox.Enabled = false;
-    addControl("NewModCheckbox", NewModCheckbox);
+    addControl(NAMED_CONTROL(NewModCheckbox), {280, 108, 216, 20});
 
-    place(ChangeCharsForPCCheckbox, 260, 134, 236, 20);
     setUpCheckBox(ChangeCharsForPCCheckbox, "Remove Special Characters",
                   "This option will remove characters that can not be used on MS Windows formatted harddrives "
                   "and replace them with a underscore. ");
-    addControl("ChangeCharsForPCCheckbox", ChangeCharsForPCCheckbox);
+    addControl(NAMED_CONTROL(ChangeCharsForPCCheckbox), {260, 134, 236, 20});
 
-    place(FreeSpaceCheckbox, 260, 158, 236, 20);
     setUpCheckBox(FreeSpaceCheckbox, "Disable 'Free Space' Check",
                   "This option will disable the check for enough free space on the selected volume.");
-    addControl("FreeSpaceCheckbox", FreeSpaceCheckbox);
+    addControl(NAMED_CONTROL(FreeSpaceCheckbox), {260, 158, 236, 20});
 
-    place(StaticText1, 260, 192, 236, 18);
     StaticText1.Text = "File Naming:";
     StaticText1.TextSize = 12;
-    addControl("StaticText1", StaticText1);
+    addControl(NAMED_CONTROL(StaticText1), {260, 192, 236, 18});
 
-    place(RenameSongsPopup, 260, 212, 236, 22);
     for (const char* row : {"Do Not Change", "Song Name", "Track_Song Name", "Artist - Song Name",
                             "ID Number - Song Name", "Song Name - Artist - ID Number", "Track_Song Name_Artist"})
         RenameSongsPopup.AddRow(row);
     RenameSongsPopup.TextSize = 12;
     RenameSongsPopup.HelpTag =
         "This option allows you to specify how file names will appear after a copy or backup.";
-    addControl("RenameSongsPopup", RenameSongsPopup);
+    addControl(NAMED_CONTROL(RenameSongsPopup), {260, 212, 236, 22});
 }
 
 void SettingsWindow::createOtherGroups()
 {
-    place(GroupBox4, 14, 302, 228, 64);
     GroupBox4.Caption = "Filtering";
-    addControl("GroupBox4", GroupBox4);
-    place(FilterPopup, 24, 328, 206, 22);
+    addControl(NAMED_CONTROL(GroupBox4), {14, 302, 228, 64});
     FilterPopup.AddRow("Artist/Album");
     FilterPopup.AddRow("Composer/Album");
     FilterPopup.TextSize = 12;
-    addControl("FilterPopup", FilterPopup);
+    addControl(NAMED_CONTROL(FilterPopup), {24, 328, 206, 22});
 
-    place(GroupBox3, 14, 376, 228, 60);
     GroupBox3.Caption = "Internet";
-    addControl("GroupBox3", GroupBox3);
-    place(AutoCheckVersionCheckbox, 24, 402, 206, 20);
+    addControl(NAMED_CONTROL(GroupBox3), {14, 376, 228, 60});
     setUpCheckBox(AutoCheckVersionCheckbox, "Auto-Check for Updates",
                   "Allows Melodrift to check the Internet for program updates.");
-    addControl("AutoCheckVersionCheckbox", AutoCheckVersionCheckbox);
+    addControl(NAMED_CONTROL(AutoCheckVersionCheckbox), {24, 402, 206, 20});
 
-    place(GroupBox5, 14, 446, 228, 84);
     GroupBox5.Caption = "Appearance";
-    addControl("GroupBox5", GroupBox5);
-    place(PlaylistLeftCheckbox, 24, 472, 206, 20);
+    addControl(NAMED_CONTROL(GroupBox5), {14, 446, 228, 84});
     setUpCheckBox(PlaylistLeftCheckbox, "Playlist Window on left",
                   "Attaches the playlist window to the left of the main window.");
-    addControl("PlaylistLeftCheckbox", PlaylistLeftCheckbox);
-    place(DisableRowShadingCheckbox, 24, 496, 206, 20);
+    addControl(NAMED_CONTROL(PlaylistLeftCheckbox), {24, 472, 206, 20});
     setUpCheckBox(DisableRowShadingCheckbox, "Disable Row Shading", "Disables Row shading in the main song list.");
-    addControl("DisableRowShadingCheckbox", DisableRowShadingCheckbox);
+    addControl(NAMED_CONTROL(DisableRowShadingCheckbox), {24, 496, 206, 20});
 
-    place(GroupBox6, 250, 302, 251, 158);
     GroupBox6.Caption = "iTunes Integration";
-    addControl("GroupBox6", GroupBox6);
-    place(PreserveRatingsCheckbox, 260, 328, 236, 20);
+    addControl(NAMED_CONTROL(GroupBox6), {250, 302, 251, 158});
     setUpCheckBox(PreserveRatingsCheckbox, "Preserve MetaData",
                   "This option will transfer song ratings, play count and last played date from your iPod into "
                   "iTunes.");
-    addControl("PreserveRatingsCheckbox", PreserveRatingsCheckbox);
+    addControl(NAMED_CONTROL(PreserveRatingsCheckbox), {260, 328, 236, 20});
     PreserveRatingsCheckbox.Action = [this] { PreserveRatingsCheckbox_Action(); };
-    place(OverwriteTagsCheckbox, 280, 350, 216, 20);
     setUpCheckBox(OverwriteTagsCheckbox, "Overwrite Tags",
                   "This option will overwrite the Song name, Artist name and Album name fields with what is "
                   "displayed in Melodrift when adding to iTunes. This is usefull for video files, WAV files, iFM "
                   "files and any file that does not contain ID3 tags. Preserve MetaData must be turned on.");
-    addControl("OverwriteTagsCheckbox", OverwriteTagsCheckbox);
+    addControl(NAMED_CONTROL(OverwriteTagsCheckbox), {280, 350, 216, 20});
     // The three long captions use a smaller size, so that they fit the group at any desktop font.
-    place(DontShowAddCheckbox, 260, 376, 236, 20);
     setUpCheckBox(DontShowAddCheckbox, "Don't Show Add to iTunes Warning Dialog",
                   "This option will dismiss the standard warning dialog when using the Add To iTunes feature.");
     DontShowAddCheckbox.TextSize = 10;
     DontShowAddCheckbox.Enabled = false;
-    addControl("DontShowAddCheckbox", DontShowAddCheckbox);
-    place(DontShowCloneCheckbox, 260, 400, 236, 20);
+    addControl(NAMED_CONTROL(DontShowAddCheckbox), {260, 376, 236, 20});
     setUpCheckBox(DontShowCloneCheckbox, "Don't Show Clone iTunes Warning Dialog",
                   "This option will dismiss the standard warning dialog when using the Clone Playlist feature.");
     DontShowCloneCheckbox.TextSize = 10;
     DontShowCloneCheckbox.Enabled = false;
-    addControl("DontShowCloneCheckbox", DontShowCloneCheckbox);
-    place(DontShowiPhoneCheckbox, 260, 424, 236, 20);
+    addControl(NAMED_CONTROL(DontShowCloneCheckbox), {260, 400, 236, 20});
     setUpCheckBox(DontShowiPhoneCheckbox, "Don't Show iPhone Warning",
                   "This option will dismiss the standard warning dialog  and leave iTunes running when "
                   "connecting an iPhone.");
-    addControl("DontShowiPhoneCheckbox", DontShowiPhoneCheckbox);
+    addControl(NAMED_CONTROL(DontShowiPhoneCheckbox), {260, 424, 236, 20});
 
-    place(GroupBox7, 250, 470, 251, 60);
     GroupBox7.Caption = "Finding iPods";
-    addControl("GroupBox7", GroupBox7);
-    place(EnableiPhoneSupportCheckbox, 260, 496, 236, 20);
+    addControl(NAMED_CONTROL(GroupBox7), {250, 470, 251, 60});
     setUpCheckBox(EnableiPhoneSupportCheckbox, "Enable iPhone and iPod touch Support",
                   "This option will enable support for the iPhone and iPod touch.");
     EnableiPhoneSupportCheckbox.TextSize = 11;
-    addControl("EnableiPhoneSupportCheckbox", EnableiPhoneSupportCheckbox);
+    addControl(NAMED_CONTROL(EnableiPhoneSupportCheckbox), {260, 496, 236, 20});
 }
 
 void SettingsWindow::createButtons()
 {
-    auto anchorBottomRight = [](platform::Control& c) {
-        c.LockLeft = false;
-        c.LockTop = false;
-        c.LockRight = true;
-        c.LockBottom = true;
-    };
-    place(PushButton2, 14, 580, 140, 24);
     PushButton2.Caption = "Restore Defaults";
     PushButton2.HelpTag = "Restores all program settings to their defaults.";
-    anchorBottomRight(PushButton2);
-    addControl("PushButton2", PushButton2);
+    addControl(NAMED_CONTROL(PushButton2), {14, 580, 140, 24, platform::kAnchorBottomRight});
     PushButton2.Action = [this] { PushButton2_Action(); };
 
-    place(CancelButton, 330, 580, 80, 24);
     CancelButton.Caption = "Cancel";
     CancelButton.Default = false;
     CancelButton.Cancel = false;
-    anchorBottomRight(CancelButton);
-    addControl("CancelButton", CancelButton);
+    addControl(NAMED_CONTROL(CancelButton), {330, 580, 80, 24, platform::kAnchorBottomRight});
     CancelButton.Action = [this] { CancelButton_Action(); };
 
-    place(PushButton1, 421, 580, 80, 24);
     PushButton1.Caption = "OK";
     PushButton1.Default = true;
-    anchorBottomRight(PushButton1);
-    addControl("PushButton1", PushButton1);
+    addControl(NAMED_CONTROL(PushButton1), {421, 580, 80, 24, platform::kAnchorBottomRight});
     PushButton1.Action = [this] { PushButton1_Action(); };
 }
 

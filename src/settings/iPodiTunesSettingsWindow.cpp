@@ -52,15 +52,14 @@ void replaceWith(const platform::FolderItemRef& file, const std::string& record)
 
 iPodiTunesSettingsWindow::iPodiTunesSettingsWindow()
 {
-    Title = "Advanced iPod Settings";
-    setKind(platform::WindowKind::Sheet);
-    Width = 382;
-    Height = 145;
-    Resizable = false;
-    CloseButton = false;
-    MinimizeButton = false;
-    MaximizeButton = false;
-    Visible = true;
+    setDesign({.title = "Advanced iPod Settings",
+               .kind = platform::WindowKind::Sheet,
+               .width = 382,
+               .height = 145,
+               .resizable = false,
+               .closeButton = false,
+               .minimizeButton = false,
+               .maximizeButton = false});
     createControls();
 }
 
@@ -68,43 +67,32 @@ iPodiTunesSettingsWindow::~iPodiTunesSettingsWindow() = default;
 
 void iPodiTunesSettingsWindow::createControls()
 {
-    auto place = [](platform::Control& c, int left, int top, int width, int height) {
-        c.Left = left;
-        c.Top = top;
-        c.Width = width;
-        c.Height = height;
-    };
-    place(ManuallyManageCheckbox, 20, 20, 342, 20);
     ManuallyManageCheckbox.Caption = "Manually Manage Music and Videos";
-    addControl("ManuallyManageCheckbox", ManuallyManageCheckbox);
+    addControl(NAMED_CONTROL(ManuallyManageCheckbox), {20, 20, 342, 20});
 
-    place(EnableDiskUseCheckbox, 20, 46, 342, 20);
     EnableDiskUseCheckbox.Caption = "Enable Disk Use";
-    addControl("EnableDiskUseCheckbox", EnableDiskUseCheckbox);
+    addControl(NAMED_CONTROL(EnableDiskUseCheckbox), {20, 46, 342, 20});
 
-    place(ShuffleText, 20, 72, 220, 36);
     ShuffleText.Text = "iPod Shuffle Detected\rCannot change settings";
     ShuffleText.Multiline = true;
     ShuffleText.Visible = false;
-    addControl("ShuffleText", ShuffleText);
+    addControl(NAMED_CONTROL(ShuffleText), {20, 72, 220, 36});
 
-    place(CancelButton, 198, 110, 80, 24);
     CancelButton.Caption = "Cancel";
     CancelButton.Cancel = false;
-    addControl("CancelButton", CancelButton);
+    addControl(NAMED_CONTROL(CancelButton), {198, 110, 80, 24});
     CancelButton.Action = [this] { CancelButton_Action(); };
 
-    place(OKButton, 288, 110, 80, 24);
     OKButton.Caption = "Change";
     OKButton.Default = true;
-    addControl("OKButton", OKButton);
+    addControl(NAMED_CONTROL(OKButton), {288, 110, 80, 24});
     OKButton.Action = [this] { OKButton_Action(); };
 
-    Timer1.setName("Timer1");
+    addControl(NAMED_CONTROL(Timer1));
     Timer1.Period = 250;
     Timer1.Action = [this] { Timer1_Action(); };
     Timer1.Mode = 1;
-    Timer2.setName("Timer2");
+    addControl(NAMED_CONTROL(Timer2));
     Timer2.Period = 100;
     Timer2.Action = [this] { Timer2_Action(); };
 }

@@ -8,26 +8,12 @@
 
 namespace {
 
-// Design bounds and anchors of one control, in the window's content coordinates.
-struct Anchors {
-    bool left, top, right, bottom;
-};
-constexpr Anchors kNone{false, false, false, false};
-constexpr Anchors kAll{true, true, true, true};
-constexpr Anchors kTopRight{false, true, true, false};
-constexpr Anchors kRight{false, false, true, false};
-
-void place(platform::Control& c, int left, int top, int width, int height, Anchors anchors)
-{
-    c.Left = left;
-    c.Top = top;
-    c.Width = width;
-    c.Height = height;
-    c.LockLeft = anchors.left;
-    c.LockTop = anchors.top;
-    c.LockRight = anchors.right;
-    c.LockBottom = anchors.bottom;
-}
+// The anchors the main window's controls use besides the framework's top-left default.
+constexpr platform::Anchors kTopRight{.left = false, .right = true};
+constexpr platform::Anchors kRight{.left = false, .top = false, .right = true};
+constexpr platform::Anchors kAcross{.right = true};
+constexpr platform::Anchors kBottomAcross{.top = false, .right = true, .bottom = true};
+constexpr platform::Anchors kBottom{.left = false, .top = false, .bottom = true};
 
 const char* const kSongHeadings[] = {"Num",        "Song",          "Artist",      "Album",      "Genre",
                                      "Type",       "Location",      "Composer",    "Comments",   "Size",
@@ -98,22 +84,9 @@ MainWindow::~MainWindow() = default;
 void MainWindow::Layout()
 {
     setMenuBar(&Menu::instance());
-    setKind(platform::WindowKind::Document);
-    setPlacement(platform::WindowPlacement::Default);
-    Title = "Melodrift\u2122";
-    Width = 660;
-    Height = 615;
-    // One more than the design width: the window opens at 664 wide unless the preferences say
-    // otherwise.
-    MinWidth = 664;
-    MinHeight = 400;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizable = true;
-    CloseButton = true;
-    MaximizeButton = true;
-    MinimizeButton = true;
-    Visible = true;
+    // The minimum width is one more than the design width: the window opens at 664 wide unless
+    // the preferences say otherwise.
+    setDesign({.title = "Melodrift\u2122", .width = 660, .height = 615, .minWidth = 664, .minHeight = 400});
 }
 
 void MainWindow::CreateControls()
@@ -121,55 +94,59 @@ void MainWindow::CreateControls()
     _CreateControls0();
 }
 
+// Creation order is the design's stacking and tab order: the lists and the non-visual controls,
+// then the toolbar with the search field, then the device line and the status texts.
 void MainWindow::_CreateControls0()
+{
+    createListControls();
+    createToolbarControls();
+    createStatusControls();
+}
+
+void MainWindow::createListControls()
 {
     using platform::DragItem;
     using platform::Graphics;
 
     designSongList(ListBox1d, false);
-    place(ListBox1d, 20, 225, 617, 308, kAll);
-    addControl("ListBox1d", ListBox1d);
+    addControl(NAMED_CONTROL(ListBox1d), {20, 225, 617, 308, platform::kAnchorAll});
     ListBox1d.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1d_CompareRows(c, keys); };
     ListBox1d.CellClick = [this](int r, int c, int x, int y) { return ListBox1d_CellClick(r, c, x, y); };
     ListBox1d.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1d_CellBackgroundPaint(g, r, c); };
 
     designSongList(ListBox1c, false);
-    place(ListBox1c, 20, 241, 617, 308, kAll);
-    addControl("ListBox1c", ListBox1c);
+    addControl(NAMED_CONTROL(ListBox1c), {20, 241, 617, 308, platform::kAnchorAll});
     ListBox1c.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1c_CompareRows(c, keys); };
     ListBox1c.Change = [this] { ListBox1c_Change(); };
     ListBox1c.CellClick = [this](int r, int c, int x, int y) { return ListBox1c_CellClick(r, c, x, y); };
     ListBox1c.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1c_CellBackgroundPaint(g, r, c); };
 
     designSongList(ListBox1b, false);
-    place(ListBox1b, 20, 261, 617, 308, kAll);
-    addControl("ListBox1b", ListBox1b);
+    addControl(NAMED_CONTROL(ListBox1b), {20, 261, 617, 308, platform::kAnchorAll});
     ListBox1b.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1b_CompareRows(c, keys); };
     ListBox1b.Change = [this] { ListBox1b_Change(); };
     ListBox1b.CellClick = [this](int r, int c, int x, int y) { return ListBox1b_CellClick(r, c, x, y); };
     ListBox1b.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1b_CellBackgroundPaint(g, r, c); };
 
     designFilterList(ListBox2, "Artist");
-    place(ListBox2, 20, 97, 309, 106, kNone);
-    addControl("ListBox2", ListBox2);
+    addControl(NAMED_CONTROL(ListBox2), {20, 97, 309, 106, platform::kAnchorNone});
     ListBox2.KeyDown = [this](const std::string& key) { return ListBox2_KeyDown(key); };
     ListBox2.Change = [this] { ListBox2_Change(); };
     ListBox2.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox2_CellBackgroundPaint(g, r, c); };
 
     designSongList(ListBox1, true);
-    place(ListBox1, 20, 279, 617, 308, kAll);
-    addControl("ListBox1", ListBox1);
+    addControl(NAMED_CONTROL(ListBox1), {20, 279, 617, 308, platform::kAnchorAll});
     ListBox1.DragRow = [this](DragItem& d, int r) { return ListBox1_DragRow(d, r); };
     ListBox1.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox1_CellBackgroundPaint(g, r, c); };
     ListBox1.CellClick = [this](int r, int c, int x, int y) { return ListBox1_CellClick(r, c, x, y); };
     ListBox1.SortKeys = [this](int c, std::vector<double>& keys) { return ListBox1_CompareRows(c, keys); };
 
-    ListTimer.setName("ListTimer");
+    addControl(NAMED_CONTROL(ListTimer));
     ListTimer.Period = 150;
     ListTimer.Mode = 2;
     ListTimer.Action = [this] { ListTimer_Action(); };
 
-    FindiPodTimer.setName("FindiPodTimer");
+    addControl(NAMED_CONTROL(FindiPodTimer));
     FindiPodTimer.Period = 500;
     FindiPodTimer.Mode = 0;
     FindiPodTimer.Action = [this] { FindiPodTimer_Action(); };
@@ -177,7 +154,7 @@ void MainWindow::_CreateControls0()
     TCPSocket1.Address = "";
     TCPSocket1.Port = 0;
     TCPSocket1.Yield = false;
-    addControl("TCPSocket1", TCPSocket1);
+    addControl(NAMED_CONTROL(TCPSocket1));
     TCPSocket1.Error = [this](int code) { TCPSocket1_Error(code); };
     TCPSocket1.Connected = [this] { TCPSocket1_Connected(); };
     TCPSocket1.DownloadComplete = [this](const std::string& url, int status, const platform::InternetHeadersRef& headers,
@@ -185,44 +162,42 @@ void MainWindow::_CreateControls0()
         TCPSocket1_DownloadComplete(url, status, headers, file);
     };
 
-    ColWidthTimer.setName("ColWidthTimer");
+    addControl(NAMED_CONTROL(ColWidthTimer));
     ColWidthTimer.Period = 1000;
     ColWidthTimer.Mode = 2;
     ColWidthTimer.Action = [this] { ColWidthTimer_Action(); };
 
     designFilterList(ListBox3, "Album");
-    place(ListBox3, 329, 97, 297, 106, kNone);
-    addControl("ListBox3", ListBox3);
+    addControl(NAMED_CONTROL(ListBox3), {329, 97, 297, 106, platform::kAnchorNone});
     ListBox3.KeyDown = [this](const std::string& key) { return ListBox3_KeyDown(key); };
     ListBox3.Change = [this] { ListBox3_Change(); };
     ListBox3.CellBackgroundPaint = [this](Graphics& g, int r, int c) { return ListBox3_CellBackgroundPaint(g, r, c); };
+}
 
-    place(ToolBarControl, 0, 0, 664, 57, {true, true, true, false});
-    addControl("ToolBarControl", ToolBarControl);
+void MainWindow::createToolbarControls()
+{
+    using platform::Graphics;
+
+    addControl(NAMED_CONTROL(ToolBarControl), {0, 0, 664, 57, kAcross});
     ToolBarControl.Open = [this] { ToolBarControl_Open(); };
     ToolBarControl.raiseOpen();
 
-    auto addButton = [this](platform::ESToolbarButton& button, const char* name, int left, void (MainWindow::*open)(),
+    auto addButton = [this](const char* name, platform::ESToolbarButton& button, int left, void (MainWindow::*open)(),
                             void (MainWindow::*action)()) {
-        place(button, left, 0, 50, 50, kNone);
-        addControl(name, button);
+        addControl(name, button, {left, 0, 50, 50, platform::kAnchorNone});
         button.Open = [this, open] { (this->*open)(); };
         button.Action = [this, action] { (this->*action)(); };
         button.raiseOpen();
     };
-    addButton(RefreshButton, "RefreshButton", 0, &MainWindow::RefreshButton_Open, &MainWindow::RefreshButton_Action);
-    addButton(CopyButton, "CopyButton", 53, &MainWindow::CopyButton_Open, &MainWindow::CopyButton_Action);
-    addButton(BackupButton, "BackupButton", 103, &MainWindow::BackupButton_Open, &MainWindow::BackupButton_Action);
-    addButton(SettingsButton, "SettingsButton", 188, &MainWindow::SettingsButton_Open,
-              &MainWindow::SettingsButton_Action);
-    addButton(EjectButton, "EjectButton", 293, &MainWindow::EjectButton_Open, &MainWindow::EjectButton_Action);
-    addButton(PlayListButton, "PlayListButton", 242, &MainWindow::PlayListButton_Open,
-              &MainWindow::PlayListButton_Action);
+    addButton(NAMED_CONTROL(RefreshButton), 0, &MainWindow::RefreshButton_Open, &MainWindow::RefreshButton_Action);
+    addButton(NAMED_CONTROL(CopyButton), 53, &MainWindow::CopyButton_Open, &MainWindow::CopyButton_Action);
+    addButton(NAMED_CONTROL(BackupButton), 103, &MainWindow::BackupButton_Open, &MainWindow::BackupButton_Action);
+    addButton(NAMED_CONTROL(SettingsButton), 188, &MainWindow::SettingsButton_Open, &MainWindow::SettingsButton_Action);
+    addButton(NAMED_CONTROL(EjectButton), 293, &MainWindow::EjectButton_Open, &MainWindow::EjectButton_Action);
+    addButton(NAMED_CONTROL(PlayListButton), 242, &MainWindow::PlayListButton_Open, &MainWindow::PlayListButton_Action);
 
-    place(Canvas4, 347, 0, 50, 50, kNone);
-    addControl("Canvas4", Canvas4);
+    addControl(NAMED_CONTROL(Canvas4), {347, 0, 50, 50, platform::kAnchorNone});
 
-    place(SearchField, 477, 26, 160, 22, kTopRight);
     SearchField.Multiline = false;
     SearchField.Border = true;
     SearchField.Styled = false;
@@ -234,37 +209,34 @@ void MainWindow::_CreateControls0()
     SearchField.TextFont = "System";
     SearchField.TextSize = 12;
     SearchField.AcceptTabs = false;
-    addControl("SearchField", SearchField);
+    addControl(NAMED_CONTROL(SearchField), {477, 26, 160, 22, kTopRight});
     SearchField.TextChange = [this] { SearchField_TextChange(); };
     SearchField.KeyDown = [this](const std::string& key) { return SearchField_KeyDown(key); };
 
-    place(StaticText4, 478, 3, 100, 20, kTopRight);
     designLabel(StaticText4, "Search:", platform::StaticText::AlignLeft, false);
-    addControl("StaticText4", StaticText4);
+    addControl(NAMED_CONTROL(StaticText4), {478, 3, 100, 20, kTopRight});
 
-    place(CancelSearchCanvas, 527, 4, 16, 16, kTopRight);
     CancelSearchCanvas.AcceptFocus = false;
     CancelSearchCanvas.EraseBackground = true;
-    addControl("CancelSearchCanvas", CancelSearchCanvas);
+    addControl(NAMED_CONTROL(CancelSearchCanvas), {527, 4, 16, 16, kTopRight});
     CancelSearchCanvas.Paint = [this](Graphics& g) { CancelSearchCanvas_Paint(g); };
     CancelSearchCanvas.MouseDown = [this](int x, int y) { return CancelSearchCanvas_MouseDown(x, y); };
     CancelSearchCanvas.MouseUp = [this](int x, int y) { CancelSearchCanvas_MouseUp(x, y); };
 
-    addButton(AddButton, "AddButton", 141, &MainWindow::AddButton_Open, &MainWindow::AddButton_Action);
+    addButton(NAMED_CONTROL(AddButton), 141, &MainWindow::AddButton_Open, &MainWindow::AddButton_Action);
 
-    place(SearchProgressWheel, 455, 29, 16, 16, kTopRight);
     SearchProgressWheel.Visible = false;
-    addControl("SearchProgressWheel", SearchProgressWheel);
+    addControl(NAMED_CONTROL(SearchProgressWheel), {455, 29, 16, 16, kTopRight});
+}
 
-    place(VolumePopup, 20, 67, 163, 20, kNone);
-    addControl("VolumePopup", VolumePopup);
+void MainWindow::createStatusControls()
+{
+    addControl(NAMED_CONTROL(VolumePopup), {20, 67, 163, 20, platform::kAnchorNone});
     VolumePopup.Change = [this] { VolumePopup_Change(); };
 
-    place(ConnectionStatic, 191, 67, 163, 20, kNone);
     designLabel(ConnectionStatic, "No iPod Found", platform::StaticText::AlignLeft, false);
-    addControl("ConnectionStatic", ConnectionStatic);
+    addControl(NAMED_CONTROL(ConnectionStatic), {191, 67, 163, 20, platform::kAnchorNone});
 
-    place(MoviePlayer1, 470, 67, 163, 16, kRight);
     MoviePlayer1.PlayerType = 1;
     MoviePlayer1.Controller = 2;
     MoviePlayer1.HasStep = true;
@@ -274,29 +246,25 @@ void MainWindow::_CreateControls0()
     MoviePlayer1.AutoPlay = false;
     MoviePlayer1.Looping = false;
     MoviePlayer1.Palindrome = false;
-    addControl("MoviePlayer1", MoviePlayer1);
+    addControl(NAMED_CONTROL(MoviePlayer1), {470, 67, 163, 16, kRight});
     MoviePlayer1.MouseEnter = [this] { MoviePlayer1_MouseEnter(); };
     MoviePlayer1.Play = [this] { MoviePlayer1_Play(); };
 
-    place(MovieText, 301, 67, 163, 20, kRight);
     designLabel(MovieText, "No Song Selected", platform::StaticText::AlignRight, true);
-    addControl("MovieText", MovieText);
+    addControl(NAMED_CONTROL(MovieText), {301, 67, 163, 20, kRight});
 
-    place(NumDisplayedStatic, 20, 589, 617, 21, {true, false, true, true});
     designLabel(NumDisplayedStatic, "0 Songs Displayed, 0 Songs Selected", platform::StaticText::AlignCenter, false);
-    addControl("NumDisplayedStatic", NumDisplayedStatic);
+    addControl(NAMED_CONTROL(NumDisplayedStatic), {20, 589, 617, 21, kBottomAcross});
 
-    place(LoadTimeStatic, 20, 589, 163, 20, {false, false, false, true});
     designLabel(LoadTimeStatic, "(Load Time = 0 secs)", platform::StaticText::AlignLeft, false);
     LoadTimeStatic.Visible = false;
-    addControl("LoadTimeStatic", LoadTimeStatic);
+    addControl(NAMED_CONTROL(LoadTimeStatic), {20, 589, 163, 20, kBottom});
 
-    place(OpenMovieButton, 516, 64, 90, 20, kRight);
     OpenMovieButton.Caption = "Open Movie";
     OpenMovieButton.Default = false;
     OpenMovieButton.Cancel = false;
     OpenMovieButton.Visible = false;
-    addControl("OpenMovieButton", OpenMovieButton);
+    addControl(NAMED_CONTROL(OpenMovieButton), {516, 64, 90, 20, kRight});
     OpenMovieButton.Action = [this] { OpenMovieButton_Action(); };
 }
 

@@ -233,6 +233,9 @@ public:
     // ---- end of appended declarations ----
 
 private:
+    void createListControls();
+    void createToolbarControls();
+    void createStatusControls();
     void applyResizeRules();
     void loadWaitingSong();
 };

@@ -13,20 +13,11 @@ ProgressWindow::~ProgressWindow() = default;
 
 void ProgressWindow::Layout()
 {
-    Title = "Progress Status";
-    setKind(platform::WindowKind::Sheet);
-    setPlacement(platform::WindowPlacement::MainScreenCentre);
-    Width = 507;
-    Height = 109;
-    MinWidth = 64;
-    MinHeight = 64;
-    MaxWidth = 32000;
-    MaxHeight = 32000;
-    Resizable = true;
-    CloseButton = true;
-    MinimizeButton = true;
-    MaximizeButton = true;
-    Visible = true;
+    setDesign({.title = "Progress Status",
+               .kind = platform::WindowKind::Sheet,
+               .placement = platform::WindowPlacement::MainScreenCentre,
+               .width = 507,
+               .height = 109});
 }
 
 void ProgressWindow::CreateControls()
@@ -37,32 +28,20 @@ void ProgressWindow::CreateControls()
 void ProgressWindow::_CreateControls0()
 {
     // No control is anchored to an edge: resizing the window moves nothing.
-    auto place = [](platform::Control& c, int left, int top, int width, int height) {
-        c.Left = left;
-        c.Top = top;
-        c.Width = width;
-        c.Height = height;
-        c.LockLeft = false;
-        c.LockTop = false;
-        c.LockRight = false;
-        c.LockBottom = false;
-    };
+    using platform::kAnchorNone;
 
-    place(CopyStatic, 20, 19, 458, 20);
     CopyStatic.Text = "Idle";
     CopyStatic.TextAlign = platform::StaticText::AlignLeft;
     CopyStatic.Multiline = false;
     CopyStatic.TextFont = "System";
     CopyStatic.TextSize = 12;
     CopyStatic.TextColor = platform::Color(0, 0, 0);
-    addControl("CopyStatic", CopyStatic);
+    addControl(NAMED_CONTROL(CopyStatic), {20, 19, 458, 20, kAnchorNone});
 
-    place(ProgressBar1, 20, 46, 458, 18);
     ProgressBar1.Value = 0;
     ProgressBar1.Maximum = 100;
-    addControl("ProgressBar1", ProgressBar1);
+    addControl(NAMED_CONTROL(ProgressBar1), {20, 46, 458, 18, kAnchorNone});
 
-    place(CancelButton, 409, 76, 69, 20);
     CancelButton.Caption = "Cancel";
     CancelButton.TextFont = "System";
     CancelButton.TextSize = 12;
@@ -70,14 +49,13 @@ void ProgressWindow::_CreateControls0()
     // it is typed in this sheet, as the window's Cancel (a key meant for another window must not).
     CancelButton.Default = false;
     CancelButton.Cancel = false;
-    addControl("CancelButton", CancelButton);
+    addControl(NAMED_CONTROL(CancelButton), {409, 76, 69, 20, kAnchorNone});
     CancelButton.Action = [this] { CancelButton_Action(); };
 
-    place(ProgressBar2, 160, 76, 185, 20);
     ProgressBar2.Visible = false;
     ProgressBar2.Value = 0;
     ProgressBar2.Maximum = 100;
-    addControl("ProgressBar2", ProgressBar2);
+    addControl(NAMED_CONTROL(ProgressBar2), {160, 76, 185, 20, kAnchorNone});
 }
 
 void ProgressWindow::CancelButton_Action()

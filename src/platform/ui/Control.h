@@ -10,6 +10,32 @@ namespace platform {
 
 class Window;
 
+// Which window edges a control keeps its distance to when the window is resized (the Lock*
+// properties below). The framework's default keeps to the top and left edges, so a design gives
+// only what differs: {.left = false, .right = true}.
+struct Anchors {
+    bool left = true;
+    bool top = true;
+    bool right = false;
+    bool bottom = false;
+};
+inline constexpr Anchors kAnchorNone{false, false, false, false};
+inline constexpr Anchors kAnchorAll{true, true, true, true};
+inline constexpr Anchors kAnchorBottomRight{false, false, true, true};
+
+// A control's place in its window's design: its bounds in the content, and its anchors.
+struct ControlDesign {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    Anchors anchors{};
+};
+
+// Spells a control member's name once where the window adds it:
+// addControl(NAMED_CONTROL(OKButton), {508, 171, 69, 20}) adds member OKButton as "OKButton".
+#define NAMED_CONTROL(member) #member, member
+
 // Base of every control placed on a window. A control is a member of its window class; the
 // window's _CreateControls0 adds it under its name (Window::addControl), which puts its widget
 // into the window and sets its Qt object name and accessible description to that name.
@@ -29,10 +55,10 @@ public:
     Property<bool> Visible{true};
     Property<bool> Enabled{true};
     Property<std::string> HelpTag;
-    Property<bool> LockLeft{true};
-    Property<bool> LockTop{true};
-    Property<bool> LockRight{false};
-    Property<bool> LockBottom{false};
+    Property<bool> LockLeft{Anchors{}.left};
+    Property<bool> LockTop{Anchors{}.top};
+    Property<bool> LockRight{Anchors{}.right};
+    Property<bool> LockBottom{Anchors{}.bottom};
 
     const std::string& Name() const { return m_name; }
     Window* window() const { return m_window; }

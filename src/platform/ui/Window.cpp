@@ -3,6 +3,7 @@
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Report.h"
 #include "platform/runtime/StartupReport.h"
+#include "platform/runtime/Timer.h"
 #include "platform/runtime/Wait.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/EditField.h"
@@ -676,8 +677,18 @@ bool AttachmentFollower::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+// The framework's defaults, which every window starts from.
+const WindowDesign kFrameworkDesign{};
+} // namespace
+
 Window::Window(const std::string& className)
-    : m_className(className), m_impl(std::make_unique<Impl>())
+    : Title(kFrameworkDesign.title), Width(kFrameworkDesign.width), Height(kFrameworkDesign.height),
+      MinWidth(kFrameworkDesign.minWidth), MaxWidth(kFrameworkDesign.maxWidth), MinHeight(kFrameworkDesign.minHeight),
+      MaxHeight(kFrameworkDesign.maxHeight), Resizable(kFrameworkDesign.resizable), Visible(kFrameworkDesign.visible),
+      CloseButton(kFrameworkDesign.closeButton), MinimizeButton(kFrameworkDesign.minimizeButton),
+      MaximizeButton(kFrameworkDesign.maximizeButton), m_className(className), m_kind(kFrameworkDesign.kind),
+      m_placement(kFrameworkDesign.placement), m_impl(std::make_unique<Impl>())
 {
     Impl* d = m_impl.get();
     d->owner = this;
@@ -790,6 +801,24 @@ void Window::setKind(WindowKind kind)
         m_impl->applyFlags();
         m_impl->top->show();
     }
+}
+
+void Window::setDesign(const WindowDesign& design)
+{
+    Title = design.title;
+    setKind(design.kind);
+    setPlacement(design.placement);
+    Width = design.width;
+    Height = design.height;
+    MinWidth = design.minWidth;
+    MaxWidth = design.maxWidth;
+    MinHeight = design.minHeight;
+    MaxHeight = design.maxHeight;
+    Resizable = design.resizable;
+    CloseButton = design.closeButton;
+    MinimizeButton = design.minimizeButton;
+    MaximizeButton = design.maximizeButton;
+    Visible = design.visible;
 }
 
 void Window::open()
@@ -920,6 +949,21 @@ void Window::addControl(const std::string& name, Control& control)
         m_controls.push_back(&control);
     control.attach(this, name);
 }
+
+void Window::addControl(const std::string& name, Control& control, const ControlDesign& design)
+{
+    control.Left = design.left;
+    control.Top = design.top;
+    control.Width = design.width;
+    control.Height = design.height;
+    control.LockLeft = design.anchors.left;
+    control.LockTop = design.anchors.top;
+    control.LockRight = design.anchors.right;
+    control.LockBottom = design.anchors.bottom;
+    addControl(name, control);
+}
+
+void Window::addControl(const std::string& name, Timer& timer) { timer.setName(name); }
 
 Control* Window::control(const std::string& name) const
 {

@@ -11,6 +11,8 @@ class QWidget;
 namespace platform {
 
 class Control;
+struct ControlDesign;
+class Timer;
 class MenuBar;
 
 // How a window is framed and how it behaves when shown.
@@ -28,6 +30,27 @@ enum class WindowPlacement {
     Default,          // at Left and Top as designed
     MainScreenCentre, // centred on the main screen
     ParentCentre,     // centred on the window that was active when it was shown
+};
+
+// A window's design settings. Every member starts at the framework's default, which is what a
+// Window has before its design is applied, so a window class gives only what differs:
+//
+//     setDesign({.title = "Settings", .kind = WindowKind::Modal, .width = 515, .height = 622});
+struct WindowDesign {
+    std::string title{};
+    WindowKind kind = WindowKind::Document;
+    WindowPlacement placement = WindowPlacement::Default;
+    int width = 100;
+    int height = 100;
+    int minWidth = 64;
+    int maxWidth = 32000;
+    int minHeight = 64;
+    int maxHeight = 32000;
+    bool resizable = true;
+    bool visible = true;
+    bool closeButton = true;
+    bool minimizeButton = true;
+    bool maximizeButton = true;
 };
 
 // Sides of ShowWithin for a drawer.
@@ -57,28 +80,33 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Each starts at WindowDesign's default.
     Property<std::string> Title;
     Property<int> Left;
     Property<int> Top;
-    Property<int> Width{100};
-    Property<int> Height{100};
-    Property<int> MinWidth{64};
-    Property<int> MaxWidth{32000};
-    Property<int> MinHeight{64};
-    Property<int> MaxHeight{32000};
-    Property<bool> Resizable{true};
+    Property<int> Width;
+    Property<int> Height;
+    Property<int> MinWidth;
+    Property<int> MaxWidth;
+    Property<int> MinHeight;
+    Property<int> MaxHeight;
+    Property<bool> Resizable;
     // True while the window is shown, or is about to be: a window created visible (the design
     // default) is shown when the code that created it returns to the event loop, unless that code
     // showed it within a parent, showed it modally or hid it first.
-    Property<bool> Visible{true};
+    Property<bool> Visible;
     // The frame's buttons; applied when the window is next shown.
-    Property<bool> CloseButton{true};
-    Property<bool> MinimizeButton{true};
-    Property<bool> MaximizeButton{true};
+    Property<bool> CloseButton;
+    Property<bool> MinimizeButton;
+    Property<bool> MaximizeButton;
 
     void setKind(WindowKind kind);
     WindowKind kind() const { return m_kind; }
     void setPlacement(WindowPlacement placement) { m_placement = placement; }
+    WindowPlacement placement() const { return m_placement; }
+    // Applies a whole design: every setting above, the kind and the placement. A window class
+    // calls it while it is built, before adding its controls.
+    void setDesign(const WindowDesign& design);
 
     // Shows the window in front, not modal, and returns at once. A drawer within a parent stays
     // attached to it; a sheet is let go and becomes a window of its own.
@@ -129,6 +157,12 @@ public:
     // window's content and names it. The control's current bounds are its design bounds; its
     // Lock* anchors are applied on every later change of the window's size.
     void addControl(const std::string& name, Control& control);
+    // Gives `control` its design bounds and anchors, then adopts it as above. With NAMED_CONTROL
+    // (Control.h) the member's name is spelled once: addControl(NAMED_CONTROL(OKButton), {...}).
+    void addControl(const std::string& name, Control& control, const ControlDesign& design);
+    // Names a timer of the window, for its failure reports ("ListTimer.Action"). A timer shows
+    // nothing and is not among controls().
+    void addControl(const std::string& name, Timer& timer);
     // The window's controls in the order they were added.
     const std::vector<Control*>& controls() const { return m_controls; }
     Control* control(const std::string& name) const;
@@ -160,8 +194,8 @@ protected:
 private:
     friend struct Impl;
     std::string m_className;
-    WindowKind m_kind = WindowKind::Document;
-    WindowPlacement m_placement = WindowPlacement::Default;
+    WindowKind m_kind;
+    WindowPlacement m_placement;
     MenuBar* m_menuBar = nullptr;
     std::vector<Control*> m_controls;
     std::unique_ptr<Impl> m_impl;

@@ -43,20 +43,13 @@ public:
 
     DesignedWindow()
     {
-        Title = "Designed";
-        Width = 300;
-        Height = 200;
-        MinWidth = 304; // the design width lies below the minimum, as the main window's does
-        MinHeight = 150;
-        MaxWidth = 800;
-        place(AllSides, 10, 10, 100, 50, true, true, true, true);
-        place(RightOnly, 250, 10, 40, 20, false, true, true, false);
-        place(Unlocked, 10, 100, 40, 20, false, true, false, false);
-        place(BottomOnly, 10, 170, 40, 20, true, false, false, true);
-        addControl("AllSides", AllSides);
-        addControl("RightOnly", RightOnly);
-        addControl("Unlocked", Unlocked);
-        addControl("BottomOnly", BottomOnly);
+        // The design width lies below the minimum, as the main window's does.
+        setDesign(
+            {.title = "Designed", .width = 300, .height = 200, .minWidth = 304, .maxWidth = 800, .minHeight = 150});
+        addControl(NAMED_CONTROL(AllSides), {10, 10, 100, 50, platform::kAnchorAll});
+        addControl(NAMED_CONTROL(RightOnly), {250, 10, 40, 20, {.left = false, .right = true}});
+        addControl(NAMED_CONTROL(Unlocked), {10, 100, 40, 20, {.left = false}});
+        addControl(NAMED_CONTROL(BottomOnly), {10, 170, 40, 20, {.top = false, .bottom = true}});
     }
 
     void Event_Open() override
@@ -79,20 +72,6 @@ public:
         opens = closes = resizing = resized = 0;
         keys.clear();
         closeInOpen = false;
-    }
-
-private:
-    static void place(StaticText& c, int left, int top, int width, int height, bool lockLeft, bool lockTop,
-                      bool lockRight, bool lockBottom)
-    {
-        c.Left = left;
-        c.Top = top;
-        c.Width = width;
-        c.Height = height;
-        c.LockLeft = lockLeft;
-        c.LockTop = lockTop;
-        c.LockRight = lockRight;
-        c.LockBottom = lockBottom;
     }
 };
 
