@@ -4,12 +4,14 @@
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Ticks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -37,18 +39,34 @@ struct Timer::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     // On a stepped clock the timer is no QTimer's: it is due at this moment of that clock.
     double steppedDueUs = detail::kNever;
+    // The beat of a repeating timer: when its next firing is due, on either clock.
+    double beatUs = detail::kNever;
+    // Parked (Timer::park): not firing until `changed` says so. checkedUs is when it last
+    // found nothing changed.
+    bool parked = false;
+    std::function<bool()> changed;
+    double checkedUs = 0;
+    // A QTimer started for less than a period, to fire on the beat after a rest: once it has
+    // fired it goes back to repeating every period.
+    bool rejoiningBeat = false;
 
     int periodMs() const { return std::max(1, owner->Period.stored()); }
+    double periodUs() const { return periodMs() * 1000.0; }
 
     void apply()
     {
         const int mode = owner->Mode.stored();
         qtimer->stop();
         steppedDueUs = detail::kNever;
+        beatUs = detail::kNever;
+        parked = false;
+        changed = nullptr;
+        rejoiningBeat = false;
         if (mode != 1 && mode != 2)
             return;
+        beatUs = Microseconds() + periodUs();
         if (detail::isClockStepped()) {
-            steppedDueUs = Microseconds() + periodMs() * 1000.0;
+            steppedDueUs = beatUs;
             return;
         }
         qtimer->setSingleShot(mode == 1);
@@ -61,14 +79,91 @@ struct Timer::Impl {
     {
         const double now = Microseconds();
         if (owner->Mode.stored() == 2) {
-            steppedDueUs += periodMs() * 1000.0;
+            steppedDueUs += periodUs();
             if (steppedDueUs <= now)
-                steppedDueUs = now + periodMs() * 1000.0;
+                steppedDueUs = now + periodUs();
+            beatUs = steppedDueUs;
         } else {
             steppedDueUs = detail::kNever;
         }
         fire();
     }
+
+    // A firing of the QTimer: the beat moves on as the QTimer's own schedule does.
+    void fireReal()
+    {
+        if (owner->Mode.stored() == 2) {
+            const double now = Microseconds();
+            beatUs += periodUs();
+            if (beatUs <= now)
+                beatUs = now + periodUs();
+            if (rejoiningBeat) {
+                rejoiningBeat = false;
+                qtimer->setSingleShot(false);
+                qtimer->start(periodMs());
+            }
+        }
+        fire();
+    }
+
+    void park(std::function<bool()> watch)
+    {
+        if (owner->Mode.stored() != 2 || !watch)
+            return;
+        qtimer->stop();
+        steppedDueUs = detail::kNever;
+        rejoiningBeat = false;
+        parked = true;
+        changed = std::move(watch);
+        checkedUs = Microseconds();
+        watchParkedTimers();
+    }
+
+    // The first beat after the last look: the one at which the Action would first have seen
+    // the change. When it has passed already the timer is overdue and fires at once.
+    void unpark()
+    {
+        parked = false;
+        changed = nullptr;
+        const double period = periodUs();
+        if (beatUs <= checkedUs)
+            beatUs += std::floor((checkedUs - beatUs) / period + 1) * period;
+        const double now = Microseconds();
+        if (detail::isClockStepped()) {
+            steppedDueUs = beatUs;
+            return;
+        }
+        const double delayUs = std::max(0.0, beatUs - now);
+        qtimer->setSingleShot(false);
+        qtimer->start(static_cast<int>(std::ceil(delayUs / 1000.0)));
+        rejoiningBeat = true;
+    }
+
+    // `onlyPastBeats`: look only at timers whose beat has come since their last look (on the
+    // event loop's turns between waits, so that a busy loop asks each watch once a period).
+    void check(bool onlyPastBeats)
+    {
+        if (!parked)
+            return;
+        const double now = Microseconds();
+        if (onlyPastBeats) {
+            const double period = periodUs();
+            double beat = beatUs;
+            if (beat <= checkedUs)
+                beat += std::floor((checkedUs - beat) / period + 1) * period;
+            if (beat > now)
+                return;
+        }
+        std::function<bool()> watch = changed;
+        if (watch && watch()) {
+            if (parked)
+                unpark();
+        } else {
+            checkedUs = now;
+        }
+    }
+
+    static void watchParkedTimers();
 
     void fire()
     {
@@ -102,6 +197,38 @@ struct Timer::Impl {
     bool isScheduled() const { return qtimer->isActive() || steppedDueUs != detail::kNever; }
 };
 
+namespace {
+
+void checkParked(bool onlyPastBeats)
+{
+    // A watch that changes timers (or a wake that fires one) must not be looked at twice in one
+    // pass, nor the pass re-entered.
+    static bool checking = false;
+    if (checking)
+        return;
+    checking = true;
+    for (Timer::Impl* t : std::vector<Timer::Impl*>(allTimers()))
+        if (std::find(allTimers().begin(), allTimers().end(), t) != allTimers().end())
+            t->check(onlyPastBeats);
+    checking = false;
+}
+
+} // namespace
+
+void Timer::Impl::watchParkedTimers()
+{
+    // Connected once, on the main thread's dispatcher, when the first timer parks.
+    static bool connected = false;
+    if (connected)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    connected = true;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { checkParked(false); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [] { checkParked(true); });
+}
+
 Timer::Timer()
     : m_impl(std::make_unique<Impl>())
 {
@@ -109,7 +236,7 @@ Timer::Timer()
     impl->owner = this;
     impl->qtimer = new QTimer;
     impl->qtimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(impl->qtimer, &QTimer::timeout, [impl] { impl->fire(); });
+    QObject::connect(impl->qtimer, &QTimer::timeout, [impl] { impl->fireReal(); });
     Mode.bind(nullptr, [impl](const int&) { impl->apply(); });
     Period.bind(nullptr, [impl](const int&) { impl->apply(); });
     allTimers().push_back(impl);
@@ -150,6 +277,16 @@ const std::string& Timer::name() const
 bool Timer::isInAction() const
 {
     return m_impl->inAction;
+}
+
+void Timer::park(std::function<bool()> changed)
+{
+    m_impl->park(std::move(changed));
+}
+
+bool Timer::isParked() const
+{
+    return m_impl->parked;
 }
 
 namespace detail {
@@ -221,6 +358,11 @@ void postTimerCheck()
         return;
     object->m_posted = true;
     QCoreApplication::postEvent(object, new QEvent(timerCheckEventType()));
+}
+
+void checkParkedTimers()
+{
+    checkParked(false);
 }
 
 void rearmTimers()
