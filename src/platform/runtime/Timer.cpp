@@ -332,6 +332,9 @@ double nextTimerDueUs()
 
 void fireDueTimers()
 {
+    // The loop wakes at a new moment: a parked timer whose beat has passed looks first whether
+    // anything had changed by then, as on the machine's clock.
+    checkParked(true);
     // One at a time, earliest first, looking again after each Action: an Action may make,
     // change or destroy timers.
     const double now = Microseconds();
