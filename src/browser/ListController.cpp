@@ -54,10 +54,28 @@ browser::RepeatedMessage tickFailure;
 struct TickInputs {
     std::vector<double> numbers;
     std::vector<std::string> texts;
-    bool operator==(const TickInputs&) const = default;
+    // Inputs that could not be read are like no others.
+    bool read = true;
+    bool operator==(const TickInputs& other) const
+    {
+        return read && other.read && numbers == other.numbers && texts == other.texts;
+    }
 };
 
+TickInputs readTickInputs(MainWindow& window);
+
 TickInputs tickInputs(MainWindow& window)
+{
+    try {
+        return readTickInputs(window);
+    } catch (const platform::RuntimeException&) {
+        TickInputs unread;
+        unread.read = false;
+        return unread;
+    }
+}
+
+TickInputs readTickInputs(MainWindow& window)
 {
     TickInputs in;
     std::vector<double>& n = in.numbers;

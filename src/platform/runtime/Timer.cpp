@@ -25,6 +25,13 @@ std::vector<Timer::Impl*>& allTimers()
     static auto* timers = new std::vector<Timer::Impl*>();
     return *timers;
 }
+
+// The parked ones among them, which the event loop looks at on every turn: usually none or few.
+std::vector<Timer::Impl*>& parkedTimers()
+{
+    static auto* timers = new std::vector<Timer::Impl*>();
+    return *timers;
+}
 } // namespace
 
 struct Timer::Impl {
@@ -59,7 +66,7 @@ struct Timer::Impl {
         qtimer->stop();
         steppedDueUs = detail::kNever;
         beatUs = detail::kNever;
-        parked = false;
+        setParked(false);
         changed = nullptr;
         rejoiningBeat = false;
         if (mode != 1 && mode != 2)
@@ -113,7 +120,7 @@ struct Timer::Impl {
         qtimer->stop();
         steppedDueUs = detail::kNever;
         rejoiningBeat = false;
-        parked = true;
+        setParked(true);
         changed = std::move(watch);
         checkedUs = Microseconds();
         watchParkedTimers();
@@ -123,7 +130,7 @@ struct Timer::Impl {
     // the change. When it has passed already the timer is overdue and fires at once.
     void unpark()
     {
-        parked = false;
+        setParked(false);
         changed = nullptr;
         const double period = periodUs();
         if (beatUs <= checkedUs)
@@ -155,12 +162,31 @@ struct Timer::Impl {
                 return;
         }
         std::function<bool()> watch = changed;
-        if (watch && watch()) {
+        // A watch that fails cannot say nothing changed: the Action runs and meets the failure
+        // itself.
+        bool hasWork = true;
+        try {
+            hasWork = !watch || watch();
+        } catch (...) {
+        }
+        if (hasWork) {
             if (parked)
                 unpark();
         } else {
             checkedUs = now;
         }
+    }
+
+    void setParked(bool on)
+    {
+        if (on == parked)
+            return;
+        parked = on;
+        auto& list = parkedTimers();
+        if (on)
+            list.push_back(this);
+        else
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
     }
 
     static void watchParkedTimers();
@@ -204,11 +230,14 @@ void checkParked(bool onlyPastBeats)
     // A watch that changes timers (or a wake that fires one) must not be looked at twice in one
     // pass, nor the pass re-entered.
     static bool checking = false;
-    if (checking)
+    if (checking || parkedTimers().empty())
         return;
     checking = true;
-    for (Timer::Impl* t : std::vector<Timer::Impl*>(allTimers()))
-        if (std::find(allTimers().begin(), allTimers().end(), t) != allTimers().end())
+    // Kept between passes: the loop turns very often while a timer rests.
+    static std::vector<Timer::Impl*> pass;
+    pass = parkedTimers();
+    for (Timer::Impl* t : pass)
+        if (std::find(parkedTimers().begin(), parkedTimers().end(), t) != parkedTimers().end())
             t->check(onlyPastBeats);
     checking = false;
 }
@@ -246,6 +275,7 @@ Timer::~Timer()
 {
     auto& timers = allTimers();
     timers.erase(std::remove(timers.begin(), timers.end(), m_impl.get()), timers.end());
+    m_impl->setParked(false);
     *m_impl->alive = false;
     QTimer* qtimer = m_impl->qtimer;
     qtimer->stop();
