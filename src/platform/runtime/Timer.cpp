@@ -242,6 +242,16 @@ void checkParked(bool onlyPastBeats)
     checking = false;
 }
 
+class BeforeEachEvent : public QObject {
+public:
+    explicit BeforeEachEvent(QObject* parent) : QObject(parent) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        checkParked(true);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 void Timer::Impl::watchParkedTimers()
@@ -256,6 +266,11 @@ void Timer::Impl::watchParkedTimers()
     connected = true;
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { checkParked(false); });
     QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [] { checkParked(true); });
+    // The dispatcher may say it is awake only once it has delivered what woke it; a look before
+    // each event tells a change made by that event from one made before a beat that passed
+    // while the loop waited.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(new BeforeEachEvent(app));
 }
 
 Timer::Timer()
