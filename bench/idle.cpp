@@ -4,14 +4,23 @@
 // the event loop's wake-ups (each time it went to wait and was woken again) and the main
 // thread's and the whole process's voluntary context switches, and prints each per second.
 //
-// Run by hand: build-<you>/bench/idle [seconds, default 5] (headless unless DISPLAY is set).
+// With a tree (written by the tests' fixture tool: build/tests/bin/make_ipod_tree <folder>
+// --tracks N) the tree is plugged in as an iPod once the window is up; the device poll finds and
+// loads it, and the stretch starts a second after its songs and playlists are in place: the window
+// idle with a loaded iPod.
+//
+// Run by hand: build-<you>/bench/idle [seconds, default 5] [ipod-tree-folder]
+// (headless unless DISPLAY is set).
 
 #include "help/TroubleshootingWindow.h"
 #include "platform/runtime/Application.h"
 #include "platform/runtime/Timer.h"
 #include "shell/App.h"
 #include "shell/MainWindow.h"
+#include "shell/Module1.h"
 #include "shell/Startup.h"
+
+#include "platform/testing/SimulatedVolumes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QtWidgets/QWidget>
@@ -75,8 +84,9 @@ int main(int argc, char** argv)
 {
     useOwnTemporaryFolder("idle");
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    if (!(seconds > 0)) {
-        std::fprintf(stderr, "usage: idle [seconds]\n");
+    const std::string tree = argc > 2 ? std::filesystem::absolute(argv[2]).string() : std::string();
+    if (!(seconds > 0) || (!tree.empty() && !std::filesystem::is_directory(tree))) {
+        std::fprintf(stderr, "usage: idle [seconds] [ipod-tree-folder]\n");
         return 2;
     }
     if (!std::getenv("DISPLAY"))
@@ -92,6 +102,7 @@ int main(int argc, char** argv)
     using Clock = std::chrono::steady_clock;
     Clock::time_point started;
     double measuredS = 0;
+    int shownSongs = 0;
 
     // The stretch starts a second after the window is up, so that the start-up's own work is over.
     platform::Timer begin;
@@ -101,6 +112,12 @@ int main(int argc, char** argv)
     end.setName("IdleBenchEnd");
     end.Period = static_cast<int>(seconds * 1000);
     begin.Action = [&] {
+        if (!tree.empty() && (!Module1::iPodFound || Module1::aPlaylists.columnCount() == 0 ||
+                              std::string(MainWindow::instance().ConnectionStatic.Text).find("loaded") ==
+                                  std::string::npos)) {
+            begin.Mode = 1; // still loading: a second more
+            return;
+        }
         counts.threadSwitches = voluntarySwitches("/proc/thread-self/status");
         counts.processSwitches = processSwitches();
         atStart = counts;
@@ -110,6 +127,7 @@ int main(int argc, char** argv)
     };
     end.Action = [&] {
         measuring = false;
+        shownSongs = MainWindow::instance().ListBox1.ListCount;
         measuredS = std::chrono::duration<double>(Clock::now() - started).count();
         counts.threadSwitches = voluntarySwitches("/proc/thread-self/status");
         counts.processSwitches = processSwitches();
@@ -136,6 +154,10 @@ int main(int argc, char** argv)
                                  if (measuring)
                                      ++counts.loopWakeUps;
                              });
+            if (!tree.empty()) {
+                platform::testing::SimulatedVolumes::hideRealMounts(true);
+                platform::testing::SimulatedVolumes::mount(tree, "Bench iPod");
+            }
             begin.Mode = 1;
         }
     };
@@ -147,9 +169,11 @@ int main(int argc, char** argv)
         return 1;
     }
     auto perSecond = [&](long Counts::*field) { return static_cast<double>(counts.*field - atStart.*field) / measuredS; };
-    std::printf("idle: %.1f s, per second: event-loop wake-ups %.1f, ListTimer %.1f, FindiPodTimer %.1f, "
+    if (!tree.empty())
+        std::printf("idle: %d songs shown\n", shownSongs);
+    std::printf("idle%s: %.1f s, per second: event-loop wake-ups %.1f, ListTimer %.1f, FindiPodTimer %.1f, "
                 "ColWidthTimer %.1f, main thread voluntary switches %.1f, process voluntary switches %.1f\n",
-                measuredS, perSecond(&Counts::loopWakeUps), perSecond(&Counts::listTimer),
+                tree.empty() ? "" : " with a loaded iPod", measuredS, perSecond(&Counts::loopWakeUps), perSecond(&Counts::listTimer),
                 perSecond(&Counts::findiPodTimer), perSecond(&Counts::colWidthTimer),
                 perSecond(&Counts::threadSwitches), perSecond(&Counts::processSwitches));
     return exitCode;
