@@ -1,6 +1,8 @@
 // The list controller: the 150 ms tick of ListTimer that decides which song list the main window
 // shows and rebuilds it when a flag asks for it. The handlers of the filter lists, the drawer and
-// the search field only raise flags; all list work happens here.
+// the search field only raise flags; all list work happens here. A tick that leaves everything it
+// reads as it found it would only repeat itself at the next one, so the timer rests then until
+// something it reads changes, and ticks again on its own beat.
 
 #include "browser/PlaylistWindow.h"
 #include "browser/RepeatedMessage.h"
@@ -13,6 +15,8 @@
 #include "platform/ui/MsgBox.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,10 +49,76 @@ std::string tickState(MainWindow& window)
 
 browser::RepeatedMessage tickFailure;
 
+// Everything a tick reads, and what it writes that other code may change too. A tick that finds
+// these as the last one left them does what the last one did: nothing new.
+struct TickInputs {
+    std::vector<double> numbers;
+    std::vector<std::string> texts;
+    // Inputs that could not be read are like no others.
+    bool read = true;
+    bool operator==(const TickInputs& other) const
+    {
+        return read && other.read && numbers == other.numbers && texts == other.texts;
+    }
+};
+
+TickInputs readTickInputs(MainWindow& window);
+
+TickInputs tickInputs(MainWindow& window)
+{
+    try {
+        return readTickInputs(window);
+    } catch (const platform::RuntimeException&) {
+        TickInputs unread;
+        unread.read = false;
+        return unread;
+    }
+}
+
+TickInputs readTickInputs(MainWindow& window)
+{
+    TickInputs in;
+    std::vector<double>& n = in.numbers;
+    for (bool flag : {Module1::lookingForiPods, Module1::artistChanged, Module1::albumChanged, Module1::playListChanged,
+                      Module1::timeToSearch, Module1::needToBuildList, Module1::playlistWindowIsOpen,
+                      Module1::SearchThreadIsRunning, Module1::KillSearchNow, Module1::IsComposerFiltered,
+                      window.isResizing})
+        n.push_back(flag);
+    for (platform::Listbox* list : {&window.ListBox1, &window.ListBox1b, &window.ListBox1c, &window.ListBox1d,
+                                    &window.ListBox2, &window.ListBox3}) {
+        n.push_back(list->Visible.get());
+        n.push_back(list->ListCount.get());
+        n.push_back(list->ListIndex.get());
+        n.push_back(list->SelCount.get());
+        n.push_back(static_cast<double>(list->contentVersion()));
+        n.push_back(static_cast<double>(list->selectionVersion()));
+    }
+    // Rows shown from the song table read it as it is now.
+    n.push_back(static_cast<double>(Module1::aSongs.version()));
+    n.push_back(Module1::aSongs.rowCount());
+    n.push_back(Module1::aSongs.columnCount());
+    n.push_back(Module1::aPlaylists.rowCount());
+    n.push_back(Module1::aPlaylists.columnCount());
+    n.push_back(Module1::selectedSongs);
+    n.push_back(Module1::SelectedSongsSize);
+    n.push_back(window.Height.get());
+    if (Module1::playlistWindowIsOpen && PlaylistWindow::exists()) {
+        PlaylistWindow& drawer = PlaylistWindow::instance();
+        for (int value : {drawer.PlaylistBox.ListIndex.get(), drawer.PlaylistBox.SelCount.get(),
+                          static_cast<int>(drawer.CloneButton.Enabled.get()), drawer.Top.get(), drawer.Left.get(),
+                          drawer.Height.get(), drawer.Width.get(), drawer.MinWidth.get(), drawer.MaxWidth.get()})
+            n.push_back(value);
+        n.push_back(static_cast<double>(drawer.PlaylistBox.selectionVersion()));
+    }
+    in.texts = {window.SearchField.Text.get(), window.ListBox2.Heading(0).get(), window.NumDisplayedStatic.Text.get()};
+    return in;
+}
+
 } // namespace
 
 void MainWindow::ListTimer_Action()
 {
+    const TickInputs before = tickInputs(*this);
     try {
         const int filterColumn = Module1::IsComposerFiltered ? Module1::compCol : Module1::artCol;
         ListBox2.Heading(0) = Module1::IsComposerFiltered ? "Composer" : "Artist";
@@ -120,8 +190,14 @@ void MainWindow::ListTimer_Action()
             if (drawer.MaxWidth < drawer.Width)
                 drawer.Width = static_cast<int>(drawer.MaxWidth);
         }
-        CountDisplayedSongs();
+        const bool counted = CountDisplayedSongs();
         tickFailure.succeeded();
+        // A tick that failed tries again at the next one, as it always has.
+        if (!counted)
+            return;
+        TickInputs after = tickInputs(*this);
+        if (after == before)
+            ListTimer.park([this, after = std::move(after)] { return !(tickInputs(*this) == after); });
     } catch (const platform::NilObjectException&) {
         tickFailure.show(std::string(kManualModeHint) + "NilObject in List Timer)", tickState(*this));
     } catch (const platform::OutOfBoundsException&) {

@@ -49,7 +49,7 @@ std::string recountState(MainWindow& window)
 
 } // namespace
 
-void MainWindow::CountDisplayedSongs()
+bool MainWindow::CountDisplayedSongs()
 {
     try {
         int shown = 0;
@@ -73,11 +73,13 @@ void MainWindow::CountDisplayedSongs()
         NumDisplayedStatic.Text = platform::Str(shown) + " Songs Displayed, " + platform::Str(selected) +
                                   " Songs Selected " + sizeText;
         recountFailure.succeeded();
+        return true;
     } catch (const platform::NilObjectException&) {
         recountFailure.show("NilObject in Count Songs", recountState(*this));
     } catch (const platform::OutOfBoundsException&) {
         recountFailure.show("OutOfBounds in Count Songs", recountState(*this));
     }
+    return false;
 }
 
 bool MainWindow::SelectAllVisible(bool isAdd)

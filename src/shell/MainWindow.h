@@ -200,11 +200,11 @@ public:
     void CopyAction();                                            // copy
     void EjectAction();                                           // device
     void ListAction();                                            // device
-    void CountDisplayedSongs();                                   // copy (counting and selecting)
+    bool CountDisplayedSongs();                                   // copy (counting and selecting); false when it failed
     bool ReadPrefs();                                             // shell, preferences
     void CheckVersion();                                          // help
     void WritePrefs();                                            // shell, preferences
-    void KeepColSizeCorrect();                                    // browser
+    bool KeepColSizeCorrect();                                    // browser; false when it failed
     void RestoreDefaults();                                       // shell, preferences
     // `data`: the image's bytes from its second playlist record to its end, as a range of the
     // open file (device::ImageSource reads it through a window). The range keeps the file open:

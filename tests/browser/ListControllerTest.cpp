@@ -7,6 +7,7 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SteppedClock.h"
 
 #include "device/DeviceTestSupport.h"
 
@@ -454,4 +455,84 @@ TEST_F(ListController, AFilterChangeMeetingADueSearchComesFirstAndTheSearchWaits
     ASSERT_TRUE(seam::processUntil([] { return !Module1::SearchThreadIsRunning; }, 5000));
     EXPECT_TRUE(window->ListBox1c.Visible);
     EXPECT_EQ(titles(window->ListBox1c), std::vector<std::string>{"S2"});
+}
+
+// With nothing to do the list controller and the column sharing stop ticking; what gives them
+// work (a filter chosen, a song selected, a column border moved, a playlist chosen in the
+// drawer) is still acted on at their next beat.
+TEST_F(ListController, AnIdleWindowsTimersRestAndWhatGivesThemWorkIsStillDoneOnTheBeat)
+{
+    loadAndTick();
+    seam::SteppedClock clock;
+    int listTicks = 0;
+    int widthTicks = 0;
+    const std::function<void()> listAction = window->ListTimer.Action;
+    const std::function<void()> widthAction = window->ColWidthTimer.Action;
+    window->ListTimer.Action = [&] {
+        ++listTicks;
+        listAction();
+    };
+    window->ColWidthTimer.Action = [&] {
+        ++widthTicks;
+        widthAction();
+    };
+    window->ListTimer.Mode = 2;
+    window->ColWidthTimer.Mode = 2;
+    auto idleTicks = [&](double ms) {
+        listTicks = widthTicks = 0;
+        clock.advance(ms);
+        return std::pair(listTicks, widthTicks);
+    };
+    // Once to find nothing changed, once more if the first tick itself changed something.
+    EXPECT_LE(idleTicks(3000).first, 2);
+    EXPECT_LE(idleTicks(3000).first, 0);
+    EXPECT_LE(idleTicks(3000).second, 0);
+    EXPECT_TRUE(window->ListTimer.isParked());
+    EXPECT_TRUE(window->ColWidthTimer.isParked());
+
+    // A filter chosen: the next beat (at most a period away) shows its songs.
+    window->ListBox2.ListIndex = 1; // Abba
+    clock.advance(150);
+    EXPECT_TRUE(window->ListBox1b.Visible);
+    EXPECT_EQ(titles(window->ListBox1b), (std::vector<std::string>{"S1", "S2"}));
+    EXPECT_LE(idleTicks(3000).first, 2);
+
+    // A song selected: the count follows.
+    window->ListBox1b.ListIndex = 1;
+    clock.advance(150);
+    EXPECT_NE(std::string(window->NumDisplayedStatic.Text).find("2 Songs Displayed, 1 Songs Selected"),
+              std::string::npos)
+        << std::string(window->NumDisplayedStatic.Text);
+
+    // A column border moved in the list on show: within a second the others have its widths.
+    const std::string widths = "40,90,90,90,90,90,90,90,90,40,40,40,40,40,40,110,110,110,90,0";
+    window->ListBox1b.ColumnWidths = widths;
+    clock.advance(1000);
+    EXPECT_EQ(window->ListBox1.ColumnWidths.get(), window->ListBox1b.ColumnWidths.get());
+    EXPECT_EQ(window->ListBox1d.ColumnWidths.get(), window->ListBox1b.ColumnWidths.get());
+    EXPECT_LE(idleTicks(3000).second, 1);
+
+    // A playlist chosen in the open drawer: its songs come at the next beat, and the drawer
+    // keeps its place beside the window.
+    window->PlayListButton_Action();
+    ASSERT_TRUE(Module1::playlistWindowIsOpen);
+    PlaylistWindow& drawer = PlaylistWindow::instance();
+    clock.advance(300);
+    EXPECT_EQ(drawer.Height, window->Height - 60);
+    EXPECT_LE(idleTicks(3000).first, 2);
+    ASSERT_GE(drawer.PlaylistBox.ListCount, 2);
+    drawer.PlaylistBox.ListIndex = 1;
+    clock.advance(150);
+    EXPECT_TRUE(window->ListBox1d.Visible);
+    EXPECT_LE(idleTicks(3000).first, 2);
+    drawer.Height = 200;
+    clock.advance(150);
+    EXPECT_EQ(drawer.Height, window->Height - 60);
+    window->PlayListButton_Action();
+    EXPECT_FALSE(Module1::playlistWindowIsOpen);
+
+    window->ListTimer.Mode = 0;
+    window->ListTimer.Action = listAction;
+    window->ColWidthTimer.Action = widthAction;
+    window->ColWidthTimer.Mode = 2;
 }

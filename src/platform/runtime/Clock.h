@@ -29,6 +29,9 @@ double nextTimerDueUs();
 void fireDueTimers();
 // Has due timers fire at the next turn of the event loop.
 void postTimerCheck();
+// Has every parked timer (Timer::park) look whether its watch says it has work: what the event
+// loop does when it is about to wait; the stepped clock's settling does it too.
+void checkParkedTimers();
 // Restarts the countdown of every armed timer on the clock now in use.
 void rearmTimers();
 

@@ -4,12 +4,14 @@
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Ticks.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -19,6 +21,13 @@ namespace {
 // a timer that outlives it (a window still open when exit() runs the static destructors) still
 // takes itself off the list.
 std::vector<Timer::Impl*>& allTimers()
+{
+    static auto* timers = new std::vector<Timer::Impl*>();
+    return *timers;
+}
+
+// The parked ones among them, which the event loop looks at on every turn: usually none or few.
+std::vector<Timer::Impl*>& parkedTimers()
 {
     static auto* timers = new std::vector<Timer::Impl*>();
     return *timers;
@@ -37,18 +46,34 @@ struct Timer::Impl {
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     // On a stepped clock the timer is no QTimer's: it is due at this moment of that clock.
     double steppedDueUs = detail::kNever;
+    // The beat of a repeating timer: when its next firing is due, on either clock.
+    double beatUs = detail::kNever;
+    // Parked (Timer::park): not firing until `changed` says so. checkedUs is when it last
+    // found nothing changed.
+    bool parked = false;
+    std::function<bool()> changed;
+    double checkedUs = 0;
+    // A QTimer started for less than a period, to fire on the beat after a rest: once it has
+    // fired it goes back to repeating every period.
+    bool rejoiningBeat = false;
 
     int periodMs() const { return std::max(1, owner->Period.stored()); }
+    double periodUs() const { return periodMs() * 1000.0; }
 
     void apply()
     {
         const int mode = owner->Mode.stored();
         qtimer->stop();
         steppedDueUs = detail::kNever;
+        beatUs = detail::kNever;
+        setParked(false);
+        changed = nullptr;
+        rejoiningBeat = false;
         if (mode != 1 && mode != 2)
             return;
+        beatUs = Microseconds() + periodUs();
         if (detail::isClockStepped()) {
-            steppedDueUs = Microseconds() + periodMs() * 1000.0;
+            steppedDueUs = beatUs;
             return;
         }
         qtimer->setSingleShot(mode == 1);
@@ -61,14 +86,110 @@ struct Timer::Impl {
     {
         const double now = Microseconds();
         if (owner->Mode.stored() == 2) {
-            steppedDueUs += periodMs() * 1000.0;
+            steppedDueUs += periodUs();
             if (steppedDueUs <= now)
-                steppedDueUs = now + periodMs() * 1000.0;
+                steppedDueUs = now + periodUs();
+            beatUs = steppedDueUs;
         } else {
             steppedDueUs = detail::kNever;
         }
         fire();
     }
+
+    // A firing of the QTimer: the beat moves on as the QTimer's own schedule does.
+    void fireReal()
+    {
+        if (owner->Mode.stored() == 2) {
+            const double now = Microseconds();
+            beatUs += periodUs();
+            if (beatUs <= now)
+                beatUs = now + periodUs();
+            if (rejoiningBeat) {
+                rejoiningBeat = false;
+                qtimer->setSingleShot(false);
+                qtimer->start(periodMs());
+            }
+        }
+        fire();
+    }
+
+    void park(std::function<bool()> watch)
+    {
+        if (owner->Mode.stored() != 2 || !watch)
+            return;
+        qtimer->stop();
+        steppedDueUs = detail::kNever;
+        rejoiningBeat = false;
+        setParked(true);
+        changed = std::move(watch);
+        checkedUs = Microseconds();
+        watchParkedTimers();
+    }
+
+    // The first beat after the last look: the one at which the Action would first have seen
+    // the change. When it has passed already the timer is overdue and fires at once.
+    void unpark()
+    {
+        setParked(false);
+        changed = nullptr;
+        const double period = periodUs();
+        if (beatUs <= checkedUs)
+            beatUs += std::floor((checkedUs - beatUs) / period + 1) * period;
+        const double now = Microseconds();
+        if (detail::isClockStepped()) {
+            steppedDueUs = beatUs;
+            return;
+        }
+        const double delayUs = std::max(0.0, beatUs - now);
+        qtimer->setSingleShot(false);
+        qtimer->start(static_cast<int>(std::ceil(delayUs / 1000.0)));
+        rejoiningBeat = true;
+    }
+
+    // `onlyPastBeats`: look only at timers whose beat has come since their last look (on the
+    // event loop's turns between waits, so that a busy loop asks each watch once a period).
+    void check(bool onlyPastBeats)
+    {
+        if (!parked)
+            return;
+        const double now = Microseconds();
+        if (onlyPastBeats) {
+            const double period = periodUs();
+            double beat = beatUs;
+            if (beat <= checkedUs)
+                beat += std::floor((checkedUs - beat) / period + 1) * period;
+            if (beat > now)
+                return;
+        }
+        std::function<bool()> watch = changed;
+        // A watch that fails cannot say nothing changed: the Action runs and meets the failure
+        // itself.
+        bool hasWork = true;
+        try {
+            hasWork = !watch || watch();
+        } catch (...) {
+        }
+        if (hasWork) {
+            if (parked)
+                unpark();
+        } else {
+            checkedUs = now;
+        }
+    }
+
+    void setParked(bool on)
+    {
+        if (on == parked)
+            return;
+        parked = on;
+        auto& list = parkedTimers();
+        if (on)
+            list.push_back(this);
+        else
+            list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+
+    static void watchParkedTimers();
 
     void fire()
     {
@@ -102,6 +223,56 @@ struct Timer::Impl {
     bool isScheduled() const { return qtimer->isActive() || steppedDueUs != detail::kNever; }
 };
 
+namespace {
+
+void checkParked(bool onlyPastBeats)
+{
+    // A watch that changes timers (or a wake that fires one) must not be looked at twice in one
+    // pass, nor the pass re-entered.
+    static bool checking = false;
+    if (checking || parkedTimers().empty())
+        return;
+    checking = true;
+    // Kept between passes: the loop turns very often while a timer rests.
+    static std::vector<Timer::Impl*> pass;
+    pass = parkedTimers();
+    for (Timer::Impl* t : pass)
+        if (std::find(parkedTimers().begin(), parkedTimers().end(), t) != parkedTimers().end())
+            t->check(onlyPastBeats);
+    checking = false;
+}
+
+class BeforeEachEvent : public QObject {
+public:
+    explicit BeforeEachEvent(QObject* parent) : QObject(parent) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        checkParked(true);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void Timer::Impl::watchParkedTimers()
+{
+    // Connected once, on the main thread's dispatcher, when the first timer parks.
+    static bool connected = false;
+    if (connected)
+        return;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return;
+    connected = true;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [] { checkParked(false); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [] { checkParked(true); });
+    // The dispatcher may say it is awake only once it has delivered what woke it; a look before
+    // each event tells a change made by that event from one made before a beat that passed
+    // while the loop waited.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(new BeforeEachEvent(app));
+}
+
 Timer::Timer()
     : m_impl(std::make_unique<Impl>())
 {
@@ -109,7 +280,7 @@ Timer::Timer()
     impl->owner = this;
     impl->qtimer = new QTimer;
     impl->qtimer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(impl->qtimer, &QTimer::timeout, [impl] { impl->fire(); });
+    QObject::connect(impl->qtimer, &QTimer::timeout, [impl] { impl->fireReal(); });
     Mode.bind(nullptr, [impl](const int&) { impl->apply(); });
     Period.bind(nullptr, [impl](const int&) { impl->apply(); });
     allTimers().push_back(impl);
@@ -119,6 +290,7 @@ Timer::~Timer()
 {
     auto& timers = allTimers();
     timers.erase(std::remove(timers.begin(), timers.end(), m_impl.get()), timers.end());
+    m_impl->setParked(false);
     *m_impl->alive = false;
     QTimer* qtimer = m_impl->qtimer;
     qtimer->stop();
@@ -150,6 +322,16 @@ const std::string& Timer::name() const
 bool Timer::isInAction() const
 {
     return m_impl->inAction;
+}
+
+void Timer::park(std::function<bool()> changed)
+{
+    m_impl->park(std::move(changed));
+}
+
+bool Timer::isParked() const
+{
+    return m_impl->parked;
 }
 
 namespace detail {
@@ -195,6 +377,9 @@ double nextTimerDueUs()
 
 void fireDueTimers()
 {
+    // The loop wakes at a new moment: a parked timer whose beat has passed looks first whether
+    // anything had changed by then, as on the machine's clock.
+    checkParked(true);
     // One at a time, earliest first, looking again after each Action: an Action may make,
     // change or destroy timers.
     const double now = Microseconds();
@@ -221,6 +406,11 @@ void postTimerCheck()
         return;
     object->m_posted = true;
     QCoreApplication::postEvent(object, new QEvent(timerCheckEventType()));
+}
+
+void checkParkedTimers()
+{
+    checkParked(false);
 }
 
 void rearmTimers()

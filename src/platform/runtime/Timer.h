@@ -34,6 +34,17 @@ public:
     // True while Action runs.
     bool isInAction() const;
 
+    // For a repeating timer whose Action found nothing to do and will find nothing until
+    // something changes: the timer stops firing (Mode still reads 2) until the event loop, about
+    // to wait or on a beat that has passed, finds `changed()` true. It then fires on the beat it
+    // kept, as though it had been firing all along: at the next beat, or at once when a beat has
+    // passed since the last look (as an overdue timer fires). `changed` is asked on the main
+    // thread between events, so it should be quick and must not run the event loop. Setting
+    // Mode or Period, Reset or a change of clock also ends the rest. Does nothing unless Mode
+    // is 2.
+    void park(std::function<bool()> changed);
+    bool isParked() const;
+
     struct Impl;
 
 private:

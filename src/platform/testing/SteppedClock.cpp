@@ -55,6 +55,9 @@ void SteppedClock::settle()
     }
     // Whatever the last round posted (a repaint, a deferred delete).
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Nothing is left to do now: where the event loop would wait, parked timers look whether
+    // they have work.
+    detail::checkParkedTimers();
 }
 
 void SteppedClock::advance(double ms)

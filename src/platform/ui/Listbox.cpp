@@ -44,6 +44,7 @@ struct Listbox::Impl : ListRows {
     bool flushPosted = false;
     bool cellsDirty = false;
     bool applyingWidths = false;
+    uint64_t selectionGeneration = 0;
 
     std::string where(const char* event) const
     {
@@ -52,6 +53,7 @@ struct Listbox::Impl : ListRows {
 
     void raiseChange()
     {
+        ++selectionGeneration;
         if (owner->Change)
             invokeGuarded(owner->Change, where("Change").c_str());
     }
@@ -970,6 +972,8 @@ void Listbox::Sort()
 }
 
 uint64_t Listbox::contentVersion() const { return m_impl->generation; }
+
+uint64_t Listbox::selectionVersion() const { return m_impl->selectionGeneration; }
 
 uint64_t Listbox::sortInProgress() const
 {

@@ -167,6 +167,8 @@ public:
     // stays the same, the list holds what it held. (Rows shown from a table change with the
     // table too, which this does not count: see TextTable::version.)
     uint64_t contentVersion() const;
+    // Changes whenever the set of selected rows changes (whenever Change is raised).
+    uint64_t selectionVersion() const;
 
     // Scrolling: the top visible row, and the horizontal position in pixels.
     Property<int> ScrollPosition;

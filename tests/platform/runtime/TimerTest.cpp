@@ -255,4 +255,87 @@ TEST(Timer, SwitchingClocksKeepsArmedTimersRunning)
     during.Mode = 0;
 }
 
+// A repeating timer that parks stops firing until its watch sees a change, then fires on the beat
+// it kept: at the next beat after the change, or at once when the change came in an event that
+// ran past a beat. Setting Mode ends the rest like any restart.
+TEST(Timer, AParkedTimerRestsUntilItsWatchSeesAChangeAndKeepsItsBeat)
+{
+    SteppedClock clock;
+    Timer timer;
+    std::vector<double> firedAt;
+    bool work = false;
+    timer.Action = [&] {
+        firedAt.push_back(clock.elapsedMs());
+        work = false;
+        timer.park([&] { return work; });
+    };
+    timer.Period = 100;
+    timer.Mode = 2;
+    clock.advance(1000);
+    EXPECT_EQ(firedAt, std::vector<double>{100});
+    EXPECT_TRUE(timer.isParked());
+    EXPECT_EQ(timer.Mode, 2);
+
+    // Something changes in an event at 1250: the timer fires at its beat of 1300.
+    Timer event;
+    std::function<void()> happen = [&] { work = true; };
+    event.Action = [&] { happen(); };
+    auto happenAt = [&](double ms) {
+        event.Period = static_cast<int>(ms - clock.elapsedMs());
+        event.Mode = 1;
+    };
+    happenAt(1250);
+    clock.advance(350);
+    EXPECT_EQ(firedAt, (std::vector<double>{100, 1300}));
+
+    // An event from 1420 to 1520 changes something: the beat of 1500 has passed, so it fires at
+    // once, and its next beat is still 1600.
+    happen = [&] {
+        work = true;
+        SteppedClock::spend(100);
+    };
+    happenAt(1420);
+    clock.advance(150);
+    EXPECT_EQ(firedAt, (std::vector<double>{100, 1300, 1520}));
+    happen = [&] { work = true; };
+    happenAt(1550);
+    clock.advance(2000 - clock.elapsedMs());
+    EXPECT_EQ(firedAt, (std::vector<double>{100, 1300, 1520, 1600}));
+
+    // A restart ends the rest: the countdown starts anew.
+    timer.Mode = 2;
+    EXPECT_FALSE(timer.isParked());
+    clock.advance(150);
+    EXPECT_EQ(firedAt.back(), 2100);
+    EXPECT_TRUE(timer.isParked());
+    timer.Mode = 0;
+    // A timer that is off has nothing to park.
+    timer.park([] { return true; });
+    EXPECT_FALSE(timer.isParked());
+}
+
+// On the machine's clock the event loop looks at the watch before it waits.
+TEST(Timer, AParkedTimerOnTheMachinesClockWakesForAChangeMadeInAnEvent)
+{
+    Timer timer;
+    int fired = 0;
+    bool work = false;
+    timer.Action = [&] {
+        ++fired;
+        work = false;
+        timer.park([&] { return work; });
+    };
+    timer.Period = 20;
+    timer.Mode = 2;
+    ASSERT_TRUE(processUntil([&] { return fired == 1; }, 2000));
+    processEventsFor(200);
+    EXPECT_EQ(fired, 1) << "fired while parked";
+    Timer event;
+    event.Action = [&] { work = true; };
+    event.Period = 1;
+    event.Mode = 1;
+    EXPECT_TRUE(processUntil([&] { return fired == 2; }, 2000));
+    timer.Mode = 0;
+}
+
 } // namespace
