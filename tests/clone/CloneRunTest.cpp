@@ -125,15 +125,14 @@ TEST_F(CloneRun, CancelLeavesThePlaylistsNotYetBegunAlone)
     runClone();
     ASSERT_EQ(playlistSongs("Two").size(), 1u);
     select({1, 2, 3});
-    platform::Timer canceller;
-    canceller.Period = 1;
-    canceller.Mode = 2;
-    canceller.Action = [] {
+    // Cancel is pressed as the first script of "One" is answered, not by a timer that a fast run
+    // can outpace.
+    lib::testing::watchScripts([](const lib::CompiledScript&) {
         if (ProgressWindow::exists() && platform::InStr(ProgressWindow::instance().CopyStatic.Text, "Playlist: One") > 0)
             ProgressWindow::instance().CancelButton.Push();
-    };
+    });
     runClone();
-    canceller.Mode = 0;
+    lib::testing::watchScripts(nullptr);
     EXPECT_LT(playlistSongs("One").size(), 6u);
     EXPECT_EQ(playlistSongs("Two"), titles({rows[6]}));
     EXPECT_EQ(playlistSongs("Three"), titles({rows[7]}));
