@@ -77,16 +77,29 @@ protected:
 
 TEST_F(Discovery, SearchesOnEveryTickWhileNothingIsFound)
 {
+    // Ticks that find nothing, with no volume and then with one that holds no device, list nothing
+    // and leave the window as it was. Each of them looks again: a device plugged in after them is
+    // found by the very next tick, and a volume gone by then is no longer looked at.
     window->ConnectionStatic.Text = std::string("No iPod Found");
+    fs::create_directories(scratch / "Stick");
     for (int tick = 0; tick < 3; ++tick) {
+        SCOPED_TRACE(tick);
+        if (tick == 1)
+            seam::SimulatedVolumes::mount((scratch / "Stick").string(), "Stick");
         window->FindiPodTimer_Action();
         EXPECT_TRUE(popupRows().empty());
         EXPECT_FALSE(Module1::iPodFound);
-        EXPECT_TRUE(Module1::lookingForiPods);
-        EXPECT_EQ(Module1::aAvailableiPods.Ubound(), platform::VolumeCount());
+        EXPECT_EQ(status(), "No iPod Found");
+        EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
     }
-    EXPECT_EQ(status(), "No iPod Found");
-    EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+
+    seam::SimulatedVolumes::unmount((scratch / "Stick").string());
+    mountTree("Pod", "--tracks 2 --name 'Late Pod'");
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Late Pod"}));
+    EXPECT_TRUE(Module1::iPodFound);
+    EXPECT_EQ(status(), "2 songs loaded");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), 2);
 }
 
 TEST_F(Discovery, ListsEveryDeviceAndLoadsTheFirst)
