@@ -29,9 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -43,6 +46,14 @@ namespace lib = musiclibrary;
 namespace {
 
 constexpr int kTracks = 12;
+
+// Leaves the copy seam empty when the test ends, however it ends.
+struct CopySeamScope {
+    CopySeamScope() = default;
+    CopySeamScope(const CopySeamScope&) = delete;
+    CopySeamScope& operator=(const CopySeamScope&) = delete;
+    ~CopySeamScope() { platform::seams::copySeam() = {}; }
+};
 
 class CloneRun : public ::testing::Test {
 protected:
@@ -299,12 +310,34 @@ TEST_F(CloneRun, TheCloneSaysWhatItDoesAndLogsItsScriptsOrCarriesOnWithoutALog)
             seen.insert(ProgressWindow::instance().CopyStatic.Text.get());
     };
     lib::testing::watchScripts([&](const lib::CompiledScript&) { look(); });
+    // The texts while the song's file is copied are looked at as the event loop turns, and the
+    // copy waits (once, for five seconds at most) until the copying text has been seen, so that
+    // a fast copy cannot slip past.
+    const std::string copying = "Playlist: One, Copying Song 2 of 2";
+    std::atomic<bool> copyingSeen{false};
+    platform::Timer poll;
+    poll.Period = 1;
+    poll.Action = [&] {
+        look();
+        if (seen.count(copying))
+            copyingSeen = true;
+    };
+    poll.Mode = 2;
+    const CopySeamScope copySeam;
+    platform::seams::copySeam().afterRead = [&](int64_t) {
+        for (int ms = 0; ms < 5000 && !copyingSeen; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        copyingSeen = true;
+    };
     select({2});
     runClone();
+    platform::seams::copySeam() = {};
+    poll.Mode = 0;
     lib::testing::watchScripts(nullptr);
     Module1::createLogFiles = false;
     EXPECT_EQ(playlistSongs("One"), titles({rows[0], rows[1]}));
     EXPECT_EQ(seen.count("Playlist: One, Linking Song 1 of 2"), 1u);
+    EXPECT_EQ(seen.count(copying), 1u);
     EXPECT_EQ(seen.count("Playlist: One, Adding Song 2 of 2"), 1u);
 
     std::vector<fs::path> logs;
