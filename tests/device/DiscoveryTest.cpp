@@ -14,6 +14,7 @@
 #include "platform/testing/RecordedShell.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SteppedClock.h"
 #include "platform/testing/SystemSeams.h"
 
 #include "DeviceTestSupport.h"
@@ -384,14 +385,16 @@ TEST_F(Discovery, ARealMountChosenAtTheSearchStaysChosen)
 
 TEST_F(Discovery, TheRunningPollFindsADeviceAndTheResetSearchesAgain)
 {
+    // The clock is stepped from one tick of the poll to the next.
+    seam::SteppedClock clock;
     window->FindiPodTimer.Mode = 2;
-    platform::testing::processEventsFor(600);
+    seam::processEventsFor(600);
     EXPECT_TRUE(popupRows().empty());
     const fs::path pod = mountTree("Pod", "--tracks 3");
-    EXPECT_TRUE(platform::testing::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
+    EXPECT_TRUE(seam::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
     window->EraseInterface();
     EXPECT_EQ(status(), "No iPod found");
-    EXPECT_TRUE(platform::testing::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
+    EXPECT_TRUE(seam::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
     window->FindiPodTimer.Mode = 0;
 }
 
