@@ -137,16 +137,16 @@ TEST_F(CloneRun, CancelLeavesThePlaylistsNotYetBegunAlone)
     runClone();
     ASSERT_EQ(playlistSongs("Two").size(), 1u);
     select({1, 2, 3});
-    platform::Timer canceller;
-    canceller.Period = 1;
-    canceller.Mode = 2;
-    canceller.Action = [] {
-        if (ProgressWindow::exists() && platform::InStr(ProgressWindow::instance().CopyStatic.Text, "Playlist: One") > 0)
+    // Cancel is pressed as the first song of "One" is added: at that script, not at a moment of
+    // the clock, so however fast the run goes the cancel meets it there.
+    lib::testing::watchScripts([](const lib::CompiledScript& script) {
+        if (script.kind == lib::CompiledScript::Kind::AddSong && ProgressWindow::exists() &&
+            platform::InStr(ProgressWindow::instance().CopyStatic.Text, "Playlist: One") > 0)
             ProgressWindow::instance().CancelButton.Push();
-    };
+    });
     runClone();
-    canceller.Mode = 0;
-    EXPECT_LT(playlistSongs("One").size(), 6u);
+    lib::testing::watchScripts(nullptr);
+    EXPECT_EQ(playlistSongs("One"), titles({rows[0]})) << "the song in hand is added, none after it";
     EXPECT_EQ(playlistSongs("Two"), titles({rows[6]}));
     EXPECT_EQ(playlistSongs("Three"), titles({rows[7]}));
 }
