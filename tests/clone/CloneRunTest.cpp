@@ -26,12 +26,16 @@
 #include "clone/CloneTestSupport.h"
 #include "copy/CopyTestSupport.h"
 #include "itunes/LibraryTestSupport.h"
+#include "support/SteppedWait.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -43,6 +47,14 @@ namespace lib = musiclibrary;
 namespace {
 
 constexpr int kTracks = 12;
+
+// Leaves the copy seam empty when the test ends, however it ends.
+struct CopySeamScope {
+    CopySeamScope() = default;
+    CopySeamScope(const CopySeamScope&) = delete;
+    CopySeamScope& operator=(const CopySeamScope&) = delete;
+    ~CopySeamScope() { platform::seams::copySeam() = {}; }
+};
 
 class CloneRun : public ::testing::Test {
 protected:
@@ -58,7 +70,7 @@ protected:
         seam::SimulatedVolumes::mount(device.string(), "Pod");
         window->FindiPodTimer.Mode = 2;
         window->ListTimer.Mode = 2;
-        ASSERT_TRUE(seam::processUntil([&] { return window->ListBox1.ListCount == kTracks; }, 20000));
+        ASSERT_TRUE(testsupport::steppedUntil([&] { return window->ListBox1.ListCount == kTracks; }, 20000));
         window->FindiPodTimer.Mode = 0;
         window->ListTimer.Mode = 0;
         librarytest::tagTrackNumbers(device);
@@ -125,15 +137,16 @@ TEST_F(CloneRun, CancelLeavesThePlaylistsNotYetBegunAlone)
     runClone();
     ASSERT_EQ(playlistSongs("Two").size(), 1u);
     select({1, 2, 3});
-    // Cancel is pressed as the first script of "One" is answered, not by a timer that a fast run
-    // can outpace.
-    lib::testing::watchScripts([](const lib::CompiledScript&) {
-        if (ProgressWindow::exists() && platform::InStr(ProgressWindow::instance().CopyStatic.Text, "Playlist: One") > 0)
+    // Cancel is pressed as the first song of "One" is added: at that script, not at a moment of
+    // the clock, so however fast the run goes the cancel meets it there.
+    lib::testing::watchScripts([](const lib::CompiledScript& script) {
+        if (script.kind == lib::CompiledScript::Kind::AddSong && ProgressWindow::exists() &&
+            platform::InStr(ProgressWindow::instance().CopyStatic.Text, "Playlist: One") > 0)
             ProgressWindow::instance().CancelButton.Push();
     });
     runClone();
     lib::testing::watchScripts(nullptr);
-    EXPECT_LT(playlistSongs("One").size(), 6u);
+    EXPECT_EQ(playlistSongs("One"), titles({rows[0]})) << "the song in hand is added, none after it";
     EXPECT_EQ(playlistSongs("Two"), titles({rows[6]}));
     EXPECT_EQ(playlistSongs("Three"), titles({rows[7]}));
 }
@@ -298,12 +311,34 @@ TEST_F(CloneRun, TheCloneSaysWhatItDoesAndLogsItsScriptsOrCarriesOnWithoutALog)
             seen.insert(ProgressWindow::instance().CopyStatic.Text.get());
     };
     lib::testing::watchScripts([&](const lib::CompiledScript&) { look(); });
+    // The texts while the song's file is copied are looked at as the event loop turns, and the
+    // copy waits (once, for five seconds at most) until the copying text has been seen, so that
+    // a fast copy cannot slip past.
+    const std::string copying = "Playlist: One, Copying Song 2 of 2";
+    std::atomic<bool> copyingSeen{false};
+    platform::Timer poll;
+    poll.Period = 1;
+    poll.Action = [&] {
+        look();
+        if (seen.count(copying))
+            copyingSeen = true;
+    };
+    poll.Mode = 2;
+    const CopySeamScope copySeam;
+    platform::seams::copySeam().afterRead = [&](int64_t) {
+        for (int ms = 0; ms < 5000 && !copyingSeen; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        copyingSeen = true;
+    };
     select({2});
     runClone();
+    platform::seams::copySeam() = {};
+    poll.Mode = 0;
     lib::testing::watchScripts(nullptr);
     Module1::createLogFiles = false;
     EXPECT_EQ(playlistSongs("One"), titles({rows[0], rows[1]}));
     EXPECT_EQ(seen.count("Playlist: One, Linking Song 1 of 2"), 1u);
+    EXPECT_EQ(seen.count(copying), 1u);
     EXPECT_EQ(seen.count("Playlist: One, Adding Song 2 of 2"), 1u);
 
     std::vector<fs::path> logs;

@@ -14,6 +14,7 @@
 #include "platform/testing/SimulatedVolumes.h"
 
 #include "CopyTestSupport.h"
+#include "support/SteppedWait.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +103,8 @@ protected:
         // The program finds it and lists its songs, as it does on its own timers.
         window->FindiPodTimer.Mode = 2;
         window->ListTimer.Mode = 2;
-        ASSERT_TRUE(seam::processUntil([&] { return window->ListBox1.Visible && window->ListBox1.ListCount == kTracks; },
-                                       20000))
+        ASSERT_TRUE(testsupport::steppedUntil(
+            [&] { return window->ListBox1.Visible && window->ListBox1.ListCount == kTracks; }, 20000))
             << "the device's songs were not listed";
         window->FindiPodTimer.Mode = 0;
     }
@@ -189,13 +190,14 @@ protected:
 TEST_F(CopyEndToEnd, CopiesTheSelectedSongsOfALoadedDeviceIntoAFreshFolder)
 {
     // The status line follows the list within a tick of every change.
-    EXPECT_TRUE(seam::processUntil([&] { return status() == std::to_string(kTracks) + " Songs Displayed, 0 Songs Selected (0.0 MB)"; }, 1000))
+    EXPECT_TRUE(testsupport::steppedUntil(
+        [&] { return status() == std::to_string(kTracks) + " Songs Displayed, 0 Songs Selected (0.0 MB)"; }, 1000))
         << status();
     window->ListBox1.Selected(3) = true;
-    EXPECT_TRUE(seam::processUntil([&] { return Module1::selectedSongs == 1; }, 1000));
+    EXPECT_TRUE(testsupport::steppedUntil([&] { return Module1::selectedSongs == 1; }, 1000));
     EXPECT_NE(status().find(std::to_string(kTracks) + " Songs Displayed, 1 Songs Selected ("), std::string::npos) << status();
     window->ListBox1.Selected(3) = false;
-    EXPECT_TRUE(seam::processUntil([&] { return Module1::selectedSongs == 0; }, 1000));
+    EXPECT_TRUE(testsupport::steppedUntil([&] { return Module1::selectedSongs == 0; }, 1000));
 
     // Copy with nothing selected asks whether all the music is meant, then copies all of it.
     Module1::CopyDestFolderType = 2;

@@ -102,17 +102,18 @@ inline void showOnlySongList(MainWindow& window, int which)
         lists[i]->Visible = (i == which);
 }
 
-// A song-list row of 20 cells, as the song table holds it.
+// A song-list row of 20 cells, as the song table holds it. Every field has its own initialiser, so
+// a row written as {"1", "Title"} leaves the rest at their defaults without a warning.
 struct SongRow {
-    std::string num;
-    std::string song;
-    std::string artist;
-    std::string album;
-    std::string location;
-    std::string composer;
+    std::string num{};
+    std::string song{};
+    std::string artist{};
+    std::string album{};
+    std::string location{};
+    std::string composer{};
     std::string size = "1.0 MB";
-    std::string track;
-    std::string songID;
+    std::string track{};
+    std::string songID{};
 };
 
 inline void addSongRow(platform::Listbox& list, const SongRow& row)

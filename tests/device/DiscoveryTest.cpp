@@ -14,6 +14,7 @@
 #include "platform/testing/RecordedShell.h"
 #include "platform/testing/ScriptedAnswers.h"
 #include "platform/testing/SimulatedVolumes.h"
+#include "platform/testing/SteppedClock.h"
 #include "platform/testing/SystemSeams.h"
 
 #include "DeviceTestSupport.h"
@@ -77,16 +78,29 @@ protected:
 
 TEST_F(Discovery, SearchesOnEveryTickWhileNothingIsFound)
 {
+    // Ticks that find nothing, with no volume and then with one that holds no device, list nothing
+    // and leave the window as it was. Each of them looks again: a device plugged in after them is
+    // found by the very next tick, and a volume gone by then is no longer looked at.
     window->ConnectionStatic.Text = std::string("No iPod Found");
+    fs::create_directories(scratch / "Stick");
     for (int tick = 0; tick < 3; ++tick) {
+        SCOPED_TRACE(tick);
+        if (tick == 1)
+            seam::SimulatedVolumes::mount((scratch / "Stick").string(), "Stick");
         window->FindiPodTimer_Action();
         EXPECT_TRUE(popupRows().empty());
         EXPECT_FALSE(Module1::iPodFound);
-        EXPECT_TRUE(Module1::lookingForiPods);
-        EXPECT_EQ(Module1::aAvailableiPods.Ubound(), platform::VolumeCount());
+        EXPECT_EQ(status(), "No iPod Found");
+        EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
     }
-    EXPECT_EQ(status(), "No iPod Found");
-    EXPECT_EQ(Module1::aSongs.Ubound(1), -1);
+
+    seam::SimulatedVolumes::unmount((scratch / "Stick").string());
+    mountTree("Pod", "--tracks 2 --name 'Late Pod'");
+    window->FindiPodTimer_Action();
+    EXPECT_EQ(popupRows(), (std::vector<std::string>{"Late Pod"}));
+    EXPECT_TRUE(Module1::iPodFound);
+    EXPECT_EQ(status(), "2 songs loaded");
+    EXPECT_EQ(Module1::aSongs.Ubound(1), 2);
 }
 
 TEST_F(Discovery, ListsEveryDeviceAndLoadsTheFirst)
@@ -371,14 +385,16 @@ TEST_F(Discovery, ARealMountChosenAtTheSearchStaysChosen)
 
 TEST_F(Discovery, TheRunningPollFindsADeviceAndTheResetSearchesAgain)
 {
+    // The clock is stepped from one tick of the poll to the next.
+    seam::SteppedClock clock;
     window->FindiPodTimer.Mode = 2;
-    platform::testing::processEventsFor(600);
+    seam::processEventsFor(600);
     EXPECT_TRUE(popupRows().empty());
     const fs::path pod = mountTree("Pod", "--tracks 3");
-    EXPECT_TRUE(platform::testing::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
+    EXPECT_TRUE(seam::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
     window->EraseInterface();
     EXPECT_EQ(status(), "No iPod found");
-    EXPECT_TRUE(platform::testing::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
+    EXPECT_TRUE(seam::processUntil([&] { return status() == "3 songs loaded"; }, 5000));
     window->FindiPodTimer.Mode = 0;
 }
 

@@ -27,6 +27,7 @@
 
 #include "copy/CopyTestSupport.h"
 #include "itunes/LibraryTestSupport.h"
+#include "support/SteppedWait.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,8 @@ protected:
         seam::SimulatedVolumes::mount(device.string(), "Pod");
         window->FindiPodTimer.Mode = 2;
         window->ListTimer.Mode = 2;
-        ASSERT_TRUE(seam::processUntil([&] { return window->ListBox1.Visible && window->ListBox1.ListCount == kTracks; },
-                                       20000));
+        ASSERT_TRUE(testsupport::steppedUntil(
+            [&] { return window->ListBox1.Visible && window->ListBox1.ListCount == kTracks; }, 20000));
         window->FindiPodTimer.Mode = 0;
         librarytest::tagTrackNumbers(device);
         librarytest::useFreshLibrary();

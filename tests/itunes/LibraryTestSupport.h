@@ -20,6 +20,8 @@
 #include "platform/testing/EventLoop.h"
 #include "platform/testing/ScriptedAnswers.h"
 
+#include "support/SteppedWait.h"
+
 #include <gtest/gtest.h>
 
 #include <taglib/fileref.h>
@@ -203,7 +205,7 @@ inline void addRows(MainWindow& window, const std::vector<int>& tableRows)
         wanted.insert(std::string(Module1::aSongs(r, Module1::numCol)));
     for (int row = 0; row < window.ListBox1.ListCount; ++row)
         window.ListBox1.Selected(row) = wanted.count(window.ListBox1.Cell(row, Module1::numCol)) > 0;
-    ASSERT_TRUE(platform::testing::processUntil(
+    ASSERT_TRUE(testsupport::steppedUntil(
         [&] { return Module1::selectedSongs == static_cast<int>(tableRows.size()); }, 2000));
     window.AddToiTunesLibrary();
     ASSERT_TRUE(platform::testing::processUntil([] { return !NewCopyThread::isRunActive(); }, 60000));

@@ -87,21 +87,64 @@ protected:
     testsupport::EnvironmentVariable language{"LANGUAGE", std::nullopt};
 };
 
+// Every text the program looks up, by the key a translation stores it under.
+struct LocalizedText {
+    const char* key;
+    std::string (*text)();
+};
+const LocalizedText kLocalizedTexts[] = {
+    {"Language.kCopyButtonText", &::Language::kCopyButtonText},
+    {"Language.kCopyButtonHelp", &::Language::kCopyButtonHelp},
+    {"Language.kAddButtonText", &::Language::kAddButtonText},
+    {"Language.kAddButtonHelp", &::Language::kAddButtonHelp},
+    {"Language.kNumber", &::Language::kNumber},
+    {"Language.kSongTitle", &::Language::kSongTitle},
+    {"Language.kExportMsgHeading", &::Language::kExportMsgHeading},
+    {"Language.kExportMsg", &::Language::kExportMsg},
+};
+
+std::vector<std::string> shownTexts()
+{
+    std::vector<std::string> texts;
+    for (const LocalizedText& t : kLocalizedTexts)
+        texts.push_back(t.text());
+    return texts;
+}
+
 TEST_F(Translations, DefaultsWithoutATranslationForTheUsersLanguage)
 {
-    // None for German among those installed, and the folder missing altogether.
+    platform::loadTranslations(std::string());
+    const std::vector<std::string> defaults = shownTexts();
+    for (const std::string& text : defaults)
+        EXPECT_FALSE(text.empty());
+
+    // German translates every text.
+    std::map<std::string, std::string> german;
+    std::vector<std::string> inGerman;
+    for (const LocalizedText& t : kLocalizedTexts) {
+        german[t.key] = std::string("de: ") + t.key;
+        inGerman.push_back(german[t.key]);
+    }
+    writeTranslationFile(folder / "melodrift_de.qm", german);
     writeTranslationFile(folder / "melodrift_fr.qm", {{"Language.kAddButtonText", "Ajouter"}});
-    testsupport::EnvironmentVariable lang("LANG", "de_DE.UTF-8");
-    EXPECT_FALSE(load());
-    EXPECT_FALSE(platform::loadTranslations((folder / "missing").string()));
-    EXPECT_EQ(::Language::kCopyButtonText(), "Copy");
-    EXPECT_EQ(::Language::kCopyButtonHelp(), "Copy Songs from iPod to Mac");
-    EXPECT_EQ(::Language::kAddButtonText(), "Add to iTunes");
-    EXPECT_EQ(::Language::kAddButtonHelp(), "Add the selected songs to the iTunes Library");
-    EXPECT_EQ(::Language::kNumber(), "Number");
-    EXPECT_EQ(::Language::kSongTitle(), "Song Title");
-    EXPECT_EQ(::Language::kExportMsgHeading(), "Tab Seperated List Export");
-    EXPECT_EQ(::Language::kExportMsg().rfind("This function will export a tab seperated list", 0), 0u);
+    {
+        testsupport::EnvironmentVariable lang("LANG", "de_DE.UTF-8");
+        ASSERT_TRUE(load());
+        EXPECT_EQ(shownTexts(), inGerman);
+    }
+    // A language with none among those installed, and then the folder missing altogether: every
+    // text is its default again, nothing of the translation loaded before is left.
+    {
+        testsupport::EnvironmentVariable lang("LANG", "es_ES.UTF-8");
+        EXPECT_FALSE(load());
+        EXPECT_EQ(shownTexts(), defaults);
+    }
+    {
+        testsupport::EnvironmentVariable lang("LANG", "de_DE.UTF-8");
+        ASSERT_TRUE(load());
+        EXPECT_FALSE(platform::loadTranslations((folder / "missing").string()));
+        EXPECT_EQ(shownTexts(), defaults);
+    }
 }
 
 TEST_F(Translations, TheUsersLanguagesTranslationIsUsedByTheConstantsFullName)

@@ -350,35 +350,6 @@ TEST(TrackReader, ReportsProgressEveryHundredTracks)
     EXPECT_LT(calls[0].first, calls[1].first);
 }
 
-TEST(TrackReader, SurvivesDamagedImages)
-{
-    std::string good = databaseStart();
-    for (int i = 1; i <= 5; ++i)
-        good += trackRecord({i}, {stringRecord(1, "Title " + std::to_string(i)), stringRecord(8, std::string(300, 'c'))});
-    good += datasetHeader();
-
-    // Every cut of a real image loads what it holds, and never more than its tags allow.
-    for (size_t length = 0; length <= good.size(); length += 7) {
-        const std::string cut = good.substr(0, length);
-        const Loaded l = load(cut);
-        EXPECT_EQ(static_cast<size_t>(l.result.songs), device::ByteView(cut).count(device::kTrackTag));
-    }
-
-    std::mt19937 random(20240601);
-    for (int round = 0; round < 50; ++round) {
-        std::string noise(1 + random() % 4000, '\0');
-        for (char& b : noise)
-            b = static_cast<char>(random());
-        // Sprinkle tags, so the records have something to split on.
-        for (int k = 0; k < 20; ++k)
-            std::memcpy(&noise[random() % (noise.size() - (noise.size() > 4 ? 4 : 0))], k % 2 ? "mhod" : "mhit",
-                        std::min<size_t>(4, noise.size()));
-        const Loaded l = load(noise);
-        EXPECT_EQ(static_cast<size_t>(l.result.songs), device::ByteView(noise).count(device::kTrackTag));
-    }
-    EXPECT_EQ(load(std::string(100000, '\0')).result.songs, 0);
-}
-
 TEST(DeviceName, IsTheFirstStringOfTheFirstPlaylist)
 {
     struct Case {
@@ -482,6 +453,50 @@ TEST(TrackReader, FollowsThePlainRulesOnAnyArrangementOfRecords)
         if (HasFatalFailure())
             return;
     }
+}
+
+TEST(TrackReader, SurvivesDamagedImages)
+{
+    // A database as libgpod writes it and one with texts that span many records' worth of bytes,
+    // cut short at every seventh byte: each cut loads exactly what the plain rules find in it.
+    ScratchFolder scratch;
+    makeTree(scratch.path(), "--tracks 12 --seed 5 --name 'Cut Pod'");
+    std::string handMade = databaseStart();
+    for (int i = 1; i <= 5; ++i)
+        handMade += trackRecord({i}, {stringRecord(1, "Title " + std::to_string(i)), stringRecord(8, std::string(300, 'c'))});
+    handMade += datasetHeader();
+    const std::string written = readFile(databaseOf(scratch.path()));
+    ASSERT_GT(device::ByteView(written).count(device::kTrackTag), 0u);
+    for (const std::string* good : std::initializer_list<const std::string*>{&written, &handMade}) {
+        for (size_t length = 0; length <= good->size(); length += 7) {
+            SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(good->size()));
+            const std::string cut = good->substr(0, length);
+            const bool composers = length % 2 == 1;
+            expectSameAsReference(load(cut, composers), cut, composers, device::kMaxTrackRecords);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    // Noise with tags sprinkled in, so that the records have something to split on.
+    std::mt19937 random(20240601);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("noise " + std::to_string(round));
+        std::string noise(1 + random() % 4000, '\0');
+        for (char& b : noise)
+            b = static_cast<char>(random());
+        for (int k = 0; k < 20; ++k)
+            std::memcpy(&noise[random() % (noise.size() - (noise.size() > 4 ? 4 : 0))], k % 2 ? "mhod" : "mhit",
+                        std::min<size_t>(4, noise.size()));
+        expectSameAsReference(load(noise), noise, false, device::kMaxTrackRecords);
+        if (HasFatalFailure())
+            return;
+    }
+
+    const std::string zeros(100000, '\0');
+    const Loaded empty = load(zeros);
+    EXPECT_EQ(empty.result.songs, 0);
+    expectSameAsReference(empty, zeros, false, device::kMaxTrackRecords);
 }
 
 TEST(TrackReader, ReadsAFileThroughItsWindowAsFromMemory)
