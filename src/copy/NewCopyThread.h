@@ -100,6 +100,9 @@ protected:
     FolderItemRef CreateiTunesFolders(const FolderItemRef& folder, int32_t unused);
 
 private:
+    // The add-to-iTunes run's state and its steps, defined with the run.
+    class AddRun;
+
     void runSteps();
     void copyOneSong(int32_t row);
     // The song's source on the mounted device; on failure the song is reported and asked about.
