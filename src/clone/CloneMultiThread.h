@@ -14,6 +14,7 @@
 #include "platform/runtime/Thread.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -46,9 +47,19 @@ private:
         int32_t songTotal;
     };
     enum class SlotEnd { Done, Frozen };
+    struct SongRow;
     void runSteps();
     // One song of a playlist; advances m_done for a song it links or adds.
     SlotEnd cloneSong(const Slot& slot);
+    SlotEnd linkSong(const Slot& slot, const std::string& reference, const SongRow& song);
+    // The song's file put into the day's folder, from a phone or from a mounted device: nothing
+    // when `fileToAdd` is ready to be added, else how the slot ends.
+    std::optional<SlotEnd> fetchFromPhone(const Slot& slot, int32_t row, const SongRow& song,
+                                          platform::FolderItemRef& fileToAdd);
+    std::optional<SlotEnd> copyFromDevice(const Slot& slot, int32_t row, const SongRow& song,
+                                          platform::FolderItemRef& fileToAdd);
+    SlotEnd addSongFile(const Slot& slot, const platform::FolderItemRef& fileToAdd, const SongRow& song);
+    SlotEnd notPlaced(const SongRow& song, const std::string& reason);
     void slotStatus(const std::string& playlistName, const std::string& action, int32_t number, int32_t total);
     // True once the device's song and playlist tables are no longer those the run began with: a
     // device that leaves takes them with it (and a new load replaces them), and the run then
