@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class AppleScriptMBS;
@@ -49,6 +51,15 @@ private:
     enum class SlotEnd { Done, Frozen };
     struct SongRow;
     void runSteps();
+    // The playlists chosen in the drawer, as drawer row and song count; their songs are added to
+    // `songTotal`.
+    std::vector<std::pair<int32_t, int32_t>> choosePlaylists(int32_t& songTotal);
+    // Deletes the library's playlist of that name and makes it anew, then clones its songs one
+    // slot after the other; `slotsDone` counts those done while the device was there. False when
+    // the run has ended here: the library stopped answering or could not read its file.
+    bool clonePlaylist(int32_t drawerRow, int32_t count, const platform::FolderItemRef& root,
+                       const platform::OpenFolderRef& deviceRoot, ScriptLog& log, int32_t songTotal,
+                       int32_t& slotsDone);
     // One song of a playlist; advances m_done for a song it links or adds.
     SlotEnd cloneSong(const Slot& slot);
     SlotEnd linkSong(const Slot& slot, const std::string& reference, const SongRow& song);
