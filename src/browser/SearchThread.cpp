@@ -91,13 +91,9 @@ struct LastSearch {
 
 LastSearch lastSearch;
 
-} // namespace
-
-void SearchThread::Event_Run()
+// The results list takes the place of the song list that the search walks.
+void showResultsList(MainWindow& window)
 {
-    MainWindow& window = MainWindow::instance();
-    SearchEnd end(window);
-
     window.SearchProgressWheel.Visible = true;
     window.ListBox1c.DeleteAllRows();
     window.ListBox1c.SortedColumn = -1; // the results come in their source's order
@@ -105,9 +101,12 @@ void SearchThread::Event_Run()
     window.ListBox1b.Visible = false;
     window.ListBox1d.Visible = false;
     window.ListBox1c.Visible = true;
+}
 
-    const bool playlistChosen =
-        Module1::playlistWindowIsOpen && PlaylistWindow::instance().PlaylistBox.ListIndex > 0;
+// The list the search walks (none: the song table), with the results list moved to where it
+// stands.
+platform::Listbox* chooseSource(MainWindow& window, bool playlistChosen)
+{
     platform::Listbox* sourceList = nullptr;
     platform::Listbox* place = &window.ListBox1;
     if (playlistChosen) {
@@ -120,28 +119,54 @@ void SearchThread::Event_Run()
     } else if (!Module1::mainListboxWasVisible) {
         sourceList = &window.ListBox1b;
     }
-    const Source source(sourceList);
-
     if (window.ListBox1c.Top != place->Top) {
         window.ListBox1c.Top = place->Top.get();
         window.ListBox1c.Height = place->Height.get();
     }
+    return sourceList;
+}
 
-    std::string fieldText = window.SearchField.Text;
-    browser::SearchText searched(fieldText);
+// Whether the text is in one of the searched columns of `row`; `stopped` is set when the search
+// was told to stop first.
+bool rowMatches(const Source& source, const browser::SearchText& searched, int row, std::string& scratch, bool& stopped)
+{
+    for (int column : kSearchedColumns) {
+        if (Module1::KillSearchNow) {
+            stopped = true;
+            return false;
+        }
+        // A row that went while the search waited ends the walk.
+        if (row > source.lastRow() || column >= source.columnCount())
+            return false;
+        if (searched.foundIn(source.cell(row, column, scratch)))
+            return true;
+        platform::Yield();
+    }
+    return false;
+}
+
+void addResult(MainWindow& window, const Source& source, int row, std::vector<std::string>& cells, std::string& scratch)
+{
+    if (!source.list() && window.ListBox1c.ColumnCount <= source.columnCount()) {
+        // The song table's row, shown from the table as the song list shows it.
+        window.ListBox1c.AddRowFrom(Module1::aSongs, row);
+        return;
+    }
+    const int columns = std::min<int>(window.ListBox1c.ColumnCount, source.columnCount());
+    cells.resize(static_cast<size_t>(std::max(columns, 1)));
+    for (int c = 0; c < columns; ++c)
+        cells[static_cast<size_t>(c)] = std::string(source.cell(row, c, scratch));
+    window.ListBox1c.AddRow(cells);
+}
+
+// Walks the rows, showing and keeping in `found` those that hold the text: every row of the
+// source, or only `candidates` when `narrowing`, in source order either way. True when the walk
+// went through every row it had to.
+bool walkRows(MainWindow& window, const Source& source, browser::SearchText& searched, bool narrowing,
+              const std::vector<int>& candidates, std::vector<int>& found)
+{
     std::string scratch;
     std::vector<std::string> cells;
-
-    // The rows to walk: every row of the source, or the last search's finds when the text only
-    // grew since. Either way they are walked in source order.
-    const bool narrowing = lastSearch.narrows(source, fieldText);
-    std::vector<int> candidates;
-    if (narrowing)
-        candidates.swap(lastSearch.rows);
-    lastSearch.usable = false;
-    const std::pair<uint64_t, uint64_t> startState = source.state();
-    const std::string startText = fieldText;
-    std::vector<int> found;
     bool walkedAll = false;
     size_t next = 0;
     auto nextRow = [&]() -> int {
@@ -161,41 +186,18 @@ void SearchThread::Event_Run()
                 break;
             // The field is read once per row: a change of it is typed keys, which also ask for
             // a new search.
-            fieldText = window.SearchField.Text.get();
+            const std::string fieldText = window.SearchField.Text.get();
             if (fieldText != searched.text())
                 searched = browser::SearchText(fieldText);
-            bool matched = false;
             bool stopped = false;
-            for (int column : kSearchedColumns) {
-                if (Module1::KillSearchNow) {
-                    stopped = true;
-                    break;
-                }
-                // A row that went while the search waited ends the walk.
-                if (row > source.lastRow() || column >= source.columnCount())
-                    break;
-                if (searched.foundIn(source.cell(row, column, scratch))) {
-                    matched = true;
-                    break;
-                }
-                platform::Yield();
-            }
+            const bool matched = rowMatches(source, searched, row, scratch, stopped);
             if (stopped)
                 break;
             if (row > source.lastRow())
                 break;
             if (matched) {
                 found.push_back(row);
-                if (!source.list() && window.ListBox1c.ColumnCount <= source.columnCount()) {
-                    // The song table's row, shown from the table as the song list shows it.
-                    window.ListBox1c.AddRowFrom(Module1::aSongs, row);
-                } else {
-                    const int columns = std::min<int>(window.ListBox1c.ColumnCount, source.columnCount());
-                    cells.resize(static_cast<size_t>(std::max(columns, 1)));
-                    for (int c = 0; c < columns; ++c)
-                        cells[static_cast<size_t>(c)] = std::string(source.cell(row, c, scratch));
-                    window.ListBox1c.AddRow(cells);
-                }
+                addResult(window, source, row, cells, scratch);
             }
             platform::Yield();
         }
@@ -205,6 +207,33 @@ void SearchThread::Event_Run()
         // The source shrank under the search between two of its checks: what was found stays.
         walkedAll = false;
     }
+    return walkedAll;
+}
+
+} // namespace
+
+void SearchThread::Event_Run()
+{
+    MainWindow& window = MainWindow::instance();
+    SearchEnd end(window);
+    showResultsList(window);
+
+    const bool playlistChosen = Module1::playlistWindowIsOpen && PlaylistWindow::instance().PlaylistBox.ListIndex > 0;
+    const Source source(chooseSource(window, playlistChosen));
+
+    const std::string startText = window.SearchField.Text;
+    browser::SearchText searched(startText);
+    // The rows to walk: every row of the source, or the last search's finds when the text only
+    // grew since.
+    const bool narrowing = lastSearch.narrows(source, startText);
+    std::vector<int> candidates;
+    if (narrowing)
+        candidates.swap(lastSearch.rows);
+    lastSearch.usable = false;
+    const std::pair<uint64_t, uint64_t> startState = source.state();
+    std::vector<int> found;
+    const bool walkedAll = walkRows(window, source, searched, narrowing, candidates, found);
+
     // Kept only for a walk of one text over rows that stayed as they were from start to end.
     if (walkedAll && window.SearchField.Text.get() == startText && searched.text() == startText &&
         source.state() == startState) {

@@ -62,18 +62,39 @@ void CloneMultiThread::Event_Run()
     runSteps();
 }
 
-void CloneMultiThread::runSteps()
-{
-    const platform::Date started;
-    ScriptLog log = iTunesScriptModule::OpenLog("Clone_Logfile_", started);
-    Module1::CancelList = false;
-    m_done = 0;
-    m_notAdded = {};
-    m_tables = ReadPlaylistsThread::currentGeneration();
+namespace {
 
-    // The chosen playlists: drawer row and song count. Row 0 is "Browse (All Songs)".
+void showLocating(int32_t songTotal)
+{
+    ProgressWindow::instance().Show();
+    ProgressWindow::instance().ProgressBar1.Maximum = songTotal;
+    ProgressWindow::instance().CopyStatic.Text = "Locating iTunes...";
+    ProgressWindow::instance().Refresh();
+    MainWindow::instance().Refresh();
+}
+
+// The songs copied into the library's folder are flushed to its drive however the run ends (a
+// frozen library included), as the copy run's are.
+struct FlushAtEnd {
+    const platform::FolderItemRef& folder;
+    const bool& wrote;
+    ~FlushAtEnd()
+    {
+        if (!wrote)
+            return;
+        const int error = cvFileModule::flushDrive(folder);
+        if (error != 0)
+            platform::MsgBox("The songs copied into \"" + folder->POSIXPath() + "\": " + copy::kReasonNotFlushed +
+                             " (" + copy::writeFailure(error) + ").");
+    }
+};
+
+} // namespace
+
+std::vector<std::pair<int32_t, int32_t>> CloneMultiThread::choosePlaylists(int32_t& songTotal)
+{
+    // Row 0 is "Browse (All Songs)".
     std::vector<std::pair<int32_t, int32_t>> chosen;
-    int32_t songTotal = 0;
     platform::Listbox& box = PlaylistWindow::instance().PlaylistBox;
     for (int32_t r = 1; !tablesGone() && r <= box.ListCount - 1; ++r) {
         if (box.Selected(r)) {
@@ -83,15 +104,23 @@ void CloneMultiThread::runSteps()
         }
         platform::Yield();
     }
+    return chosen;
+}
 
+void CloneMultiThread::runSteps()
+{
+    const platform::Date started;
+    ScriptLog log = iTunesScriptModule::OpenLog("Clone_Logfile_", started);
+    Module1::CancelList = false;
+    m_done = 0;
+    m_notAdded = {};
+    m_tables = ReadPlaylistsThread::currentGeneration();
+
+    int32_t songTotal = 0;
+    const std::vector<std::pair<int32_t, int32_t>> chosen = choosePlaylists(songTotal);
     if (CloneWindow::exists())
         CloneWindow::instance().Close();
-
-    ProgressWindow::instance().Show();
-    ProgressWindow::instance().ProgressBar1.Maximum = songTotal;
-    ProgressWindow::instance().CopyStatic.Text = "Locating iTunes...";
-    ProgressWindow::instance().Refresh();
-    MainWindow::instance().Refresh();
+    showLocating(songTotal);
 
     // Without a music folder no song the library lacks could be placed; say so before any
     // playlist is deleted.
@@ -102,67 +131,21 @@ void CloneMultiThread::runSteps()
         Module1::CancelList = false;
         return;
     }
-
-    // The songs copied into the library's folder are flushed to its drive however the run ends
-    // (a frozen library included), as the copy run's are.
     m_wroteFiles = false;
-    struct FlushAtEnd {
-        const platform::FolderItemRef& folder;
-        const bool& wrote;
-        ~FlushAtEnd()
-        {
-            if (!wrote)
-                return;
-            const int error = cvFileModule::flushDrive(folder);
-            if (error != 0)
-                platform::MsgBox("The songs copied into \"" + folder->POSIXPath() + "\": " + copy::kReasonNotFlushed +
-                                 " (" + copy::writeFailure(error) + ").");
-        }
-    } flushAtEnd{root, m_wroteFiles};
+    const FlushAtEnd flushAtEnd{root, m_wroteFiles};
 
     const platform::FolderItemRef deviceVolume = Module1::iPodFound ? Module1::searchedVolume(Module1::currentiPod) : nullptr;
     const platform::OpenFolderRef deviceRoot =
         deviceVolume.isNil() ? nullptr : platform::openFolder(deviceVolume->POSIXPath()).folder;
     // The slots done while the device was there; those after it left are counted as not added.
     int32_t slotsDone = 0;
-    auto frozenEnd = [&] {
-        iTunesFrozen();
-        m_notAdded.show();
-    };
     for (const auto& [drawerRow, count] : chosen) {
         // A cancel, or the device leaving, leaves the playlists not yet begun as they are,
         // rather than deleting them and making them again empty.
         if (Module1::CancelList || tablesGone())
             break;
-        // The name goes to the library as it is: the hex form of a text needs no escaping.
-        const std::string name = PlaylistWindow::instance().PlaylistBox.Cell(drawerRow, 0);
-        platform::AppleScriptMBS runner;
-        runner.UnicodeText = true;
-        if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(
-                runner, iTunesScriptModule::DeletePlaylistScript(name), log, /*retryOnEmpty=*/false))) {
-            frozenEnd();
+        if (!clonePlaylist(drawerRow, count, root, deviceRoot, log, songTotal, slotsDone))
             return;
-        }
-        if (iTunesScriptModule::IsFrozenResult(
-                iTunesScriptModule::RunScript(runner, iTunesScriptModule::PlaylistScript(name), log, /*retryOnEmpty=*/true))) {
-            frozenEnd();
-            return;
-        }
-        if (iTunesScriptModule::LibraryNotRead(runner)) {
-            iTunesScriptModule::CloseLog(log);
-            return;
-        }
-        for (int32_t j = 1; j <= count && !tablesGone(); ++j) {
-            const SlotEnd end = cloneSong(Slot{runner, name, drawerRow, j, root, deviceRoot, log, songTotal});
-            if (!tablesGone())
-                ++slotsDone;
-            if (end == SlotEnd::Frozen) {
-                frozenEnd();
-                return;
-            }
-            // The event loop gets its turn here whenever the thread's time slice is spent.
-            platform::Yield();
-        }
         platform::Yield();
     }
     if (tablesGone())
@@ -172,6 +155,42 @@ void CloneMultiThread::runSteps()
     Module1::CancelList = false;
     iTunesScriptModule::CloseLog(log);
     m_notAdded.show();
+}
+
+bool CloneMultiThread::clonePlaylist(int32_t drawerRow, int32_t count, const platform::FolderItemRef& root,
+                                     const platform::OpenFolderRef& deviceRoot, ScriptLog& log, int32_t songTotal,
+                                     int32_t& slotsDone)
+{
+    // The name goes to the library as it is: the hex form of a text needs no escaping.
+    const std::string name = PlaylistWindow::instance().PlaylistBox.Cell(drawerRow, 0);
+    platform::AppleScriptMBS runner;
+    runner.UnicodeText = true;
+    // The run's end comes while the runner is still held: it lets go of the library after.
+    auto frozenEnd = [&] {
+        iTunesFrozen();
+        m_notAdded.show();
+        return false;
+    };
+    if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(
+            runner, iTunesScriptModule::DeletePlaylistScript(name), log, /*retryOnEmpty=*/false)))
+        return frozenEnd();
+    if (iTunesScriptModule::IsFrozenResult(iTunesScriptModule::RunScript(
+            runner, iTunesScriptModule::PlaylistScript(name), log, /*retryOnEmpty=*/true)))
+        return frozenEnd();
+    if (iTunesScriptModule::LibraryNotRead(runner)) {
+        iTunesScriptModule::CloseLog(log);
+        return false;
+    }
+    for (int32_t j = 1; j <= count && !tablesGone(); ++j) {
+        const SlotEnd end = cloneSong(Slot{runner, name, drawerRow, j, root, deviceRoot, log, songTotal});
+        if (!tablesGone())
+            ++slotsDone;
+        if (end == SlotEnd::Frozen)
+            return frozenEnd();
+        // The event loop gets its turn here whenever the thread's time slice is spent.
+        platform::Yield();
+    }
+    return true;
 }
 
 void browser::startCloneMultiThread()

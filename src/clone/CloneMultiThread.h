@@ -14,7 +14,10 @@
 #include "platform/runtime/Thread.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class AppleScriptMBS;
@@ -46,9 +49,28 @@ private:
         int32_t songTotal;
     };
     enum class SlotEnd { Done, Frozen };
+    struct SongRow;
     void runSteps();
+    // The playlists chosen in the drawer, as drawer row and song count; their songs are added to
+    // `songTotal`.
+    std::vector<std::pair<int32_t, int32_t>> choosePlaylists(int32_t& songTotal);
+    // Deletes the library's playlist of that name and makes it anew, then clones its songs one
+    // slot after the other; `slotsDone` counts those done while the device was there. False when
+    // the run has ended here: the library stopped answering or could not read its file.
+    bool clonePlaylist(int32_t drawerRow, int32_t count, const platform::FolderItemRef& root,
+                       const platform::OpenFolderRef& deviceRoot, ScriptLog& log, int32_t songTotal,
+                       int32_t& slotsDone);
     // One song of a playlist; advances m_done for a song it links or adds.
     SlotEnd cloneSong(const Slot& slot);
+    SlotEnd linkSong(const Slot& slot, const std::string& reference, const SongRow& song);
+    // The song's file put into the day's folder, from a phone or from a mounted device: nothing
+    // when `fileToAdd` is ready to be added, else how the slot ends.
+    std::optional<SlotEnd> fetchFromPhone(const Slot& slot, int32_t row, const SongRow& song,
+                                          platform::FolderItemRef& fileToAdd);
+    std::optional<SlotEnd> copyFromDevice(const Slot& slot, int32_t row, const SongRow& song,
+                                          platform::FolderItemRef& fileToAdd);
+    SlotEnd addSongFile(const Slot& slot, const platform::FolderItemRef& fileToAdd, const SongRow& song);
+    SlotEnd notPlaced(const SongRow& song, const std::string& reason);
     void slotStatus(const std::string& playlistName, const std::string& action, int32_t number, int32_t total);
     // True once the device's song and playlist tables are no longer those the run began with: a
     // device that leaves takes them with it (and a new load replaces them), and the run then

@@ -385,6 +385,14 @@ NewCopyThread::FolderNames& NewCopyThread::namesIn(const platform::OpenFolderRef
     return found->second;
 }
 
+// The folder of a song and its name there, with what stands under the name; no name when the
+// song has none (it is then reported).
+struct NewCopyThread::SongTarget {
+    platform::OpenFolderRef folder;
+    std::string name;
+    platform::ItemStatus target;
+};
+
 void NewCopyThread::copyOneSong(int32_t row)
 {
     if (Module1::CancelList)
@@ -399,62 +407,12 @@ void NewCopyThread::copyOneSong(int32_t row)
         if (!source)
             return;
     }
-
-    // One source file is one copy within a run, however often the selection holds it (two
-    // playlists that share songs, a playlist that lists a song twice, a link to another song).
-    const std::string sourceKey =
-        phone ? "phone:" + MobileDevice::devicePathFromLocation(location)
-              : std::to_string(source->device()) + ":" + std::to_string(source->inode());
-    if (sourceKey != "phone:" && !m_sourcesTaken.insert(sourceKey).second) {
-        settle(row);
-        showProgress(row);
+    if (!takeSource(row, location, source))
         return;
-    }
 
-    // The folder, and a name in it that no earlier song of this run has been given. The k-th
-    // song of a group that would share a name is always numbered k, so running the same copy
-    // again meets the same names and replaces (or keeps) what the last run wrote, and numbering
-    // comes before any cut, so a numbered name fits as well as the plain one.
-    platform::OpenFolderRef folder;
-    std::string name;
-    platform::ItemStatus target;
-    if (!m_destination) {
-        addNotCopied(row, copy::kReasonNoFolder);
-    } else {
-        std::string failedLevel;
-        const platform::FolderResult opened = openSongFolder(m_destination, row, failedLevel);
-        if (opened.outcome != platform::FolderOutcome::Opened) {
-            if (opened.error == ELOOP)
-                addNotCopied(row, copy::kReasonLinkedFolder);
-            else if (opened.outcome == platform::FolderOutcome::Failed && opened.error != 0 && opened.error != ENOENT)
-                addNotCopied(
-                    row, std::string(copy::kReasonNoFolder) + ": " + copy::writeFailure(opened.error));
-            else
-                addNotCopied(row, copy::kReasonNoFolder);
-        } else {
-            folder = opened.folder;
-            const std::string wanted =
-                Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row) : copy::deviceFileName(location);
-            FolderNames& names = namesIn(folder);
-            for (int k = 0; k <= kMaxNumberedNames; ++k) {
-                const std::string candidate =
-                    copy::safeComponent(k == 0 ? wanted : platform::Str(k) + "_" + wanted);
-                if (names.given.count(platform::nameKey(candidate, names.comparison)) > 0)
-                    continue;
-                target = platform::itemStatus(folder, candidate);
-                // A folder in the file's place is nobody's song file.
-                if (target.kind == platform::ItemKind::Folder)
-                    continue;
-                name = candidate;
-                break;
-            }
-            if (name.empty())
-                addNotCopied(row, copy::kReasonNoFreeName);
-            else
-                names.given.insert(platform::nameKey(name, names.comparison));
-        }
-    }
-
+    const SongTarget song = findTarget(row, location);
+    const std::string& name = song.name;
+    const platform::ItemStatus& target = song.target;
     // What stands under the name (a file, or a link, dangling or not) is judged by itself: no
     // link is followed, written through or replaced unless the rules say replace.
     const bool targetExists = !name.empty() && target.kind != platform::ItemKind::Missing;
@@ -476,12 +434,84 @@ void NewCopyThread::copyOneSong(int32_t row)
     }
 
     if (phone) {
-        copyFromPhone(row, location, folder, name);
+        copyFromPhone(row, location, song.folder, name);
         return;
     }
+    copyFromDevice(row, source, song.folder, name, targetExists);
+}
 
+// One source file is one copy within a run, however often the selection holds it (two playlists
+// that share songs, a playlist that lists a song twice, a link to another song).
+bool NewCopyThread::takeSource(int32_t row, const std::string& location, const platform::SourceFileRef& source)
+{
+    const std::string sourceKey = m_fromPhone
+        ? "phone:" + MobileDevice::devicePathFromLocation(location)
+        : std::to_string(source->device()) + ":" + std::to_string(source->inode());
+    if (sourceKey != "phone:" && !m_sourcesTaken.insert(sourceKey).second) {
+        settle(row);
+        showProgress(row);
+        return false;
+    }
+    return true;
+}
+
+NewCopyThread::SongTarget NewCopyThread::findTarget(int32_t row, const std::string& location)
+{
+    SongTarget song;
+    if (!m_destination) {
+        addNotCopied(row, copy::kReasonNoFolder);
+        return song;
+    }
+    std::string failedLevel;
+    const platform::FolderResult opened = openSongFolder(m_destination, row, failedLevel);
+    if (opened.outcome != platform::FolderOutcome::Opened) {
+        if (opened.error == ELOOP)
+            addNotCopied(row, copy::kReasonLinkedFolder);
+        else if (opened.outcome == platform::FolderOutcome::Failed && opened.error != 0 && opened.error != ENOENT)
+            addNotCopied(row, std::string(copy::kReasonNoFolder) + ": " + copy::writeFailure(opened.error));
+        else
+            addNotCopied(row, copy::kReasonNoFolder);
+        return song;
+    }
+    song.folder = opened.folder;
+    song.name = freeName(row, song.folder, location, song.target);
+    return song;
+}
+
+// A name in the folder that no earlier song of this run has been given. The k-th song of a group
+// that would share a name is always numbered k, so running the same copy again meets the same
+// names and replaces (or keeps) what the last run wrote, and numbering comes before any cut, so a
+// numbered name fits as well as the plain one.
+std::string NewCopyThread::freeName(int32_t row, const platform::OpenFolderRef& folder, const std::string& location,
+                                    platform::ItemStatus& target)
+{
+    const std::string wanted =
+        Module1::RenameSongsWhenCopied > 0 ? RenameFiles(location, row) : copy::deviceFileName(location);
+    FolderNames& names = namesIn(folder);
+    std::string name;
+    for (int k = 0; k <= kMaxNumberedNames; ++k) {
+        const std::string candidate = copy::safeComponent(k == 0 ? wanted : platform::Str(k) + "_" + wanted);
+        if (names.given.count(platform::nameKey(candidate, names.comparison)) > 0)
+            continue;
+        target = platform::itemStatus(folder, candidate);
+        // A folder in the file's place is nobody's song file.
+        if (target.kind == platform::ItemKind::Folder)
+            continue;
+        name = candidate;
+        break;
+    }
+    if (name.empty())
+        addNotCopied(row, copy::kReasonNoFreeName);
+    else
+        names.given.insert(platform::nameKey(name, names.comparison));
+    return name;
+}
+
+void NewCopyThread::copyFromDevice(int32_t row, const platform::SourceFileRef& source,
+                                   const platform::OpenFolderRef& folder, const std::string& name, bool targetExists)
+{
     // Where the rules keep an existing file, the move into place never replaces anything, not even
-    // a file that appeared since the look-up above.
+    // a file that appeared since the look-up.
     const platform::MoveRule rule = targetExists ? platform::MoveRule::Replace : platform::MoveRule::KeepExisting;
     const int64_t length = source->length();
     if (length <= static_cast<int64_t>(wholeFileLimitMiB) * 1048576) {

@@ -100,8 +100,19 @@ protected:
     FolderItemRef CreateiTunesFolders(const FolderItemRef& folder, int32_t unused);
 
 private:
+    // The add-to-iTunes run's state and its steps, defined with the run.
+    class AddRun;
+
     void runSteps();
     void copyOneSong(int32_t row);
+    // False, the song settled, when an earlier song of the run had the same source file.
+    bool takeSource(int32_t row, const std::string& location, const platform::SourceFileRef& source);
+    struct SongTarget;
+    SongTarget findTarget(int32_t row, const std::string& location);
+    std::string freeName(int32_t row, const platform::OpenFolderRef& folder, const std::string& location,
+                         platform::ItemStatus& target);
+    void copyFromDevice(int32_t row, const platform::SourceFileRef& source, const platform::OpenFolderRef& folder,
+                        const std::string& name, bool targetExists);
     // The song's source on the mounted device; on failure the song is reported and asked about.
     platform::SourceFileRef openSongSource(int32_t row, const std::string& location);
     // Opens (making them when missing) the levels of the folder layout for `row` under `root`.

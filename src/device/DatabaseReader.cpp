@@ -143,6 +143,180 @@ std::string whyNotReadable(const platform::FolderItemRef& file)
     }
 }
 
+// The database file of the chosen device; nil when there is none to load now. With no device
+// known a search starts, and a search that finds one loads it by calling the load again.
+platform::FolderItemRef chosenDatabase(MainWindow& window)
+{
+    platform::FolderItemRef file;
+    if (!Module1::iPodFound && !MobileDevice::connected) {
+        Module1::FindiPod();
+        return nullptr;
+    }
+    if (MobileDevice::connected) {
+        if (MobileDevice::databaseReady)
+            file = platform::TemporaryFolder()->Child("iTunesDB");
+    } else {
+        // The volume the last search chose, never whichever volume now has its place.
+        const platform::FolderItemRef volume =
+            Module1::searchedVolume(Module1::aAvailableiPods(window.VolumePopup.ListIndex));
+        if (!volume.isNil())
+            file = volume->Child("iPod_Control")->Child("iTunes")->Child("iTunesDB");
+        else if (!Module1::lookingForiPods) {
+            Module1::reportDeviceGone();
+            return nullptr;
+        }
+    }
+    if (Module1::lookingForiPods)
+        return nullptr;
+    return file;
+}
+
+// True when the database file is there and can be read; else the lists and tables are emptied
+// and the user is told which it is.
+bool databaseReadable(MainWindow& window, const platform::FolderItemRef& file)
+{
+    const std::string notReadable = file->Exists() ? whyNotReadable(file) : std::string();
+    if (file->Exists() && notReadable.empty())
+        return true;
+    window.ListBox1.DeleteAllRows();
+    window.ListBox1b.DeleteAllRows();
+    window.ListBox2.DeleteAllRows();
+    window.ListBox3.DeleteAllRows();
+    window.MoviePlayer1.Movie = platform::MovieRef();
+    window.MovieText.Text = "No song Selected";
+    Module1::aSongs = platform::TextTable();
+    Module1::aArtist = {};
+    Module1::aAlbum = {};
+    if (notReadable.empty()) {
+        window.ConnectionStatic.Text = "No Database Found";
+    } else {
+        window.ConnectionStatic.Text = "Database could not be read";
+        platform::MsgBox("The database " + file->POSIXPath() + " could not be read: " + notReadable + ".");
+    }
+    return false;
+}
+
+// The tables of the last load go before the file is read; the reader sizes them anew from the
+// number of track records it finds.
+void clearLastLoad(MainWindow& window, LoadProgress& progress)
+{
+    if (Module1::playlistWindowIsOpen)
+        PlaylistWindow::instance().Close();
+    Module1::playlistWindowIsOpen = false;
+
+    Module1::timeToLoad = platform::Ticks();
+
+    Module1::aArtist = platform::Array<std::string>(0);
+    Module1::aAlbum = {};
+    Module1::aSongs = platform::TextTable();
+    SongModule::aSongDateAML = {};
+    SongModule::aSongsTime = {};
+    SongModule::aSongsSize = {};
+    Module1::mainListHoldsRecoveredRows = false;
+    SongModule::aSongsName = {};
+
+    window.ListBox1.DeleteAllRows();
+    window.ListBox2.DeleteAllRows();
+    progress.refresh();
+}
+
+// Reads the track records of `image` into the song table, the companion arrays and the name
+// lists.
+device::TrackReadResult readSongs(MainWindow& window, device::ImageSource& image, LoadProgress& progress)
+{
+    // The preview works only for a mounted device.
+    window.MoviePlayer1.Visible = !MobileDevice::connected;
+    window.MovieText.Visible = !MobileDevice::connected;
+
+    device::SongTables tables{Module1::aSongs,          SongModule::aSongsName, SongModule::aSongsTime,
+                              SongModule::aSongDateAML, SongModule::aSongsNum,  SongModule::isAlreadyIniTunes,
+                              Module1::aArtist,         Module1::aAlbum,        &SongModule::aSongsSize};
+    device::TrackReadOptions options;
+    options.columns = device::SongColumns::fromModules();
+    options.composerFiltered = Module1::IsComposerFiltered;
+    // Timers, the cooperative threads and user events run during the load.
+    options.yield = &device::RunningLoad::yield;
+    // The bar shows how far into the file the reader is. It moves every 100 tracks, but at most
+    // every 50 ms: drawing it costs more than reading a hundred tracks.
+    double lastDrawn = -1e9;
+    options.progress = [&lastDrawn, &progress](size_t position, size_t size) {
+        const double now = platform::Microseconds();
+        if (now - lastDrawn < 50000)
+            return;
+        lastDrawn = now;
+        progress.setBar(static_cast<int>(size / 1024 + 1), static_cast<int>(position / 1024));
+    };
+    return device::readTracks(image, tables, options);
+}
+
+// The device's own name in the pop-up, when the database carries one.
+void nameDevice(MainWindow& window, const device::TrackReadResult& result)
+{
+    if (result.firstPlaylist == device::ByteView::npos)
+        return;
+    const std::string name = window.ReadiPodName(result.deviceNameBytes);
+    if (name.empty())
+        return;
+    platform::PopupMenu& popup = window.VolumePopup;
+    if (MobileDevice::connected) {
+        popup.DeleteAllRows();
+        popup.AddRow(name);
+        popup.ListIndex = 0;
+    } else if (Module1::aAvailableiPods(popup.ListIndex) != 0) {
+        window.volPopLock = true;
+        const int row = popup.ListIndex;
+        popup.RemoveRow(row);
+        popup.InsertRow(row, name);
+        popup.ListIndex = row;
+        window.volPopLock = false;
+    }
+}
+
+// The artist (or composer) list, hidden until the list controller has built the album list and
+// the song list, and the status texts of the load.
+void fillLists(MainWindow& window, const device::TrackReadResult& result, bool incomplete)
+{
+    window.ListBox1.Visible = false;
+    window.ListBox2.Visible = false;
+    window.ListBox3.Visible = false;
+    for (const std::string& artist : Module1::aArtist)
+        window.ListBox2.AddRow(artist);
+    const std::string count = std::to_string(window.ListBox2.ListCount - 1);
+    window.ListBox2.Cell(0, 0) = "All (" + count + (Module1::IsComposerFiltered ? " Composers)" : " Artists)");
+    window.ListBox2.ListIndex = 0;
+    window.ListBox2.ScrollPosition = 0;
+
+    window.ConnectionStatic.Text =
+        std::to_string(result.songs) + (incomplete ? " songs loaded (database not read whole)" : " songs loaded");
+    Module1::needToBuildList = true;
+    window.LoadTimeStatic.Text =
+        "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
+}
+
+// The playlist reader gets the image from its second playlist record to the end: a range of the
+// open file, read by it as it goes, not a copy (on a large collection the playlists are more than
+// half of the file). A device read without a page cache kept them in memory instead, as the load
+// read them.
+void readPlaylists(MainWindow& window, const platform::Ref<platform::BinaryStream>& stream, device::ImageSource& image,
+                   size_t secondPlaylist)
+{
+    platform::FileRange playlists;
+    std::optional<std::string> kept;
+    if (secondPlaylist != device::ByteView::npos)
+        kept = image.takeTail(secondPlaylist);
+    if (kept) {
+        stream->Close();
+        const auto length = static_cast<int64_t>(kept->size());
+        playlists = platform::FileRange{platform::BinaryStream::fromBytes(std::move(*kept)), 0, length};
+    } else if (secondPlaylist != device::ByteView::npos) {
+        playlists = platform::FileRange{stream, static_cast<int64_t>(secondPlaylist),
+                                        static_cast<int64_t>(image.size() - secondPlaylist)};
+    } else {
+        stream->Close();
+    }
+    window.ReadPlayLists(playlists);
+}
+
 } // namespace
 
 void MainWindow::BuildNewList()
@@ -156,27 +330,8 @@ void MainWindow::BuildNewList()
     LoadMark loading;
     LoadProgress progress(*this);
     try {
-        // The database file of the chosen device.
-        platform::FolderItemRef file;
-        if (!Module1::iPodFound && !MobileDevice::connected) {
-            // A search that finds a device loads it by calling this again.
-            Module1::FindiPod();
-            return;
-        }
-        if (MobileDevice::connected) {
-            if (MobileDevice::databaseReady)
-                file = platform::TemporaryFolder()->Child("iTunesDB");
-        } else {
-            // The volume the last search chose, never whichever volume now has its place.
-            const platform::FolderItemRef volume = Module1::searchedVolume(Module1::aAvailableiPods(VolumePopup.ListIndex));
-            if (!volume.isNil())
-                file = volume->Child("iPod_Control")->Child("iTunes")->Child("iTunesDB");
-            else if (!Module1::lookingForiPods) {
-                Module1::reportDeviceGone();
-                return;
-            }
-        }
-        if (Module1::lookingForiPods || file.isNil())
+        const platform::FolderItemRef file = chosenDatabase(*this);
+        if (file.isNil())
             return;
 
         // A new load: the previous device's playlists go with its songs, so the drawer never shows
@@ -184,152 +339,36 @@ void MainWindow::BuildNewList()
         Module1::aPlaylists = {};
         Module1::numOfLists = 0;
         load.start();
-
-        const std::string notReadable = file->Exists() ? whyNotReadable(file) : std::string();
-        if (!file->Exists() || !notReadable.empty()) {
-            ListBox1.DeleteAllRows();
-            ListBox1b.DeleteAllRows();
-            ListBox2.DeleteAllRows();
-            ListBox3.DeleteAllRows();
-            MoviePlayer1.Movie = platform::MovieRef();
-            MovieText.Text = "No song Selected";
-            Module1::aSongs = platform::TextTable();
-            Module1::aArtist = {};
-            Module1::aAlbum = {};
-            if (notReadable.empty()) {
-                ConnectionStatic.Text = "No Database Found";
-            } else {
-                ConnectionStatic.Text = "Database could not be read";
-                platform::MsgBox("The database " + file->POSIXPath() + " could not be read: " + notReadable + ".");
-            }
+        if (!databaseReadable(*this, file))
             return;
-        }
 
         ForceManualMode();
         load.check();
-
         // The sheet (indeterminate until the bar has a maximum) appears if the load lasts.
         progress.refresh();
-
-        if (Module1::playlistWindowIsOpen)
-            PlaylistWindow::instance().Close();
-        Module1::playlistWindowIsOpen = false;
-
-        Module1::timeToLoad = platform::Ticks();
-
-        // The tables of the last load go before the file is read; the reader sizes them anew
-        // from the number of track records it finds.
-        Module1::aArtist = platform::Array<std::string>(0);
-        Module1::aAlbum = {};
-        Module1::aSongs = platform::TextTable();
-        SongModule::aSongDateAML = {};
-        SongModule::aSongsTime = {};
-        SongModule::aSongsSize = {};
-        Module1::mainListHoldsRecoveredRows = false;
-        SongModule::aSongsName = {};
-
-        ListBox1.DeleteAllRows();
-        ListBox2.DeleteAllRows();
-        progress.refresh();
+        clearLastLoad(*this, progress);
 
         // The file is read forward once, through a window, rather than whole into memory. A file
         // that cannot be opened gives a nil stream, which raises NilObjectException.
-        platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
+        const platform::Ref<platform::BinaryStream> stream = file->OpenAsBinaryFile(false);
         device::ImageSource image(stream);
-
-        // The preview works only for a mounted device.
-        MoviePlayer1.Visible = !MobileDevice::connected;
-        MovieText.Visible = !MobileDevice::connected;
-
-        device::SongTables tables{Module1::aSongs,          SongModule::aSongsName, SongModule::aSongsTime,
-                                  SongModule::aSongDateAML, SongModule::aSongsNum,  SongModule::isAlreadyIniTunes,
-                                  Module1::aArtist,         Module1::aAlbum,          &SongModule::aSongsSize};
-        device::TrackReadOptions options;
-        options.columns = device::SongColumns::fromModules();
-        options.composerFiltered = Module1::IsComposerFiltered;
-        // Timers, the cooperative threads and user events run during the load.
-        options.yield = &device::RunningLoad::yield;
-        // The bar shows how far into the file the reader is. It moves every 100 tracks, but at
-        // most every 50 ms: drawing it costs more than reading a hundred tracks.
-        double lastDrawn = -1e9;
-        options.progress = [&lastDrawn, &progress](size_t position, size_t size) {
-            const double now = platform::Microseconds();
-            if (now - lastDrawn < 50000)
-                return;
-            lastDrawn = now;
-            progress.setBar(static_cast<int>(size / 1024 + 1), static_cast<int>(position / 1024));
-        };
-        const device::TrackReadResult result = device::readTracks(image, tables, options);
+        const device::TrackReadResult result = readSongs(*this, image, progress);
         load.check();
-        const size_t secondPlaylist = result.secondPlaylist;
         // A device that fails in the middle of the file leaves the reader with the bytes before
         // the failure: what they held is loaded, and the user is told that it is not all.
         const bool incomplete = image.readError();
         const size_t readUpTo = image.readError() ? image.readErrorAt() : image.size();
 
-        // The device's own name in the pop-up, when the database carries one.
-        if (result.firstPlaylist != device::ByteView::npos) {
-            const std::string name = ReadiPodName(result.deviceNameBytes);
-            if (!name.empty()) {
-                if (MobileDevice::connected) {
-                    VolumePopup.DeleteAllRows();
-                    VolumePopup.AddRow(name);
-                    VolumePopup.ListIndex = 0;
-                } else if (Module1::aAvailableiPods(VolumePopup.ListIndex) != 0) {
-                    volPopLock = true;
-                    const int row = VolumePopup.ListIndex;
-                    VolumePopup.RemoveRow(row);
-                    VolumePopup.InsertRow(row, name);
-                    VolumePopup.ListIndex = row;
-                    volPopLock = false;
-                }
-            }
-        }
+        nameDevice(*this, result);
         progress.refresh();
-
         // The device's play counts, ratings and last-played times go into the table before any
         // list is built from it, so no list ever shows the values from before the merge.
         ReadPlayCounts();
         load.check();
-
-        // The artist (or composer) list, hidden until the list controller has built the album
-        // list and the song list.
-        ListBox1.Visible = false;
-        ListBox2.Visible = false;
-        ListBox3.Visible = false;
-        for (const std::string& artist : Module1::aArtist)
-            ListBox2.AddRow(artist);
-        const std::string count = std::to_string(ListBox2.ListCount - 1);
-        ListBox2.Cell(0, 0) = "All (" + count + (Module1::IsComposerFiltered ? " Composers)" : " Artists)");
-        ListBox2.ListIndex = 0;
-        ListBox2.ScrollPosition = 0;
-
-        ConnectionStatic.Text =
-            std::to_string(result.songs) + (incomplete ? " songs loaded (database not read whole)" : " songs loaded");
-        Module1::needToBuildList = true;
-        LoadTimeStatic.Text =
-            "(Load Time = " + platform::Format((platform::Ticks() - Module1::timeToLoad) / 60.0, "#.0") + " secs)";
+        fillLists(*this, result, incomplete);
         progress.refresh();
 
-        // The playlist reader gets the image from its second playlist record to the end: a range
-        // of the open file, read by it as it goes, not a copy (on a large collection the
-        // playlists are more than half of the file).
-        // A device read without a page cache kept them in memory instead, as the load read them.
-        platform::FileRange playlists;
-        std::optional<std::string> kept;
-        if (secondPlaylist != device::ByteView::npos)
-            kept = image.takeTail(secondPlaylist);
-        if (kept) {
-            stream->Close();
-            const auto length = static_cast<int64_t>(kept->size());
-            playlists = platform::FileRange{platform::BinaryStream::fromBytes(std::move(*kept)), 0, length};
-        } else if (secondPlaylist != device::ByteView::npos) {
-            playlists = platform::FileRange{stream, static_cast<int64_t>(secondPlaylist),
-                                            static_cast<int64_t>(image.size() - secondPlaylist)};
-        } else {
-            stream->Close();
-        }
-        ReadPlayLists(playlists);
+        readPlaylists(*this, stream, image, result.secondPlaylist);
         // The playlist read just started belongs to this load.
         load.adoptGeneration();
         progress.close();

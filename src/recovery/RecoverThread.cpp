@@ -43,6 +43,93 @@ int countListable(const platform::FolderItemRef& folder)
     return count;
 }
 
+// Only the all-songs list shows, empty, and the progress window comes up. The recovered rows are
+// the only songs there are now: nothing of the last load (its dates above all, which the date
+// columns sort by) may stand for them.
+void clearForRecovery(MainWindow& main)
+{
+    main.ListBox1.DeleteAllRows();
+    main.ListBox2.DeleteAllRows();
+    main.ListBox3.DeleteAllRows();
+    if (Module1::playlistWindowIsOpen) {
+        PlaylistWindow::instance().Close();
+        Module1::playlistWindowIsOpen = false;
+    }
+    main.ListBox1.Visible = true;
+    main.ListBox1b.Visible = false;
+    main.ListBox1c.Visible = false;
+    main.ListBox1d.Visible = false;
+    main.ListBox2.Visible = false;
+    main.ListBox3.Visible = false;
+    main.Refresh();
+
+    ProgressWindow::instance().Show();
+    ProgressWindow::instance().ProgressBar1.Maximum = 0;
+    ProgressWindow::instance().CopyStatic.Text = "Finding Songs";
+    ProgressWindow::instance().CancelButton.Visible = true;
+
+    Module1::aSongs.Redim(-1, -1);
+    Module1::aArtist.Redim(-1);
+    Module1::aAlbum.Redim(-1);
+    SongModule::aSongDateAML = {};
+    SongModule::aSongsTime = {};
+    SongModule::aSongsName = {};
+    SongModule::aSongsSize = {};
+    Module1::mainListHoldsRecoveredRows = true;
+}
+
+// The names of everything in the Music folder.
+std::vector<std::string> itemNames(const platform::FolderItemRef& music)
+{
+    std::vector<std::string> names;
+    const int n = music->Count();
+    for (int i = 1; i <= n; ++i) {
+        platform::FolderItemRef item = music->Item(i);
+        if (!item.isNil())
+            names.push_back(item->Name);
+    }
+    return names;
+}
+
+// Counts into `total`, as it goes, the items the listing will show.
+void countSongs(const platform::FolderItemRef& music, const std::vector<std::string>& folderNames, int32_t& total)
+{
+    for (const std::string& name : folderNames) {
+        platform::FolderItemRef folder = music->Child(name);
+        if (isPlainFolder(folder))
+            total += countListable(folder);
+        platform::Yield();
+    }
+}
+
+// Lists the items of one music folder as rows of the all-songs list, numbering them on from `row`.
+void listFolder(MainWindow& main, const platform::FolderItemRef& folder, const std::string& name, int32_t& row,
+                int32_t totalSongs)
+{
+    // The device path as the database stores it: colon-separated from the volume's root.
+    const std::string folderLocation = ":iPod_Control:Music:" + name + ":";
+    const int count = folder->Count();
+    for (int j = 1; j <= count; ++j) {
+        platform::FolderItemRef item = folder->Item(j);
+        if (!item.isNil() && item->Exists() && !item->isSymbolicLink()) {
+            if (Module1::CancelList)
+                break;
+            ++row;
+            ProgressWindow::instance().CopyStatic.Text =
+                "iPod Recover Activity: Listing #" + platform::Str(row) + " of " + platform::Str(totalSongs);
+            ProgressWindow::instance().ProgressBar1.Value = row;
+            const std::string itemName = item->Name;
+            main.ListBox1.AddRow(platform::Str(row));
+            const int added = main.ListBox1.LastIndex;
+            main.ListBox1.Cell(added, Module1::songCol) = itemName;
+            main.ListBox1.Cell(added, Module1::artCol) = name;
+            main.ListBox1.Cell(added, Module1::albCol) = name;
+            main.ListBox1.Cell(added, Module1::fldCol) = folderLocation + itemName;
+        }
+        platform::Yield();
+    }
+}
+
 } // namespace
 
 std::vector<std::string> RecoverThread::musicFolderNames(const std::vector<std::string>& names)
@@ -84,36 +171,7 @@ void RecoverThread::runSteps()
     int32_t row = 0;
 
     MainWindow& main = MainWindow::instance();
-    main.ListBox1.DeleteAllRows();
-    main.ListBox2.DeleteAllRows();
-    main.ListBox3.DeleteAllRows();
-    if (Module1::playlistWindowIsOpen) {
-        PlaylistWindow::instance().Close();
-        Module1::playlistWindowIsOpen = false;
-    }
-    main.ListBox1.Visible = true;
-    main.ListBox1b.Visible = false;
-    main.ListBox1c.Visible = false;
-    main.ListBox1d.Visible = false;
-    main.ListBox2.Visible = false;
-    main.ListBox3.Visible = false;
-    main.Refresh();
-
-    ProgressWindow::instance().Show();
-    ProgressWindow::instance().ProgressBar1.Maximum = 0;
-    ProgressWindow::instance().CopyStatic.Text = "Finding Songs";
-    ProgressWindow::instance().CancelButton.Visible = true;
-
-    // The recovered rows are the only songs there are now: nothing of the last load (its dates
-    // above all, which the date columns sort by) may stand for them.
-    Module1::aSongs.Redim(-1, -1);
-    Module1::aArtist.Redim(-1);
-    Module1::aAlbum.Redim(-1);
-    SongModule::aSongDateAML = {};
-    SongModule::aSongsTime = {};
-    SongModule::aSongsName = {};
-    SongModule::aSongsSize = {};
-    Module1::mainListHoldsRecoveredRows = true;
+    clearForRecovery(main);
 
     if (!Module1::iPodFound) {
         platform::MsgBox("There is no iPod connected.");
@@ -131,21 +189,8 @@ void RecoverThread::runSteps()
         return;
     }
 
-    std::vector<std::string> names;
-    const int n = music->Count();
-    for (int i = 1; i <= n; ++i) {
-        platform::FolderItemRef item = music->Item(i);
-        if (!item.isNil())
-            names.push_back(item->Name);
-    }
-    const std::vector<std::string> folderNames = musicFolderNames(names);
-
-    for (const std::string& name : folderNames) {
-        platform::FolderItemRef folder = music->Child(name);
-        if (isPlainFolder(folder))
-            totalSongs += countListable(folder);
-        platform::Yield();
-    }
+    const std::vector<std::string> folderNames = musicFolderNames(itemNames(music));
+    countSongs(music, folderNames, totalSongs);
     ProgressWindow::instance().ProgressBar1.Maximum = totalSongs;
 
     for (const std::string& name : folderNames) {
@@ -156,28 +201,7 @@ void RecoverThread::runSteps()
         }
         if (Module1::CancelList)
             break;
-        // The device path as the database stores it: colon-separated from the volume's root.
-        const std::string folderLocation = ":iPod_Control:Music:" + name + ":";
-        const int count = folder->Count();
-        for (int j = 1; j <= count; ++j) {
-            platform::FolderItemRef item = folder->Item(j);
-            if (!item.isNil() && item->Exists() && !item->isSymbolicLink()) {
-                if (Module1::CancelList)
-                    break;
-                ++row;
-                ProgressWindow::instance().CopyStatic.Text =
-                    "iPod Recover Activity: Listing #" + platform::Str(row) + " of " + platform::Str(totalSongs);
-                ProgressWindow::instance().ProgressBar1.Value = row;
-                const std::string itemName = item->Name;
-                main.ListBox1.AddRow(platform::Str(row));
-                const int added = main.ListBox1.LastIndex;
-                main.ListBox1.Cell(added, Module1::songCol) = itemName;
-                main.ListBox1.Cell(added, Module1::artCol) = name;
-                main.ListBox1.Cell(added, Module1::albCol) = name;
-                main.ListBox1.Cell(added, Module1::fldCol) = folderLocation + itemName;
-            }
-            platform::Yield();
-        }
+        listFolder(main, folder, name, row, totalSongs);
         Sleep(1);
         platform::Yield();
     }

@@ -36,6 +36,97 @@ void appendToBuffer(const std::string& text)
 // True once the main window's Close has begun; the quit handler then has nothing more to do.
 bool s_closing = false;
 
+// From here on every Quit ends the program through the main window's Close, which deletes the
+// temporary files and saves the preferences.
+void installQuitHandlers()
+{
+    s_closing = false;
+    platform::setQuitHandler([] {
+        if (!s_closing && MainWindow::exists() && !MainWindow::instance().isClosed())
+            MainWindow::instance().Close();
+    });
+    // The process ended under the program (the display went away): no window can be closed any
+    // more, but what Close saves is saved.
+    platform::setExitHandler([] {
+        if (s_closing || !MainWindow::exists())
+            return;
+        s_closing = true;
+        MainWindow& window = MainWindow::instance();
+        window.DeleteTempFiles();
+        window.WritePrefs();
+    });
+}
+
+// Which column of the song table holds what.
+void numberSongColumns()
+{
+    Module1::numCol = 0;
+    Module1::songCol = 1;
+    Module1::artCol = 2;
+    Module1::albCol = 3;
+    Module1::genCol = 4;
+    Module1::typeCol = 5;
+    Module1::fldCol = 6;
+    Module1::compCol = 7;
+    Module1::commCol = 8;
+    Module1::sizCol = 9;
+    Module1::timCol = 10;
+    Module1::brateCol = 11;
+    Module1::trackNumCol = 12;
+    Module1::yearCol = 13;
+    Module1::ratingsCol = 14;
+    SongModule::addedCol = 15;
+    SongModule::modCol = 16;
+    SongModule::lastPlayedCol = 17;
+    SongModule::playCountCol = 18;
+    Module1::songIDcol = 19;
+}
+
+// The filter lists grow; the filtered list and the search results move up to the all-songs list,
+// and the playlist songs cover the filter lists and the song list together. Every column may be
+// resized but the hidden song ID.
+void placeSongLists(MainWindow& window)
+{
+    window.ListBox2.Height = 170;
+    window.ListBox3.Height = 170;
+    window.ListBox1b.Top = window.ListBox1.Top.get();
+    window.ListBox1c.Top = window.ListBox1.Top.get();
+    window.ListBox1d.Top = window.ListBox2.Top.get();
+    window.ListBox1d.Left = window.ListBox2.Left.get();
+    window.ListBox1d.Height = window.ListBox1.Height + (window.ListBox1.Top - window.ListBox2.Top);
+
+    Module1::columnIsSizeable.Redim(window.ListBox1.ColumnCount - 1);
+    shell::setDefaultColumnFlags(window);
+}
+
+// A version file left by an earlier run must not pass for a fresh download.
+void deleteStaleVersionFile()
+{
+    platform::FolderItemRef temporary = platform::TemporaryFolder();
+    if (temporary.isNil())
+        return;
+    platform::FolderItemRef stale = temporary->Child("melodrift_version4.txt");
+    if (!stale.isNil() && stale->Exists())
+        stale->Delete();
+}
+
+// Registers for phones coming and going, where the device framework is there; the buffer window,
+// when it is asked for, says how that went.
+void registerMobileDevice()
+{
+    if (platform::System::IsFunctionAvailable("AFCFileRefOpen", kMobileDeviceLibrary) &&
+        platform::System::IsFunctionAvailable("__CFStringMakeConstantString", kCarbonLibrary)) {
+        const bool registered = MobileDevice::Register_Callback();
+        if (MobileDevice::displayiPhoneBuffer)
+            appendToBuffer(registered ? "Waiting for MobileDevice... " : "Problem registering main callback. ");
+    } else if (MobileDevice::displayiPhoneBuffer) {
+        appendToBuffer("The Mobile Device Framework could not be loaded. Please re-install the latest version of "
+                       "iTunes and restart Melodrift. ");
+        appendToBuffer("After installing iTunes please be sure to turn on iPhone support in the " + Module1::AppName +
+                       " Preferences.");
+    }
+}
+
 } // namespace
 
 bool MainWindow::CheckForFileFlag(const std::string& name, bool& flag)
@@ -57,23 +148,7 @@ void MainWindow::Event_Open()
             return;
         }
 
-        // From here on every Quit ends the program through this window's Close, which deletes the
-        // temporary files and saves the preferences.
-        s_closing = false;
-        platform::setQuitHandler([] {
-            if (!s_closing && MainWindow::exists() && !MainWindow::instance().isClosed())
-                MainWindow::instance().Close();
-        });
-        // The process ended under the program (the display went away): no window can be closed
-        // any more, but what Close saves is saved.
-        platform::setExitHandler([] {
-            if (s_closing || !MainWindow::exists())
-                return;
-            s_closing = true;
-            MainWindow& window = MainWindow::instance();
-            window.DeleteTempFiles();
-            window.WritePrefs();
-        });
+        installQuitHandlers();
 
         Module1::EnableiPhoneSupport = true;
 
@@ -82,49 +157,10 @@ void MainWindow::Event_Open()
 
         DeleteTempFiles();
 
-        Module1::numCol = 0;
-        Module1::songCol = 1;
-        Module1::artCol = 2;
-        Module1::albCol = 3;
-        Module1::genCol = 4;
-        Module1::typeCol = 5;
-        Module1::fldCol = 6;
-        Module1::compCol = 7;
-        Module1::commCol = 8;
-        Module1::sizCol = 9;
-        Module1::timCol = 10;
-        Module1::brateCol = 11;
-        Module1::trackNumCol = 12;
-        Module1::yearCol = 13;
-        Module1::ratingsCol = 14;
-        SongModule::addedCol = 15;
-        SongModule::modCol = 16;
-        SongModule::lastPlayedCol = 17;
-        SongModule::playCountCol = 18;
-        Module1::songIDcol = 19;
-
+        numberSongColumns();
         ToolBarControl.InitWithView(0);
-
-        // The filter lists grow; the filtered list and the search results move up to the all-songs
-        // list, and the playlist songs cover the filter lists and the song list together.
-        ListBox2.Height = 170;
-        ListBox3.Height = 170;
-        ListBox1b.Top = ListBox1.Top.get();
-        ListBox1c.Top = ListBox1.Top.get();
-        ListBox1d.Top = ListBox2.Top.get();
-        ListBox1d.Left = ListBox2.Left.get();
-        ListBox1d.Height = ListBox1.Height + (ListBox1.Top - ListBox2.Top);
-
-        Module1::columnIsSizeable.Redim(ListBox1.ColumnCount - 1);
-        shell::setDefaultColumnFlags(*this);
-
-        // A version file left by an earlier run must not pass for a fresh download.
-        platform::FolderItemRef temporary = platform::TemporaryFolder();
-        if (!temporary.isNil()) {
-            platform::FolderItemRef stale = temporary->Child("melodrift_version4.txt");
-            if (!stale.isNil() && stale->Exists())
-                stale->Delete();
-        }
+        placeSongLists(*this);
+        deleteStaleVersionFile();
 
         Module1::needToBuildList = true;
         // A missing folder gives no default location; the preferences file may still supply one.
@@ -154,17 +190,7 @@ void MainWindow::Event_Open()
 
         Module1::EnableiPhoneSupport = true;
 
-        if (platform::System::IsFunctionAvailable("AFCFileRefOpen", kMobileDeviceLibrary) &&
-            platform::System::IsFunctionAvailable("__CFStringMakeConstantString", kCarbonLibrary)) {
-            const bool registered = MobileDevice::Register_Callback();
-            if (MobileDevice::displayiPhoneBuffer)
-                appendToBuffer(registered ? "Waiting for MobileDevice... " : "Problem registering main callback. ");
-        } else if (MobileDevice::displayiPhoneBuffer) {
-            appendToBuffer("The Mobile Device Framework could not be loaded. Please re-install the latest version of "
-                           "iTunes and restart Melodrift. ");
-            appendToBuffer("After installing iTunes please be sure to turn on iPhone support in the " +
-                           Module1::AppName + " Preferences.");
-        }
+        registerMobileDevice();
     } catch (const platform::NilObjectException&) {
         platform::MsgBox("NilObject in Open");
     } catch (const platform::OutOfBoundsException&) {

@@ -704,17 +704,13 @@ void mergeSortedNames(std::vector<StretchTables>& tables, platform::Array<std::s
     }
 }
 
-std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& out, const TrackReadOptions& options,
-                                              int tasks)
+// Adds up what the scans of the parts found: the track tags, the last of them, and the image's
+// first two playlist tags into `result`. False when a scan met a read error.
+bool sumParts(const std::vector<Part>& parts, size_t& total, size_t& lastTrackTag, TrackReadResult& result)
 {
-    const size_t size = image.size();
-    const std::vector<Part> parts = scanParts(image, tasks, options.yield);
-    size_t total = 0;
-    size_t lastTrackTag = ByteView::npos;
-    TrackReadResult result;
     for (const Part& part : parts) {
         if (part.readError)
-            return std::nullopt;
+            return false;
         total += part.count;
         if (part.count > 0)
             lastTrackTag = part.last;
@@ -727,11 +723,14 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
                 result.secondPlaylist = at;
         }
     }
-    if (total == 0 || total > static_cast<size_t>(std::clamp(options.maxRecords, 0, kMaxTrackRecords)))
-        return std::nullopt;
+    return true;
+}
 
-    // The stretches, of about as many tracks each: the first from the image's start, each later
-    // one from the first "mhit" tag of a part.
+// The stretches, of about as many tracks each: the first from the image's start, each later one
+// from the first "mhit" tag of a part.
+std::vector<Stretch> cutStretches(const std::vector<Part>& parts, size_t total, size_t lastTrackTag, size_t size,
+                                  int tasks)
+{
     std::vector<Stretch> stretches{Stretch{0, size, 0, true, lastTrackTag, false}};
     const size_t perStretch = (total + static_cast<size_t>(tasks) - 1) / static_cast<size_t>(tasks);
     size_t rowsBefore = 0; // track records before the current part
@@ -746,9 +745,24 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
         rowsBefore += part.count;
         stretchRows += part.count;
     }
-    const int rows = 1 + static_cast<int>(total);
+    return stretches;
+}
 
-    // The arrays of the whole load, sized once; they join the caller's tables at the end.
+// The arrays of the whole load, sized once; they join the caller's tables at the end.
+struct WholeLoad {
+    WholeLoad(bool withSizes, const TrackReadOptions& options, int rows)
+        : tables{songs, names, times, dates, numbers, inLibrary, artists, albums, withSizes ? &sizes : nullptr}
+    {
+        prepareTables(tables, options, static_cast<size_t>(rows));
+        names.Redim(rows - 1);
+        times.Redim(rows - 1);
+        if (withSizes)
+            sizes.Redim(rows - 1);
+        dates.Redim(rows - 1, 2);
+    }
+    WholeLoad(const WholeLoad&) = delete;
+    WholeLoad& operator=(const WholeLoad&) = delete;
+
     platform::TextTable songs;
     platform::Array<std::string> names;
     platform::Array<int64_t> times;
@@ -758,34 +772,46 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
     platform::Array<std::string> artists;
     platform::Array<std::string> albums;
     platform::Array<int64_t> sizes;
-    SongTables whole{songs, names, times, dates, numbers, inLibrary, artists, albums, out.sizes ? &sizes : nullptr};
-    prepareTables(whole, options, static_cast<size_t>(rows));
-    names.Redim(rows - 1);
-    times.Redim(rows - 1);
-    if (out.sizes)
-        sizes.Redim(rows - 1);
-    dates.Redim(rows - 1, 2);
+    SongTables tables;
+};
 
-    TrackReadOptions quiet = options;
-    quiet.progress = nullptr;
-    quiet.yield = nullptr;
-    std::vector<StretchTables> tables(stretches.size());
+// One pass per stretch and what it reads through and into; the passes hold references to the
+// other members.
+struct StretchPasses {
+    TrackReadOptions quiet;
+    std::vector<StretchTables> tables;
     std::vector<SongTables> refs;
     std::vector<ImageSource> sources;
-    refs.reserve(stretches.size());
-    sources.reserve(stretches.size());
-    // The passes are made before the threads start, so the progress shown meanwhile can ask them.
+};
+
+// The passes are made before the threads start, so the progress shown meanwhile can ask them.
+void makePasses(ImageSource& image, const std::vector<Stretch>& stretches, WholeLoad& whole,
+                const TrackReadOptions& options, int rows, StretchPasses& passes)
+{
+    passes.quiet = options;
+    passes.quiet.progress = nullptr;
+    passes.quiet.yield = nullptr;
+    passes.tables = std::vector<StretchTables>(stretches.size());
+    passes.refs.reserve(stretches.size());
+    passes.sources.reserve(stretches.size());
     for (size_t k = 0; k < stretches.size(); ++k) {
-        StretchTables& t = tables[k];
+        StretchTables& t = passes.tables[k];
         const int firstRow = stretches[k].firstRow;
         const int lastRow = k + 1 < stretches.size() ? stretches[k + 1].firstRow - 1 : rows - 1;
-        refs.push_back(SongTables{t.songs, names, times, dates, numbers, inLibrary, t.artists, t.albums, whole.sizes});
+        passes.refs.push_back(SongTables{t.songs, whole.names, whole.times, whole.dates, whole.numbers, whole.inLibrary,
+                                         t.artists, t.albums, whole.tables.sizes});
         t.artists = platform::Array<std::string>(0);
         t.songs.Redim(-1, options.columns.last());
         t.songs.reserveRows(lastRow - firstRow + 1);
-        sources.push_back(image.twin());
-        t.pass = std::make_unique<TrackPass>(sources[k], refs[k], quiet, stretches[k]);
+        passes.sources.push_back(image.twin());
+        t.pass = std::make_unique<TrackPass>(passes.sources[k], passes.refs[k], passes.quiet, stretches[k]);
     }
+}
+
+// Runs the passes side by side, each sorting its own name lists. False when one met a read error.
+bool runPasses(StretchPasses& passes, const TrackReadOptions& options, int rows, size_t size)
+{
+    std::vector<StretchTables>& tables = passes.tables;
     // While the stretches are read, the progress shown is the share of the records read so far.
     const auto whileWaiting = [&] {
         if (options.progress) {
@@ -798,43 +824,74 @@ std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& ou
         if (options.yield)
             options.yield();
     };
-    platform::runInParallel(static_cast<int>(stretches.size()), [&](int k) {
-        StretchTables& t = tables[static_cast<size_t>(k)];
-        t.pass->run();
-        t.readError = sources[static_cast<size_t>(k)].readError();
-        // The default names join the last stretch's lists, as they join the whole list last.
-        if (static_cast<size_t>(k) + 1 == stretches.size()) {
-            t.pass->albums().add(kUnnamedAlbum);
-            t.pass->artists().add(options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
-        }
-        t.pass->artists().sortList();
-        t.pass->albums().sortList();
-    }, whileWaiting);
+    platform::runInParallel(
+        static_cast<int>(tables.size()),
+        [&](int k) {
+            StretchTables& t = tables[static_cast<size_t>(k)];
+            t.pass->run();
+            t.readError = passes.sources[static_cast<size_t>(k)].readError();
+            // The default names join the last stretch's lists, as they join the whole list last.
+            if (static_cast<size_t>(k) + 1 == tables.size()) {
+                t.pass->albums().add(kUnnamedAlbum);
+                t.pass->artists().add(options.composerFiltered ? kUnnamedComposer : kUnnamedArtist);
+            }
+            t.pass->artists().sortList();
+            t.pass->albums().sortList();
+        },
+        whileWaiting);
     // The bar reaches its end, and the loop has a turn once more before the tables join.
     whileWaiting();
     for (const StretchTables& t : tables)
         if (t.readError)
-            return std::nullopt;
+            return false;
+    return true;
+}
 
-    // The stretches join in order.
+// The stretches join in order, and the whole load's arrays replace the caller's.
+void joinStretches(std::vector<StretchTables>& tables, WholeLoad& whole, SongTables& out, int rows)
+{
     for (StretchTables& t : tables)
-        songs.appendRows(std::move(t.songs));
-    if (songs.rowCount() != rows)
-        throw platform::OutOfBoundsException("song rows " + std::to_string(songs.rowCount()) + " of " +
+        whole.songs.appendRows(std::move(t.songs));
+    if (whole.songs.rowCount() != rows)
+        throw platform::OutOfBoundsException("song rows " + std::to_string(whole.songs.rowCount()) + " of " +
                                              std::to_string(rows));
-    mergeSortedNames(tables, &StretchTables::artists, &TrackPass::artists, artists);
-    mergeSortedNames(tables, &StretchTables::albums, &TrackPass::albums, albums);
+    mergeSortedNames(tables, &StretchTables::artists, &TrackPass::artists, whole.artists);
+    mergeSortedNames(tables, &StretchTables::albums, &TrackPass::albums, whole.albums);
     tables.clear();
 
-    out.songs = std::move(songs);
-    out.names = std::move(names);
-    out.times = std::move(times);
+    out.songs = std::move(whole.songs);
+    out.names = std::move(whole.names);
+    out.times = std::move(whole.times);
     if (out.sizes)
-        *out.sizes = std::move(sizes);
-    out.dates = std::move(dates);
-    out.artists = std::move(artists);
-    out.albums = std::move(albums);
+        *out.sizes = std::move(whole.sizes);
+    out.dates = std::move(whole.dates);
+    out.artists = std::move(whole.artists);
+    out.albums = std::move(whole.albums);
     finishArrays(out, rows - 1);
+}
+
+std::optional<TrackReadResult> readSideBySide(ImageSource& image, SongTables& out, const TrackReadOptions& options,
+                                              int tasks)
+{
+    const size_t size = image.size();
+    const std::vector<Part> parts = scanParts(image, tasks, options.yield);
+    size_t total = 0;
+    size_t lastTrackTag = ByteView::npos;
+    TrackReadResult result;
+    if (!sumParts(parts, total, lastTrackTag, result))
+        return std::nullopt;
+    if (total == 0 || total > static_cast<size_t>(std::clamp(options.maxRecords, 0, kMaxTrackRecords)))
+        return std::nullopt;
+
+    const std::vector<Stretch> stretches = cutStretches(parts, total, lastTrackTag, size, tasks);
+    const int rows = 1 + static_cast<int>(total);
+    WholeLoad whole(out.sizes != nullptr, options, rows);
+    StretchPasses passes;
+    makePasses(image, stretches, whole, options, rows, passes);
+    if (!runPasses(passes, options, rows, size))
+        return std::nullopt;
+    joinStretches(passes.tables, whole, out, rows);
+
     result.songs = rows - 1;
     result.trackTags = total;
     if (result.firstPlaylist != ByteView::npos)

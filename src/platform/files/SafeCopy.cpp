@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -362,39 +363,48 @@ int linkAnonymous(int fd, int folderFd, const std::string& name)
     return linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-void copyOnWorker(const CopyRequest& request, JobState& state)
-{
-    CopyResult& result = state.result;
-    const int folderFd = request.folder->fd();
-    std::string partialName;
-    // A copy that must not replace anything is written into a file without a name where the file
-    // system has them: nothing half-written is ever seen in the folder, not even after a crash,
-    // and taking the name is one link that fails when the name is taken.
-    int out = request.rule == MoveRule::KeepExisting ? createAnonymous(folderFd) : -1;
-    const bool anonymous = out >= 0;
-    if (!anonymous)
-        out = createPartial(folderFd, partialName);
-    if (out < 0) {
-        result = {CopyStatus::WriteFailed, errno, 0};
-        return;
-    }
-    auto dropPartial = [&] {
-        if (!anonymous)
-            unlinkat(folderFd, partialName.c_str(), 0);
-    };
+// The file a copy writes into until it takes its name.
+struct PartialFile {
+    int folderFd = -1;
+    int fd = -1;
+    // A file without a name, where the file system has them; else a hidden file named `name`.
+    bool anonymous = false;
+    std::string name;
 
+    // Deletes a hidden partial file; an anonymous one goes by itself once it is closed.
+    void drop() const
+    {
+        if (!anonymous)
+            unlinkat(folderFd, name.c_str(), 0);
+    }
+};
+
+// A copy that must not replace anything is written into a file without a name where the file
+// system has them: nothing half-written is ever seen in the folder, not even after a crash, and
+// taking the name is one link that fails when the name is taken. False, errno set, when no file
+// can be made.
+bool createOutput(const CopyRequest& request, PartialFile& out)
+{
+    out.folderFd = request.folder->fd();
+    out.fd = request.rule == MoveRule::KeepExisting ? createAnonymous(out.folderFd) : -1;
+    out.anonymous = out.fd >= 0;
+    if (!out.anonymous)
+        out.fd = createPartial(out.folderFd, out.name);
+    return out.fd >= 0;
+}
+
+// Moves the source's bytes into `out` a chunk at a time, counting them in `copied` (and in the
+// job's count for its waiter). Nothing when the source was read to its end; else the result of
+// a copy that stopped: cancelled, or a read or a write that failed.
+std::optional<CopyResult> copyBytes(const CopyRequest& request, JobState& state, int out, int64_t& copied)
+{
     const bool seamActive =
         seams::copySeam().sourceMsPerMiB > 0 || seams::copySeam().afterRead || seams::copySeam().failReadAfter >= 0;
     std::vector<char> buffer;
-    int64_t copied = 0;
     bool useCopyRange = !seamActive;
     for (;;) {
-        if (state.cancel.load()) {
-            close(out);
-            dropPartial();
-            result = {CopyStatus::Cancelled, 0, copied};
-            return;
-        }
+        if (state.cancel.load())
+            return CopyResult{CopyStatus::Cancelled, 0, copied};
         ssize_t moved = -1;
         if (useCopyRange) {
             // In the kernel, as cp does it: no trip of the bytes through this process.
@@ -410,32 +420,19 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
                 const int error = errno;
                 char probe;
                 const bool readable = pread(request.source->fd(), &probe, 1, copied) >= 0;
-                close(out);
-                dropPartial();
-                result = {readable ? CopyStatus::WriteFailed : CopyStatus::ReadFailed, error, copied};
-                return;
+                return CopyResult{readable ? CopyStatus::WriteFailed : CopyStatus::ReadFailed, error, copied};
             }
         } else {
             if (buffer.empty())
                 buffer.resize(kChunkBytes);
             moved = readChunk(request.source->fd(), buffer.data(), buffer.size(), copied);
-            if (moved < 0 && errno != EINTR) {
-                const int error = errno;
-                close(out);
-                dropPartial();
-                result = {CopyStatus::ReadFailed, error, copied};
-                return;
-            }
-            if (moved > 0 && !writeAll(out, buffer.data(), static_cast<size_t>(moved))) {
-                const int error = errno;
-                close(out);
-                dropPartial();
-                result = {CopyStatus::WriteFailed, error, copied};
-                return;
-            }
+            if (moved < 0 && errno != EINTR)
+                return CopyResult{CopyStatus::ReadFailed, errno, copied};
+            if (moved > 0 && !writeAll(out, buffer.data(), static_cast<size_t>(moved)))
+                return CopyResult{CopyStatus::WriteFailed, errno, copied};
         }
         if (moved == 0)
-            break;
+            return std::nullopt;
         if (moved > 0) {
             copied += moved;
             state.copied.store(copied, std::memory_order_relaxed);
@@ -444,81 +441,113 @@ void copyOnWorker(const CopyRequest& request, JobState& state)
                 wakeWaitersFromAnyThread();
         }
     }
+}
 
-    // The length measured when the source was opened is what a whole copy has.
-    if (copied != request.source->length()) {
-        close(out);
-        dropPartial();
-        result = {CopyStatus::SourceShort, 0, copied};
-        return;
+// Gives the written file the request's name, never replacing anything when the rule keeps what
+// is there; 0 or the errno.
+int takeName(const CopyRequest& request, const PartialFile& out)
+{
+    if (out.anonymous) {
+        int error = linkAnonymous(out.fd, out.folderFd, request.name);
+        if (close(out.fd) != 0 && error == 0) {
+            // The bytes may not all have arrived: the name goes again.
+            error = errno;
+            unlinkat(out.folderFd, request.name.c_str(), 0);
+        }
+        return error;
     }
-    if (request.flushBeforeMove && fsync(out) != 0) {
-        const int error = errno;
-        close(out);
-        dropPartial();
-        result = {CopyStatus::WriteFailed, error, copied};
-        return;
-    }
+    if (request.rule == MoveRule::KeepExisting)
+        return moveWithoutReplacing(out.folderFd, out.name, request.name);
+    if (renameat(out.folderFd, out.name.c_str(), out.folderFd, request.name.c_str()) != 0)
+        return errno;
+    return 0;
+}
+
+// Only begins the write-out of the placed file; what fails is reported by the flush that makes
+// sure.
+void startWriteback(int placedFd)
+{
+    const int forWriteback = dup(placedFd);
+    if (forWriteback >= 0)
+        Worker::writeback().post([forWriteback] {
+            sync_file_range(forWriteback, 0, 0, SYNC_FILE_RANGE_WRITE);
+            close(forWriteback);
+        });
+}
+
+// The written copy, whole, takes its name, unless a cancel or a discard came first; the file is
+// deleted when it does not.
+CopyResult placeCopy(const CopyRequest& request, JobState& state, const PartialFile& out, int64_t copied)
+{
     // Kept open past the close below for a discard after the copy has taken its name.
-    const int kept = dup(out);
+    const int kept = dup(out.fd);
     // An anonymous file is linked while it is open; it closes after.
-    if (!anonymous && close(out) != 0) {
+    if (!out.anonymous && close(out.fd) != 0) {
         const int error = errno;
         if (kept >= 0)
             close(kept);
-        dropPartial();
-        result = {CopyStatus::WriteFailed, error, copied};
-        return;
+        out.drop();
+        return {CopyStatus::WriteFailed, error, copied};
     }
     std::unique_lock<std::mutex> placing(state.placing);
     if (state.cancel.load() || state.discarded) {
-        if (anonymous)
-            close(out);
+        if (out.anonymous)
+            close(out.fd);
         if (kept >= 0)
             close(kept);
-        dropPartial();
-        result = {CopyStatus::Cancelled, 0, copied};
-        return;
+        out.drop();
+        return {CopyStatus::Cancelled, 0, copied};
     }
 
-    int error = 0;
-    if (anonymous) {
-        error = linkAnonymous(out, folderFd, request.name);
-        if (close(out) != 0 && error == 0) {
-            // The bytes may not all have arrived: the name goes again.
-            error = errno;
-            unlinkat(folderFd, request.name.c_str(), 0);
-        }
-    } else if (request.rule == MoveRule::KeepExisting) {
-        error = moveWithoutReplacing(folderFd, partialName, request.name);
-    } else if (renameat(folderFd, partialName.c_str(), folderFd, request.name.c_str()) != 0) {
-        error = errno;
-    }
+    const int error = takeName(request, out);
     if (error == 0 && kept >= 0)
         state.placedFd = kept;
     else if (kept >= 0)
         close(kept);
     placing.unlock();
-    if (error == 0 && request.startWriteback && state.placedFd >= 0) {
-        const int forWriteback = dup(state.placedFd);
-        // Only begins the write-out; what fails is reported by the flush that makes sure.
-        if (forWriteback >= 0)
-            Worker::writeback().post([forWriteback] {
-                sync_file_range(forWriteback, 0, 0, SYNC_FILE_RANGE_WRITE);
-                close(forWriteback);
-            });
-    }
+    if (error == 0 && request.startWriteback && state.placedFd >= 0)
+        startWriteback(state.placedFd);
     if (error != 0) {
-        dropPartial();
+        out.drop();
         if (error == EEXIST && request.rule == MoveRule::KeepExisting)
-            result = {CopyStatus::TargetTaken, error, copied};
-        else if (error == ENAMETOOLONG || error == EINVAL || error == EILSEQ)
-            result = {CopyStatus::NameRefused, error, copied};
-        else
-            result = {CopyStatus::WriteFailed, error, copied};
+            return {CopyStatus::TargetTaken, error, copied};
+        if (error == ENAMETOOLONG || error == EINVAL || error == EILSEQ)
+            return {CopyStatus::NameRefused, error, copied};
+        return {CopyStatus::WriteFailed, error, copied};
+    }
+    return {CopyStatus::Copied, 0, copied};
+}
+
+void copyOnWorker(const CopyRequest& request, JobState& state)
+{
+    CopyResult& result = state.result;
+    PartialFile out;
+    if (!createOutput(request, out)) {
+        result = {CopyStatus::WriteFailed, errno, 0};
         return;
     }
-    result = {CopyStatus::Copied, 0, copied};
+    int64_t copied = 0;
+    if (const std::optional<CopyResult> stopped = copyBytes(request, state, out.fd, copied)) {
+        close(out.fd);
+        out.drop();
+        result = *stopped;
+        return;
+    }
+    // The length measured when the source was opened is what a whole copy has.
+    if (copied != request.source->length()) {
+        close(out.fd);
+        out.drop();
+        result = {CopyStatus::SourceShort, 0, copied};
+        return;
+    }
+    if (request.flushBeforeMove && fsync(out.fd) != 0) {
+        const int error = errno;
+        close(out.fd);
+        out.drop();
+        result = {CopyStatus::WriteFailed, error, copied};
+        return;
+    }
+    result = placeCopy(request, state, out, copied);
 }
 
 FolderResult folderFromFd(int fd, std::string path)

@@ -24,22 +24,14 @@ struct Outcome {
     int code = 0;
 };
 
-Outcome run(const std::string& program, const std::vector<std::string>& args, int timeOutMs)
+// Starts the program with no input and both its outputs into `outputFd`; 0 or the error.
+int spawnProgram(const std::string& program, const std::vector<std::string>& args, int outputFd, pid_t& pid)
 {
-    Outcome outcome;
-    outcome.code = Shell::kCouldNotStart;
-    if (program.empty())
-        return outcome;
-
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return outcome;
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, outputFd, 2);
 
     // Its own process group, so a time-out ends everything the program started; signals as a
     // fresh process has them, whatever this process blocks or ignores.
@@ -63,72 +55,99 @@ Outcome run(const std::string& program, const std::vector<std::string>& args, in
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    pid_t pid = -1;
     const bool hasPath = program.find('/') != std::string::npos;
     const int spawned = hasPath ? posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ)
                                 : posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return outcome;
-    }
+    return spawned;
+}
 
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeOutMs);
+// How the wait for a program ended.
+struct Ending {
     bool timedOut = false;
     bool exited = false;
     int status = 0;
+};
+
+// Reads the program's output from `outputFd` into `output` until it has ended and the output is
+// closed, or the time-out (none when 0 or less) has passed.
+Ending collectOutput(pid_t pid, int outputFd, int timeOutMs, std::string& output)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeOutMs);
+    Ending ending;
     bool open = true;
     char buffer[4096];
-    while (open || !exited) {
+    while (open || !ending.exited) {
         int waitMs = 50;
         if (timeOutMs > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
-                timedOut = true;
+                ending.timedOut = true;
                 break;
             }
             waitMs = static_cast<int>(std::min<long long>(left, 50));
         }
         if (open) {
-            pollfd fd{pipeFds[0], POLLIN, 0};
+            pollfd fd{outputFd, POLLIN, 0};
             const int ready = poll(&fd, 1, waitMs);
             if (ready > 0) {
-                const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+                const ssize_t got = read(outputFd, buffer, sizeof buffer);
                 if (got > 0)
-                    outcome.output.append(buffer, static_cast<size_t>(got));
+                    output.append(buffer, static_cast<size_t>(got));
                 else if (got == 0 || (errno != EINTR && errno != EAGAIN))
                     open = false;
             }
         } else {
             usleep(static_cast<useconds_t>(waitMs) * 1000);
         }
-        if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
+        if (!ending.exited && waitpid(pid, &ending.status, WNOHANG) == pid) {
+            ending.exited = true;
             // A program that left a child behind holding the output open is done when it
             // ends itself; what is already there is still collected.
             if (open) {
-                fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+                fcntl(outputFd, F_SETFL, O_NONBLOCK);
                 ssize_t got;
-                while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-                    outcome.output.append(buffer, static_cast<size_t>(got));
+                while ((got = read(outputFd, buffer, sizeof buffer)) > 0)
+                    output.append(buffer, static_cast<size_t>(got));
                 open = false;
             }
         }
     }
+    return ending;
+}
+
+Outcome run(const std::string& program, const std::vector<std::string>& args, int timeOutMs)
+{
+    Outcome outcome;
+    outcome.code = Shell::kCouldNotStart;
+    if (program.empty())
+        return outcome;
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return outcome;
+    pid_t pid = -1;
+    const int spawned = spawnProgram(program, args, pipeFds[1], pid);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return outcome;
+    }
+
+    Ending ending = collectOutput(pid, pipeFds[0], timeOutMs, outcome.output);
     close(pipeFds[0]);
-    if (timedOut) {
+    if (ending.timedOut) {
         kill(-pid, SIGKILL);
-        if (!exited)
-            waitpid(pid, &status, 0);
+        if (!ending.exited)
+            waitpid(pid, &ending.status, 0);
         outcome.code = Shell::kTimedOut;
         return outcome;
     }
-    if (WIFEXITED(status))
-        outcome.code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        outcome.code = 128 + WTERMSIG(status);
+    if (WIFEXITED(ending.status))
+        outcome.code = WEXITSTATUS(ending.status);
+    else if (WIFSIGNALED(ending.status))
+        outcome.code = 128 + WTERMSIG(ending.status);
     return outcome;
 }
 

@@ -496,6 +496,71 @@ bool MusicLibrary::readAgainIfChanged()
     return !m_damaged;
 }
 
+namespace {
+
+using Dict = std::map<QString, QString>;
+
+// The track ids of a playlist's items array: one dictionary per item.
+void readTrackIds(QXmlStreamReader& xml, std::vector<int64_t>& items)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"dict") {
+            xml.skipCurrentElement();
+            continue;
+        }
+        QString k;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == u"key")
+                k = xml.readElementText();
+            else if (k == u"Track ID")
+                items.push_back(xml.readElementText().toLongLong());
+            else
+                xml.skipCurrentElement();
+        }
+    }
+}
+
+// One dictionary's keys and their values as text; with `items`, the track ids of an array in it.
+// Any other dictionary or array inside is passed over.
+void readDict(QXmlStreamReader& xml, Dict& into, std::vector<int64_t>* items)
+{
+    QString currentKey;
+    while (xml.readNextStartElement()) {
+        if (xml.name() == u"key") {
+            currentKey = xml.readElementText();
+        } else if (xml.name() == u"array" && items) {
+            readTrackIds(xml, *items);
+        } else if (xml.name() == u"true" || xml.name() == u"false") {
+            into[currentKey] = xml.name().toString();
+            xml.skipCurrentElement();
+        } else if (xml.name() == u"dict" || xml.name() == u"array") {
+            xml.skipCurrentElement();
+        } else {
+            into[currentKey] = xml.readElementText();
+        }
+    }
+}
+
+// Everything of a track's dictionary but its id.
+void fillTrack(Track& t, Dict& d)
+{
+    t.name = d[QStringLiteral("Name")].toStdString();
+    t.artist = d[QStringLiteral("Artist")].toStdString();
+    t.album = d[QStringLiteral("Album")].toStdString();
+    t.kind = d[QStringLiteral("Kind")].toStdString();
+    t.sizeBytes = d[QStringLiteral("Size")].toLongLong();
+    t.totalTimeMs = d[QStringLiteral("Total Time")].toLongLong();
+    t.trackNumber = d[QStringLiteral("Track Number")].toInt();
+    t.bitRate = d[QStringLiteral("Bit Rate")].toInt();
+    t.rating = d[QStringLiteral("Rating")].toInt();
+    t.playCount = d[QStringLiteral("Play Count")].toInt();
+    t.playDate = dateFromIso(d[QStringLiteral("Play Date UTC")]);
+    t.dateAdded = dateFromIso(d[QStringLiteral("Date Added")]).value_or(0);
+    t.path = pathFromUrl(d[QStringLiteral("Location")].toStdString());
+}
+
+} // namespace
+
 void MusicLibrary::load()
 {
     {
@@ -535,39 +600,6 @@ void MusicLibrary::load()
     // "Playlists" array; anything it does not know is passed over.
     QXmlStreamReader xml(&file);
     MarkDamaged damage{*this, xml};
-    using Dict = std::map<QString, QString>;
-    auto readDict = [&xml](Dict& into, std::vector<int64_t>* items) {
-        QString currentKey;
-        while (xml.readNextStartElement()) {
-            if (xml.name() == u"key") {
-                currentKey = xml.readElementText();
-            } else if (xml.name() == u"array" && items) {
-                while (xml.readNextStartElement()) {
-                    if (xml.name() == u"dict") {
-                        Dict item;
-                        QString k;
-                        while (xml.readNextStartElement()) {
-                            if (xml.name() == u"key")
-                                k = xml.readElementText();
-                            else if (k == u"Track ID")
-                                items->push_back(xml.readElementText().toLongLong());
-                            else
-                                xml.skipCurrentElement();
-                        }
-                    } else {
-                        xml.skipCurrentElement();
-                    }
-                }
-            } else if (xml.name() == u"true" || xml.name() == u"false") {
-                into[currentKey] = xml.name().toString();
-                xml.skipCurrentElement();
-            } else if (xml.name() == u"dict" || xml.name() == u"array") {
-                xml.skipCurrentElement();
-            } else {
-                into[currentKey] = xml.readElementText();
-            }
-        }
-    };
     if (!xml.readNextStartElement() || xml.name() != u"plist" || !xml.readNextStartElement() || xml.name() != u"dict")
         return;
     QString topKey;
@@ -575,59 +607,11 @@ void MusicLibrary::load()
         if (xml.name() == u"key") {
             topKey = xml.readElementText();
         } else if (topKey == u"Tracks" && xml.name() == u"dict") {
-            while (xml.readNextStartElement()) {
-                if (xml.name() != u"dict") {
-                    xml.skipCurrentElement();
-                    continue;
-                }
-                Dict d;
-                readDict(d, nullptr);
-                Track t;
-                bool isNumber = false;
-                t.id = d[QStringLiteral("Track ID")].toLongLong(&isNumber);
-                if (!isNumber || t.id <= 0 || t.id > kMaxId)
-                    return;
-                if (m_trackById.count(t.id))
-                    continue;
-                t.name = d[QStringLiteral("Name")].toStdString();
-                t.artist = d[QStringLiteral("Artist")].toStdString();
-                t.album = d[QStringLiteral("Album")].toStdString();
-                t.kind = d[QStringLiteral("Kind")].toStdString();
-                t.sizeBytes = d[QStringLiteral("Size")].toLongLong();
-                t.totalTimeMs = d[QStringLiteral("Total Time")].toLongLong();
-                t.trackNumber = d[QStringLiteral("Track Number")].toInt();
-                t.bitRate = d[QStringLiteral("Bit Rate")].toInt();
-                t.rating = d[QStringLiteral("Rating")].toInt();
-                t.playCount = d[QStringLiteral("Play Count")].toInt();
-                t.playDate = dateFromIso(d[QStringLiteral("Play Date UTC")]);
-                t.dateAdded = dateFromIso(d[QStringLiteral("Date Added")]).value_or(0);
-                t.path = pathFromUrl(d[QStringLiteral("Location")].toStdString());
-                m_nextId = std::max(m_nextId, t.id + 1);
-                m_trackById[t.id] = m_tracks.size();
-                if (!t.path.empty())
-                    m_trackByPath[t.path] = m_tracks.size();
-                m_tracks.push_back(std::move(t));
-                index(m_tracks.back());
-            }
+            if (!readTracks(xml))
+                return;
         } else if (topKey == u"Playlists" && xml.name() == u"array") {
-            while (xml.readNextStartElement()) {
-                if (xml.name() != u"dict") {
-                    xml.skipCurrentElement();
-                    continue;
-                }
-                Dict d;
-                Playlist p;
-                readDict(d, &p.trackIds);
-                p.name = d[QStringLiteral("Name")].toStdString();
-                p.id = d[QStringLiteral("Playlist ID")].toLongLong();
-                if (p.id > kMaxId)
-                    return;
-                if (p.id <= 0)
-                    p.id = m_nextId;
-                m_nextId = std::max(m_nextId, p.id + 1);
-                std::erase_if(p.trackIds, [this](int64_t id) { return m_trackById.count(id) == 0; });
-                m_playlists.push_back(std::move(p));
-            }
+            if (!readPlaylists(xml))
+                return;
         } else {
             xml.skipCurrentElement();
         }
@@ -636,6 +620,56 @@ void MusicLibrary::load()
     while (!xml.atEnd())
         xml.readNext();
     damage.whole = true;
+}
+
+bool MusicLibrary::readTracks(QXmlStreamReader& xml)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"dict") {
+            xml.skipCurrentElement();
+            continue;
+        }
+        Dict d;
+        readDict(xml, d, nullptr);
+        Track t;
+        bool isNumber = false;
+        t.id = d[QStringLiteral("Track ID")].toLongLong(&isNumber);
+        if (!isNumber || t.id <= 0 || t.id > kMaxId)
+            return false;
+        if (m_trackById.count(t.id))
+            continue;
+        fillTrack(t, d);
+        m_nextId = std::max(m_nextId, t.id + 1);
+        m_trackById[t.id] = m_tracks.size();
+        if (!t.path.empty())
+            m_trackByPath[t.path] = m_tracks.size();
+        m_tracks.push_back(std::move(t));
+        index(m_tracks.back());
+    }
+    return true;
+}
+
+bool MusicLibrary::readPlaylists(QXmlStreamReader& xml)
+{
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"dict") {
+            xml.skipCurrentElement();
+            continue;
+        }
+        Dict d;
+        Playlist p;
+        readDict(xml, d, &p.trackIds);
+        p.name = d[QStringLiteral("Name")].toStdString();
+        p.id = d[QStringLiteral("Playlist ID")].toLongLong();
+        if (p.id > kMaxId)
+            return false;
+        if (p.id <= 0)
+            p.id = m_nextId;
+        m_nextId = std::max(m_nextId, p.id + 1);
+        std::erase_if(p.trackIds, [this](int64_t id) { return m_trackById.count(id) == 0; });
+        m_playlists.push_back(std::move(p));
+    }
+    return true;
 }
 
 } // namespace musiclibrary

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QTimer;
+class QXmlStreamReader;
 
 namespace musiclibrary {
 
@@ -127,6 +128,10 @@ public:
 private:
     MusicLibrary();
     void load();
+    // The file's "Tracks" dictionary and "Playlists" array; false at an id that no track or
+    // playlist can have, which makes the file damaged. A track id met again keeps the first.
+    bool readTracks(QXmlStreamReader& xml);
+    bool readPlaylists(QXmlStreamReader& xml);
     bool save();
     static std::string indexKey(const std::string& name);
     void index(const Track& track);

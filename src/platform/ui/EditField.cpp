@@ -234,6 +234,18 @@ EditField::EditField()
     setWidget(d.container);
     bindTextStyle(d.container);
 
+    bindText();
+    bindSettings();
+    bindSelection();
+    bindSelectionFont();
+    bindSelectionFace();
+    bindSelectionAlignment();
+    bindScrollPosition();
+    m_impl->applySettings();
+}
+
+void EditField::bindText()
+{
     Text.bind([this] { return ui::fromQtText(m_impl->currentText()); },
               [this](const std::string& value) {
                   Impl& d = *m_impl;
@@ -271,7 +283,11 @@ EditField::EditField()
                   if (text.isEmpty())
                       d.insertFormat = QTextCharFormat();
               });
+}
 
+// Every setting lays the field out again, on the widget it now needs.
+void EditField::bindSettings()
+{
     auto settings = [this](const auto&) {
         m_impl->switchWidget();
         m_impl->applySettings();
@@ -287,7 +303,10 @@ EditField::EditField()
     LimitText.bind(nullptr, settings);
     Alignment.bind(nullptr, settings);
     TextColor.bind(nullptr, settings);
+}
 
+void EditField::bindSelection()
+{
     SelStart.bind(
         [this] {
             Impl& d = *m_impl;
@@ -353,7 +372,11 @@ EditField::EditField()
             }
             d.setCursor(c);
         });
+}
 
+// The font, size and colour of the selected text, or of what is typed at the insertion point.
+void EditField::bindSelectionFont()
+{
     SelTextFont.bind(
         [this] {
             const QTextCharFormat f = m_impl->selectionFormat();
@@ -388,6 +411,11 @@ EditField::EditField()
             f.setForeground(ui::toQColor(color));
             m_impl->mergeFormat(f);
         });
+}
+
+// The face of the selected text, or of what is typed at the insertion point.
+void EditField::bindSelectionFace()
+{
     SelBold.bind([this] { return m_impl->selectionFormat().fontWeight() >= QFont::Bold; },
                  [this](const bool& on) {
                      QTextCharFormat f;
@@ -443,6 +471,11 @@ EditField::EditField()
                        f.setFontLetterSpacing(on ? 115.0 : 100.0);
                        m_impl->mergeFormat(f);
                    });
+}
+
+// The alignment of the paragraphs selected.
+void EditField::bindSelectionAlignment()
+{
     SelAlignment.bind(
         [this] {
             Impl& d = *m_impl;
@@ -466,7 +499,10 @@ EditField::EditField()
             c.mergeBlockFormat(f);
             d.setCursor(c);
         });
+}
 
+void EditField::bindScrollPosition()
+{
     ScrollPosition.bind(
         [this] {
             Impl& d = *m_impl;
@@ -504,8 +540,6 @@ EditField::EditField()
             }
             bar->setValue(int(y));
         });
-
-    m_impl->applySettings();
 }
 
 EditField::~EditField() = default;

@@ -70,6 +70,15 @@ public:
     void AppendText(const std::string& text);
 
 private:
+    // The constructor's parts: the properties bound, by kind.
+    void bindText();
+    void bindSettings();
+    void bindSelection();
+    void bindSelectionFont();
+    void bindSelectionFace();
+    void bindSelectionAlignment();
+    void bindScrollPosition();
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -606,9 +606,11 @@ void Listbox::Impl::userMoveTo(int row, bool extend)
 
 // ---- Listbox ----
 
-Listbox::Listbox() : m_impl(std::make_unique<Impl>(this))
+namespace {
+
+// The table view and its header, which starts hidden; a click on a heading presses it.
+ListView* makeView(Listbox::Impl* d)
 {
-    Impl* d = m_impl.get();
     auto* view = new ListView(d, flushEventType());
     d->view = view;
     d->model = new ListModel(d, view);
@@ -640,24 +642,28 @@ Listbox::Listbox() : m_impl(std::make_unique<Impl>(this))
         if (!d->applyingWidths && column >= 0 && column < static_cast<int>(d->columns.size()))
             d->columns[static_cast<size_t>(column)].width = size;
     });
-    setWidget(view);
+    return view;
+}
 
-    ListCount.bind([d] { return static_cast<int>(d->rows.size()); }, [](const int&) {});
-    LastIndex.bind([d] { return d->lastIndex; }, [](const int&) {});
-    SelCount.bind([d] { return d->selCount; }, [](const int&) {});
-    ListIndex.bind([d] { return d->lowestSelected(); },
-                   [d](const int& row) {
-                       if (row < -1 || row >= static_cast<int>(d->rows.size()))
-                           throw OutOfBoundsException("ListIndex " + std::to_string(row) + " outside -1 to " +
-                                                      std::to_string(static_cast<int>(d->rows.size()) - 1));
-                       const bool changed = row == -1 ? d->clearSelection() : d->selectOnly(row);
-                       d->anchor = d->cursor = row;
-                       if (changed) {
-                           d->selectionShown();
-                           d->raiseChange();
-                       }
-                   });
-    SelectionType.bind(nullptr, [d](const int& type) {
+// The rows and the selection.
+void bindRows(Listbox& box, Listbox::Impl* d)
+{
+    box.ListCount.bind([d] { return static_cast<int>(d->rows.size()); }, [](const int&) {});
+    box.LastIndex.bind([d] { return d->lastIndex; }, [](const int&) {});
+    box.SelCount.bind([d] { return d->selCount; }, [](const int&) {});
+    box.ListIndex.bind([d] { return d->lowestSelected(); },
+                       [d](const int& row) {
+                           if (row < -1 || row >= static_cast<int>(d->rows.size()))
+                               throw OutOfBoundsException("ListIndex " + std::to_string(row) + " outside -1 to " +
+                                                          std::to_string(static_cast<int>(d->rows.size()) - 1));
+                           const bool changed = row == -1 ? d->clearSelection() : d->selectOnly(row);
+                           d->anchor = d->cursor = row;
+                           if (changed) {
+                               d->selectionShown();
+                               d->raiseChange();
+                           }
+                       });
+    box.SelectionType.bind(nullptr, [d](const int& type) {
         if (type != 1 && d->selCount > 1) {
             const int keep = d->lowestSelected();
             d->selectOnly(keep);
@@ -665,9 +671,14 @@ Listbox::Listbox() : m_impl(std::make_unique<Impl>(this))
             d->raiseChange();
         }
     });
-    ColumnCount.bind([d] { return static_cast<int>(d->columns.size()); },
-                     [d](const int& count) { d->setColumnCount(count); });
-    ColumnWidths.bind(
+}
+
+// The columns, their widths, the heading and the sorted column.
+void bindColumns(Listbox& box, Listbox::Impl* d)
+{
+    box.ColumnCount.bind([d] { return static_cast<int>(d->columns.size()); },
+                         [d](const int& count) { d->setColumnCount(count); });
+    box.ColumnWidths.bind(
         [d] {
             std::string text;
             for (int c = 0; c < static_cast<int>(d->columns.size()); ++c) {
@@ -695,18 +706,22 @@ Listbox::Listbox() : m_impl(std::make_unique<Impl>(this))
             }
             d->applyWidths();
         });
-    HasHeading.bind(nullptr, [d](const bool& shown) {
+    box.HasHeading.bind(nullptr, [d](const bool& shown) {
         if (d->view)
             d->view->horizontalHeader()->setVisible(shown);
     });
-    ColumnsResizable.bind(nullptr, [d](const bool&) { d->applyWidths(); });
+    box.ColumnsResizable.bind(nullptr, [d](const bool&) { d->applyWidths(); });
     auto sorted = [d](const int& column) {
         d->sortedColumn = column < 0 || column >= static_cast<int>(d->columns.size()) ? -1 : column;
         d->updateSortIndicator();
     };
-    SortedColumn.bind([d] { return d->sortedColumn; }, sorted);
-    HeadingIndex.bind([d] { return d->sortedColumn; }, sorted);
-    ScrollPosition.bind(
+    box.SortedColumn.bind([d] { return d->sortedColumn; }, sorted);
+    box.HeadingIndex.bind([d] { return d->sortedColumn; }, sorted);
+}
+
+void bindScrolling(Listbox& box, Listbox::Impl* d)
+{
+    box.ScrollPosition.bind(
         [d] {
             d->flush();
             return d->view ? d->view->verticalScrollBar()->value() : 0;
@@ -718,24 +733,39 @@ Listbox::Listbox() : m_impl(std::make_unique<Impl>(this))
             d->view->updateGeometriesNow();
             d->view->verticalScrollBar()->setValue(std::clamp(row, 0, std::max(0, d->knownRows - 1)));
         });
-    ScrollPositionX.bind(
-        [d] { return d->view ? d->view->horizontalScrollBar()->value() : 0; },
-        [d](const int& x) {
-            if (!d->view)
-                return;
-            d->applyWidths();
-            d->view->updateGeometriesNow();
-            d->view->horizontalScrollBar()->setValue(std::max(0, x));
-        });
-    ScrollBarVertical.bind(nullptr, [d](const bool&) { d->applyScrollBars(); });
-    ScrollBarHorizontal.bind(nullptr, [d](const bool&) { d->applyScrollBars(); });
-    ScrollBarsAutoHide.bind(nullptr, [d](const bool&) { d->applyScrollBars(); });
-    TextFont.bind(nullptr, [d](const std::string&) { d->applyFont(); });
-    TextSize.bind(nullptr, [d](const double&) { d->applyFont(); });
-    Border.bind(nullptr, [d](const bool& border) {
+    box.ScrollPositionX.bind([d] { return d->view ? d->view->horizontalScrollBar()->value() : 0; },
+                             [d](const int& x) {
+                                 if (!d->view)
+                                     return;
+                                 d->applyWidths();
+                                 d->view->updateGeometriesNow();
+                                 d->view->horizontalScrollBar()->setValue(std::max(0, x));
+                             });
+    box.ScrollBarVertical.bind(nullptr, [d](const bool&) { d->applyScrollBars(); });
+    box.ScrollBarHorizontal.bind(nullptr, [d](const bool&) { d->applyScrollBars(); });
+    box.ScrollBarsAutoHide.bind(nullptr, [d](const bool&) { d->applyScrollBars(); });
+}
+
+void bindLooks(Listbox& box, Listbox::Impl* d)
+{
+    box.TextFont.bind(nullptr, [d](const std::string&) { d->applyFont(); });
+    box.TextSize.bind(nullptr, [d](const double&) { d->applyFont(); });
+    box.Border.bind(nullptr, [d](const bool& border) {
         if (d->view)
             d->view->setFrameShape(border ? QFrame::StyledPanel : QFrame::NoFrame);
     });
+}
+
+} // namespace
+
+Listbox::Listbox() : m_impl(std::make_unique<Impl>(this))
+{
+    Impl* d = m_impl.get();
+    setWidget(makeView(d));
+    bindRows(*this, d);
+    bindColumns(*this, d);
+    bindScrolling(*this, d);
+    bindLooks(*this, d);
 
     d->applyFont();
     d->applyScrollBars();
