@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/AnswerHook.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 // - A dialog takes the first queued dialog answer; with none queued it is cancelled (nil) and
 //   reported. An answer queued for another kind of dialog is reported too, and then used.
 // - Every box and dialog is recorded, answered or not, in the order shown.
+//
+// The script answers through the ui layer's answer hook, which it registers the first time any
+// of these is called; a program that never calls them shows its boxes and dialogs.
 namespace platform::testing {
 
 struct ShownMessageBox {
@@ -27,7 +32,7 @@ struct ShownMessageBox {
     bool expected = false;
 };
 
-enum class DialogKind { Open, Save, SelectFolder };
+using DialogKind = platform::seams::DialogKind;
 
 struct ShownDialog {
     DialogKind kind = DialogKind::Open;
@@ -66,13 +71,5 @@ bool isScripted();
 // of the wrong kind). The test main turns it into a test failure. Installing a handler puts the
 // seam in scripted mode; an empty function removes it.
 void setUnexpectedHandler(std::function<void(const std::string& what)> handler);
-
-// For MsgBox and the dialogs (platform internals): whether the seam answers, and its answers.
-namespace detail {
-bool answersMessageBoxes();
-int answerMessageBox(const std::string& text, int buttonsAndIcon, const std::string& title, int defaultAnswer);
-// Returns false when the dialog is cancelled; otherwise `path` is the chosen path.
-bool answerDialog(DialogKind kind, const ShownDialog& shown, std::string& path);
-}
 
 } // namespace platform::testing
