@@ -69,7 +69,6 @@ protected:
     {
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
-        seam::resetScript();
         writeFile(databaseOf(scratch.path()), database());
         seam::SimulatedVolumes::mount(scratch.path().string(), "Pod");
     }
@@ -93,6 +92,7 @@ protected:
     seam::SimulatedVolumesScope volumes;
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace

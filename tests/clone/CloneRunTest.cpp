@@ -49,7 +49,6 @@ protected:
     void SetUp() override
     {
         window = &mainWindow();
-        seam::resetScript();
         Module1::CancelList = false;
         Module1::preserveRatings = true;
         Module1::OverwriteTags = true;
@@ -72,7 +71,6 @@ protected:
             PlaylistWindow::instance().Close();
         window->EraseInterface();
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
     }
 
     size_t filesCopied() { return librarytest::filesInDatedFolder().size(); }
@@ -80,6 +78,7 @@ protected:
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
     fs::path device;
 };
 

@@ -53,7 +53,6 @@ public:
         // The run is tested alone: neither the device poll nor the list controller runs.
         window = &mainWindow();
         clearSongLists(*window);
-        seam::resetScript();
         fs::create_directories(scratch / "dest");
         fs::create_directories(scratch / "ipod" / "iPod_Control" / "Music" / "F00");
         seam::SimulatedVolumes::mount((scratch / "ipod").string(), "Test iPod");
@@ -76,7 +75,6 @@ public:
         Module1::iPodFound = false;
         Module1::DisableFreeSpaceCheck = false;
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
     }
 
     fs::path deviceFile(const DeviceSong& song) const
@@ -147,6 +145,7 @@ public:
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 const std::string kCR = "\r";

@@ -83,7 +83,6 @@ protected:
     {
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
-        seam::resetScript();
     }
     void TearDown() override
     {
@@ -156,6 +155,7 @@ protected:
     static inline fs::path pod;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace

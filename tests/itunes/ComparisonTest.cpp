@@ -39,13 +39,11 @@ protected:
     void SetUp() override
     {
         window = &mainWindow();
-        seam::resetScript();
         Module1::CancelList = false;
     }
     void TearDown() override
     {
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
         SongModule::iTunesXMLLocation = nullptr;
     }
 
@@ -145,6 +143,7 @@ protected:
 
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace

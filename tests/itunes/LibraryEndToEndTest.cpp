@@ -52,7 +52,6 @@ protected:
     void SetUp() override
     {
         window = &mainWindow();
-        seam::resetScript();
         Module1::CancelList = false;
         Module1::needToAddToLibrary = false;
         Module1::preserveRatings = true;
@@ -75,7 +74,6 @@ protected:
         window->ListTimer.Mode = 0;
         window->EraseInterface();
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
     }
 
 
@@ -159,6 +157,7 @@ protected:
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
     fs::path device;
 };
 

@@ -24,14 +24,12 @@ class LibraryLocation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        seam::resetScript();
         SongModule::iTunesXMLLocation = nullptr;
         SongModule::iTunesMusicFolder = nullptr;
     }
     void TearDown() override
     {
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
         SongModule::iTunesXMLLocation = nullptr;
         SongModule::iTunesMusicFolder = nullptr;
     }
@@ -60,6 +58,7 @@ protected:
     }
 
     testsupport::ScratchFolder scratch{"location"};
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace

@@ -63,6 +63,17 @@ std::vector<std::string> pendingExpectations();
 // Forgets the queued expectations and the records; the scripted mode and the handler stay.
 void resetScript();
 
+// Starts with an empty script and forgets what is left of it when it goes: the queued answers and
+// the records of what was shown (scripted mode and the handler stay). A fixture holds one for each
+// test, a table of cases one for each case.
+class ScriptedAnswersScope {
+public:
+    ScriptedAnswersScope() { resetScript(); }
+    ~ScriptedAnswersScope() { resetScript(); }
+    ScriptedAnswersScope(const ScriptedAnswersScope&) = delete;
+    ScriptedAnswersScope& operator=(const ScriptedAnswersScope&) = delete;
+};
+
 // Scripted mode on or off by hand (it is on while a handler is installed or anything is queued).
 void setScripted(bool on);
 bool isScripted();

@@ -89,7 +89,7 @@ void whenShown(std::function<void(T*)> act)
 
 class MsgBoxTest : public ::testing::Test {
 protected:
-    void TearDown() override { seam::resetScript(); }
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace
@@ -322,6 +322,7 @@ TEST_F(MsgBoxTest, DialogsWithoutAFolderOfTheirOwnStartInTheHomeFolder)
     for (const Case& c : cases) {
         for (bool givenMissing : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (givenMissing ? ", missing folder given" : ", no folder given"));
+            seam::ScriptedAnswersScope caseScript;
             platform::FolderItemDialog dialog(c.kind);
             if (givenMissing)
                 dialog.InitialDirectory = platform::GetFolderItem(missing);
@@ -343,7 +344,6 @@ TEST_F(MsgBoxTest, DialogsWithoutAFolderOfTheirOwnStartInTheHomeFolder)
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown.back().startDirectory, home.toStdString());
             EXPECT_EQ(shown.back().initialDirectory, givenMissing ? missing : std::string());
-            seam::resetScript();
         }
     }
 }
