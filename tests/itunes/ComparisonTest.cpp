@@ -283,6 +283,7 @@ TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
     // the run ends without a message and lists nothing of the tables that went.
     for (const char* stage : {"Reading iTunes XML infomation...", "Comparing Songs..."}) {
         SCOPED_TRACE(stage);
+        seam::ScriptedAnswersScope caseScript;
         std::vector<LibTrack> library;
         std::vector<DeviceSong> device;
         // Each stage made long enough to be caught in: many tracks to read, or one title
@@ -309,6 +310,5 @@ TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
         unplug.Mode = 0;
         EXPECT_TRUE(erased);
         EXPECT_TRUE(seam::shownMessageBoxes().empty());
-        seam::resetScript();
     }
 }
