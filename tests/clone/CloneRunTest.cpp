@@ -149,7 +149,7 @@ TEST_F(CloneRun, AFrozenLibraryOrNoMusicFolderChangesNothing)
 
     for (Kind kind : {Kind::DeletePlaylist, Kind::Search, Kind::Link}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         lib::testing::thaw();
         lib::testing::setFrozenFor(kind);
         const int front = lib::testing::frontRequests();
@@ -210,7 +210,7 @@ TEST_F(CloneRun, AFrozenPlaylistOrAddScriptEndsTheRunWithTheSheetAndAddsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         lib::testing::thaw();
         lib::testing::setFrozenFor(c.frozenAt);
         const int front = lib::testing::frontRequests();
@@ -351,7 +351,7 @@ TEST_F(CloneRun, ASongTheLibraryRefusesLeavesNoCopyAndIsSaid)
                              librarytest::notAddedLine(rows[1], itunes::refusal(lib::kBadDate));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         seam::expectMessageBox(said, 1);
         select({1});
         runClone();

@@ -501,7 +501,7 @@ TEST_F(CopyRunTest, StopsBeforeCopyingWhenThereIsNothingToDo)
     showSongs({{"A", "X", "Song", "1", "AAAA.mp3"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         window->ListBox1b.Selected(0) = true;
         window->CountDisplayedSongs();
         Module1::iPodFound = true;
@@ -820,7 +820,7 @@ TEST_F(CopyRunTest, ReportsAFullOrReadOnlyDestinationForEachSong)
     showSongs({{"A", "X", "Fits", "1", "AAAA.mp3", 100000}, {"A", "X", "Too big", "2", "BBBB.mp3", 3 * 1048576}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         const fs::path drive = scratch / (std::string("drive-") + c.caseName);
         SmallFileSystem small(drive, "size=1m");
         if (!small.mounted())

@@ -168,7 +168,7 @@ TEST_F(LoadCommands, ACommandDuringALoadStopsItAndTheWindowAgreesWithTheTables)
             const Moment& moment = kMoments[m];
             SCOPED_TRACE(std::string(command.name) + ", " + moment.name);
             resetBrowserAndDevice(*window);
-            seam::resetScript();
+            seam::AllAnswersUsedScope caseScript;
             if (command.phone) {
                 fs::copy_file(databaseOf(pod), copy, fs::copy_options::overwrite_existing);
                 MobileDevice::connected = true;

@@ -229,7 +229,7 @@ TEST_F(Comparison, RefusesALibraryItCannotUseAndComparesWithNothingOld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         writeFile(c.text);
         seam::expectMessageBox(c.message, 1);
         EXPECT_TRUE(run().empty());

@@ -258,7 +258,7 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
         librarytest::useFreshLibrary();
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         lib::testing::thaw();
         lib::testing::setFrozenFor(c.frozenAt, c.answered);
         const int frontBefore = lib::testing::frontRequests();
@@ -507,7 +507,7 @@ TEST_F(LibraryEndToEnd, ARunThatCanAddNothingSaysSo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
         librarytest::useFreshLibrary();
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         c.spoil();
         seam::expectMessageBox("No song could be added to iTunes:\r\r", 1);
         addRows(chosen);
@@ -578,7 +578,7 @@ TEST_F(LibraryEndToEnd, ASongTheLibraryRefusesLeavesNoCopyAndIsSaidEveryRun)
                              librarytest::notAddedLine(badDate, itunes::refusal(lib::kBadDate));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         seam::expectMessageBox(said, 1);
         addRows({damagedRating, badDate, plain});
         EXPECT_EQ(librarytest::notAddedReport(), said);

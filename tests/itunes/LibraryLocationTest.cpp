@@ -118,7 +118,7 @@ TEST_F(LibraryLocation, AsksWhenTheFileOrTheFolderCannotBeFound)
     // A folder that is gone (an unmounted disk), or a URL of another host, is asked for.
     for (const char* url : {"file://localhost/no/such/folder/", "file://server/share/", "http://localhost/music/", ""}) {
         SCOPED_TRACE(url);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         writeLibrary("ITUNES MUSIC LIBRARY.XML", url);
         seam::expectMessageBox(musicPrompt, 1);
         seam::expectDialogCancel(seam::DialogKind::SelectFolder);

@@ -202,6 +202,12 @@ void resetScript()
     s.shownDialogList.clear();
 }
 
+void reportUnusedExpectations()
+{
+    for (const std::string& line : pendingExpectations())
+        reportUnexpected("scripted answer never used: " + line);
+}
+
 void setScripted(bool on) { script().scripted = on; }
 
 bool isScripted()

@@ -63,6 +63,9 @@ std::vector<std::string> pendingExpectations();
 // Forgets the queued expectations and the records; the scripted mode and the handler stay.
 void resetScript();
 
+// Reports each queued expectation to the unexpected handler as one that nothing used.
+void reportUnusedExpectations();
+
 // Starts with an empty script and forgets what is left of it when it goes: the queued answers and
 // the records of what was shown (scripted mode and the handler stay). A fixture holds one for each
 // test, a table of cases one for each case.
@@ -72,6 +75,21 @@ public:
     ~ScriptedAnswersScope() { resetScript(); }
     ScriptedAnswersScope(const ScriptedAnswersScope&) = delete;
     ScriptedAnswersScope& operator=(const ScriptedAnswersScope&) = delete;
+};
+
+// As ScriptedAnswersScope, and at its end it first reports every answer queued in it that nothing
+// used (which the test main turns into a failure): for a case of a table, whose answers must all
+// be taken before the next case starts.
+class AllAnswersUsedScope {
+public:
+    AllAnswersUsedScope() { resetScript(); }
+    ~AllAnswersUsedScope()
+    {
+        reportUnusedExpectations();
+        resetScript();
+    }
+    AllAnswersUsedScope(const AllAnswersUsedScope&) = delete;
+    AllAnswersUsedScope& operator=(const AllAnswersUsedScope&) = delete;
 };
 
 // Scripted mode on or off by hand (it is on while a handler is installed or anything is queued).

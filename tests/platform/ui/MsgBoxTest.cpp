@@ -129,6 +129,36 @@ TEST_F(MsgBoxTest, AnUnscriptedBoxTakesItsDefaultAndIsReported)
     }
 }
 
+TEST_F(MsgBoxTest, AScopeForgetsItsScriptAndTheCheckingOneReportsWhatWentUnused)
+{
+    UnexpectedLog log;
+    {
+        seam::ScriptedAnswersScope script;
+        seam::expectMessageBox("never shown", 6);
+        seam::expectDialogCancel(seam::DialogKind::Save);
+        EXPECT_EQ(MsgBox("shown", 0), 1);
+    }
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    ASSERT_EQ(log.lines.size(), 1u) << "only the unscripted box, not what was left unused";
+
+    log.lines.clear();
+    {
+        seam::AllAnswersUsedScope script;
+        seam::expectMessageBox("used", 6);
+        seam::expectMessageBox("never shown", 6);
+        seam::expectDialogCancel(seam::DialogKind::Save);
+        EXPECT_EQ(MsgBox("used here", 0), 6);
+        EXPECT_TRUE(log.lines.empty());
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "scripted answer never used: message box containing \"never shown\" -> 6",
+                             "scripted answer never used: save dialog -> cancel",
+                         }));
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+}
+
 TEST_F(MsgBoxTest, BoxShownFromAThreadLetsTimersAndOtherThreadsRun)
 {
     seam::expectMessageBox("Please wait", 2, /*delayMs=*/250);
