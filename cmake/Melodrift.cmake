@@ -34,16 +34,22 @@ function(melodrift_folder_library target folder kind)
   endif()
 endfunction()
 
-# melodrift_test_suite(<name> <folder>): one GoogleTest executable from the .cpp files of a test
-# folder, registered with CTest. Discovery runs when the tests run, not at build time, so the
-# build needs no display.
+# melodrift_test_suite(<name> <folder> [LINKS <library>...]): one GoogleTest executable from the
+# .cpp files of a test folder, registered with CTest. It links the libraries it tests (LINKS; the
+# whole program without it), the test main and the test seams. Discovery runs when the tests run,
+# not at build time, so the build needs no display.
 function(melodrift_test_suite name folder)
+  cmake_parse_arguments(PARSE_ARGV 2 suite "" "" "LINKS")
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
+  if(NOT suite_LINKS)
+    set(suite_LINKS melodrift_program)
+  endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE melodrift_program platform_testmain GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${suite_LINKS} platform_testmain platform_testing melodrift_third_party
+    GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   # The test main fixes the environment (offscreen, TZ, locale, private HOME, fixture tool).

@@ -95,7 +95,6 @@ protected:
     {
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
-        seam::resetScript();
         writeFile(databaseOf(scratch.path()), database());
         for (const Song& s : songs())
             if (std::string(s.file) != "missing.mp3")
@@ -171,6 +170,7 @@ protected:
     seam::SimulatedVolumesScope volumes;
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace browsertest

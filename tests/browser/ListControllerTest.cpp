@@ -70,7 +70,6 @@ protected:
     {
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
-        seam::resetScript();
         writeFile(databaseOf(scratch.path()), database());
         seam::SimulatedVolumes::mount(scratch.path().string(), "Pod");
     }
@@ -94,6 +93,7 @@ protected:
     seam::SimulatedVolumesScope volumes;
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace

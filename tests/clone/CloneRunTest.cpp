@@ -61,7 +61,6 @@ protected:
     void SetUp() override
     {
         window = &mainWindow();
-        seam::resetScript();
         Module1::CancelList = false;
         Module1::preserveRatings = true;
         Module1::OverwriteTags = true;
@@ -84,7 +83,6 @@ protected:
             PlaylistWindow::instance().Close();
         window->EraseInterface();
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
     }
 
     size_t filesCopied() { return librarytest::filesInDatedFolder().size(); }
@@ -92,6 +90,7 @@ protected:
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
     fs::path device;
 };
 
@@ -162,7 +161,7 @@ TEST_F(CloneRun, AFrozenLibraryOrNoMusicFolderChangesNothing)
 
     for (Kind kind : {Kind::DeletePlaylist, Kind::Search, Kind::Link}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         lib::testing::thaw();
         lib::testing::setFrozenFor(kind);
         const int front = lib::testing::frontRequests();
@@ -223,7 +222,7 @@ TEST_F(CloneRun, AFrozenPlaylistOrAddScriptEndsTheRunWithTheSheetAndAddsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         lib::testing::thaw();
         lib::testing::setFrozenFor(c.frozenAt);
         const int front = lib::testing::frontRequests();
@@ -386,7 +385,7 @@ TEST_F(CloneRun, ASongTheLibraryRefusesLeavesNoCopyAndIsSaid)
                              librarytest::notAddedLine(rows[1], itunes::refusal(lib::kBadDate));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         seam::expectMessageBox(said, 1);
         select({1});
         runClone();

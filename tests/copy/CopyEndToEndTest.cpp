@@ -85,7 +85,6 @@ protected:
     {
         window = &mainWindow();
         ASSERT_FALSE(fixtureTool().empty()) << "no fixture tool: MELODRIFT_FIXTURE_TOOL is not set";
-        seam::resetScript();
         Module1::copyOverOrig = false;
         Module1::OnlyIfNewerModDate = false;
         Module1::DisableFreeSpaceCheck = false;
@@ -114,7 +113,6 @@ protected:
         window->FindiPodTimer.Mode = 0;
         window->EraseInterface();
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
     }
 
     std::string status() { return window->NumDisplayedStatic.Text; }
@@ -182,6 +180,7 @@ protected:
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
     fs::path device;
 };
 

@@ -53,7 +53,6 @@ public:
         // The run is tested alone: neither the device poll nor the list controller runs.
         window = &mainWindow();
         clearSongLists(*window);
-        seam::resetScript();
         fs::create_directories(scratch / "dest");
         fs::create_directories(scratch / "ipod" / "iPod_Control" / "Music" / "F00");
         seam::SimulatedVolumes::mount((scratch / "ipod").string(), "Test iPod");
@@ -76,7 +75,6 @@ public:
         Module1::iPodFound = false;
         Module1::DisableFreeSpaceCheck = false;
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
     }
 
     fs::path deviceFile(const DeviceSong& song) const
@@ -147,6 +145,7 @@ public:
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 const std::string kCR = "\r";
@@ -176,6 +175,7 @@ TEST_F(CopyRunTest, CopiesEverySongUnderTheLayoutAndNameTheSettingsAsk)
     showSongs(songs);
     for (const Case& c : cases) {
         SCOPED_TRACE("layout " + std::to_string(c.layout) + ", rule " + std::to_string(c.rule));
+        seam::ScriptedAnswersScope caseScript;
         Module1::CopyDestFolderType = c.layout;
         Module1::RenameSongsWhenCopied = c.rule;
         const fs::path destination = scratch / ("dest-" + std::to_string(c.layout));
@@ -196,7 +196,6 @@ TEST_F(CopyRunTest, CopiesEverySongUnderTheLayoutAndNameTheSettingsAsk)
         }
         EXPECT_TRUE(boxes().empty());
         expectRunLeftNothingBehind();
-        seam::resetScript();
     }
 }
 
@@ -254,6 +253,7 @@ TEST_F(CopyRunTest, ReplacesOrKeepsAnExistingFileByTheOverwriteRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
+        seam::ScriptedAnswersScope caseScript;
         const fs::path folder = scratch / "dest" / "A" / "X";
         const char* targets[] = {"1_Same.mp3", "2_Older.mp3", "3_Newer.mp3"};
         const std::chrono::seconds offsets[] = {std::chrono::seconds(0), std::chrono::seconds(-1), std::chrono::seconds(60)};
@@ -274,7 +274,6 @@ TEST_F(CopyRunTest, ReplacesOrKeepsAnExistingFileByTheOverwriteRules)
         }
         EXPECT_EQ(filesUnder(scratch / "dest").size(), 3u) << "no numbered copies, no partial files";
         EXPECT_TRUE(boxes().empty());
-        seam::resetScript();
     }
 }
 
@@ -309,13 +308,13 @@ TEST_F(CopyRunTest, CopiesASourceFileOnceHoweverOftenTheSelectionHoldsIt)
     fs::create_symlink("AAAA.mp3", deviceFile({"", "", "", "", "LINK.mp3"}));
     for (const bool copyOver : {false, true}) {
         SCOPED_TRACE(copyOver ? "copy over" : "keep existing");
+        seam::ScriptedAnswersScope caseScript;
         Module1::copyOverOrig = copyOver;
         copyInto(scratch / "dest");
         EXPECT_EQ(filesUnder(scratch / "dest"), (std::vector<std::string>{"Band/Live/03_Intro.mp3", "Band/Live/04_Outro.mp3"}));
         EXPECT_EQ(readFile(scratch / "dest" / "Band" / "Live" / "03_Intro.mp3"), readFile(deviceFile({"", "", "", "", "AAAA.mp3"})));
         EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
         expectRunLeftNothingBehind();
-        seam::resetScript();
     }
 }
 
@@ -502,7 +501,7 @@ TEST_F(CopyRunTest, StopsBeforeCopyingWhenThereIsNothingToDo)
     showSongs({{"A", "X", "Song", "1", "AAAA.mp3"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         window->ListBox1b.Selected(0) = true;
         window->CountDisplayedSongs();
         Module1::iPodFound = true;
@@ -580,6 +579,7 @@ TEST_F(CopyRunTest, JudgesALinkAtTheTargetByItselfAndNeverWritesThroughIt)
     for (const Case& c : {Case{"keep existing", false, false, false}, Case{"only if newer", true, true, false},
                           Case{"copy over", true, false, true}}) {
         SCOPED_TRACE(c.caseName);
+        seam::ScriptedAnswersScope caseScript;
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::create_symlink(scratch / "nowhere.mp3", folder / names[0]);
@@ -609,7 +609,6 @@ TEST_F(CopyRunTest, JudgesALinkAtTheTargetByItselfAndNeverWritesThroughIt)
         EXPECT_FALSE(fs::exists(scratch / "nowhere.mp3"));
         EXPECT_EQ(readFile(scratch / "outside.mp3"), "the user's own file");
         EXPECT_TRUE(fs::is_empty(scratch / "elsewhere"));
-        seam::resetScript();
     }
 }
 
@@ -653,6 +652,7 @@ TEST_F(CopyRunTest, RunningTheSameBackupAgainReplacesWhatTheLastRunWrote)
     const fs::path longFolder = scratch / "dest" / "Band" / "Long";
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE("pass " + std::to_string(pass));
+        seam::ScriptedAnswersScope caseScript;
         copyInto(scratch / "dest");
         EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
         EXPECT_EQ(namesIn(hits), (std::vector<std::string>{"1_1_Song.mp3", "1_Song.mp3", "2_1_Song.mp3"}));
@@ -666,7 +666,6 @@ TEST_F(CopyRunTest, RunningTheSameBackupAgainReplacesWhatTheLastRunWrote)
             EXPECT_EQ(name.substr(name.size() - 4), ".mp3");
         }
         EXPECT_EQ(longNames[0].rfind("1_1_", 0), 0u) << "the numbered name is cut after numbering";
-        seam::resetScript();
     }
 }
 
@@ -821,7 +820,7 @@ TEST_F(CopyRunTest, ReportsAFullOrReadOnlyDestinationForEachSong)
     showSongs({{"A", "X", "Fits", "1", "AAAA.mp3", 100000}, {"A", "X", "Too big", "2", "BBBB.mp3", 3 * 1048576}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         const fs::path drive = scratch / (std::string("drive-") + c.caseName);
         SmallFileSystem small(drive, "size=1m");
         if (!small.mounted())
@@ -849,6 +848,7 @@ TEST_F(CopyRunTest, ADeviceThatLeavesIsSaidOnceWithEverySongNotCopied)
     const int64_t songBytes = 3 * 1048576;
     for (const bool midCopy : {false, true}) {
         SCOPED_TRACE(midCopy ? "mid-copy" : "before the copy");
+        seam::ScriptedAnswersScope caseScript;
         CopySeamScope seamScope;
         clearSongLists(*window);
         fs::remove_all(scratch / "dest");
@@ -907,7 +907,6 @@ TEST_F(CopyRunTest, ADeviceThatLeavesIsSaidOnceWithEverySongNotCopied)
         // Mounted again it is another mount, found by a new search.
         Module1::searchedVolumes = platform::mountedVolumes();
         Module1::currentiPod = platform::VolumeCount() - 1;
-        seam::resetScript();
     }
 }
 
@@ -991,6 +990,7 @@ void copyToCaseFoldingDrive(CopyRunTest& test, const fs::path& drive, const fs::
                     {"Band", "Hits", decomposed, "2", "DDDD.mp3", 4000}});
     for (bool copyOver : {false, true}) {
         SCOPED_TRACE(copyOver ? "copy over" : "keep existing");
+        seam::ScriptedAnswersScope caseScript;
         Module1::copyOverOrig = copyOver;
         test.copyInto(drive);
         EXPECT_TRUE(test.boxes().empty()) << test.boxes()[0].text;
@@ -1000,7 +1000,6 @@ void copyToCaseFoldingDrive(CopyRunTest& test, const fs::path& drive, const fs::
                 sizes.push_back(entry.file_size());
         std::sort(sizes.begin(), sizes.end());
         EXPECT_EQ(sizes, (std::vector<uintmax_t>{1000, 2000, 3000, 4000}));
-        seam::resetScript();
     }
 }
 

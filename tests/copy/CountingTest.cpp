@@ -18,7 +18,6 @@ protected:
     {
         window = &mainWindow();
         clearSongLists(*window);
-        seam::resetScript();
     }
     void TearDown() override
     {
@@ -44,6 +43,7 @@ protected:
     std::string statusLine() { return window->NumDisplayedStatic.Text; }
 
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace
@@ -134,7 +134,7 @@ TEST_F(CountingTest, SelectAllAsksBeforeSelectingEverySong)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + (c.answer == 6 ? " Yes" : " No"));
         clearSongLists(*window);
-        seam::resetScript();
+        seam::ScriptedAnswersScope caseScript;
         listWithSizes(0, {"1.0 MB", "2.0 MB", "3.0 MB"});
         window->ListBox1.ScrollPosition = 2;
         seam::expectMessageBox(c.question, c.answer);
@@ -166,7 +166,7 @@ TEST_F(CountingTest, SelectAllSelectsOtherListsWithoutAQuestion)
     for (int which : {1, 2, 3}) {
         SCOPED_TRACE(which);
         clearSongLists(*window);
-        seam::resetScript();
+        seam::ScriptedAnswersScope caseScript;
         listWithSizes(which, {"1.0 MB", "1.5 MB"});
         EXPECT_TRUE(window->SelectAllVisible(false));
         EXPECT_TRUE(seam::shownMessageBoxes().empty());

@@ -35,7 +35,6 @@ protected:
     {
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
-        seam::resetScript();
     }
     void TearDown() override
     {
@@ -70,6 +69,7 @@ protected:
     seam::SimulatedVolumesScope volumes;
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 const char* const kQuestion = "Set iPod to Manual Mode?";

@@ -83,7 +83,6 @@ protected:
     {
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
-        seam::resetScript();
     }
     void TearDown() override
     {
@@ -156,6 +155,7 @@ protected:
     static inline fs::path pod;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace
@@ -168,7 +168,7 @@ TEST_F(LoadCommands, ACommandDuringALoadStopsItAndTheWindowAgreesWithTheTables)
             const Moment& moment = kMoments[m];
             SCOPED_TRACE(std::string(command.name) + ", " + moment.name);
             resetBrowserAndDevice(*window);
-            seam::resetScript();
+            seam::AllAnswersUsedScope caseScript;
             if (command.phone) {
                 fs::copy_file(databaseOf(pod), copy, fs::copy_options::overwrite_existing);
                 MobileDevice::connected = true;

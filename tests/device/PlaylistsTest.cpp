@@ -36,7 +36,6 @@ protected:
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
         Module1::aPlaylists = {};
-        seam::resetScript();
     }
     void TearDown() override
     {
@@ -85,6 +84,7 @@ protected:
     seam::SimulatedVolumesScope volumes;
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
     int pods = 0;
 };
 

@@ -97,7 +97,7 @@ TEST_F(TroubleshootingWindowTest, WithNoApplicationForTheReadMeOpenSaysSoAndTheW
 {
     write(besideProgram(), "{\\rtf1 beside}");
     launches = false;
-    seam::resetScript();
+    seam::ScriptedAnswersScope script;
     seam::expectMessageBox("No application could open \"ReadMe.rtf\"", 1);
     TroubleshootingWindow& w = open();
     w.OpenReadmeButton.Push();

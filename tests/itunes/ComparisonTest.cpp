@@ -39,13 +39,11 @@ protected:
     void SetUp() override
     {
         window = &mainWindow();
-        seam::resetScript();
         Module1::CancelList = false;
     }
     void TearDown() override
     {
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
         SongModule::iTunesXMLLocation = nullptr;
     }
 
@@ -145,6 +143,7 @@ protected:
 
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace
@@ -230,7 +229,7 @@ TEST_F(Comparison, RefusesALibraryItCannotUseAndComparesWithNothingOld)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         writeFile(c.text);
         seam::expectMessageBox(c.message, 1);
         EXPECT_TRUE(run().empty());
@@ -284,6 +283,7 @@ TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
     // the run ends without a message and lists nothing of the tables that went.
     for (const char* stage : {"Reading iTunes XML infomation...", "Comparing Songs..."}) {
         SCOPED_TRACE(stage);
+        seam::ScriptedAnswersScope caseScript;
         std::vector<LibTrack> library;
         std::vector<DeviceSong> device;
         // Each stage made long enough to be caught in: many tracks to read, or one title
@@ -310,6 +310,5 @@ TEST_F(Comparison, TheDeviceLeavingMidRunEndsItQuietly)
         unplug.Mode = 0;
         EXPECT_TRUE(erased);
         EXPECT_TRUE(seam::shownMessageBoxes().empty());
-        seam::resetScript();
     }
 }

@@ -53,7 +53,6 @@ protected:
     void SetUp() override
     {
         window = &mainWindow();
-        seam::resetScript();
         Module1::CancelList = false;
         Module1::needToAddToLibrary = false;
         Module1::preserveRatings = true;
@@ -76,7 +75,6 @@ protected:
         window->ListTimer.Mode = 0;
         window->EraseInterface();
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
     }
 
 
@@ -160,6 +158,7 @@ protected:
     ScratchFolder scratch;
     seam::SimulatedVolumesScope volumes;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
     fs::path device;
 };
 
@@ -260,7 +259,7 @@ TEST_F(LibraryEndToEnd, AFrozenLibraryEndsTheAddRunAtEachScriptWithTheSheet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
         librarytest::useFreshLibrary();
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         lib::testing::thaw();
         lib::testing::setFrozenFor(c.frozenAt, c.answered);
         const int frontBefore = lib::testing::frontRequests();
@@ -509,7 +508,7 @@ TEST_F(LibraryEndToEnd, ARunThatCanAddNothingSaysSo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caseName);
         librarytest::useFreshLibrary();
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         c.spoil();
         seam::expectMessageBox("No song could be added to iTunes:\r\r", 1);
         addRows(chosen);
@@ -580,7 +579,7 @@ TEST_F(LibraryEndToEnd, ASongTheLibraryRefusesLeavesNoCopyAndIsSaidEveryRun)
                              librarytest::notAddedLine(badDate, itunes::refusal(lib::kBadDate));
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         seam::expectMessageBox(said, 1);
         addRows({damagedRating, badDate, plain});
         EXPECT_EQ(librarytest::notAddedReport(), said);

@@ -24,14 +24,12 @@ class LibraryLocation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        seam::resetScript();
         SongModule::iTunesXMLLocation = nullptr;
         SongModule::iTunesMusicFolder = nullptr;
     }
     void TearDown() override
     {
         EXPECT_TRUE(seam::pendingExpectations().empty()) << seam::pendingExpectations().front();
-        seam::resetScript();
         SongModule::iTunesXMLLocation = nullptr;
         SongModule::iTunesMusicFolder = nullptr;
     }
@@ -60,6 +58,7 @@ protected:
     }
 
     testsupport::ScratchFolder scratch{"location"};
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace
@@ -119,7 +118,7 @@ TEST_F(LibraryLocation, AsksWhenTheFileOrTheFolderCannotBeFound)
     // A folder that is gone (an unmounted disk), or a URL of another host, is asked for.
     for (const char* url : {"file://localhost/no/such/folder/", "file://server/share/", "http://localhost/music/", ""}) {
         SCOPED_TRACE(url);
-        seam::resetScript();
+        seam::AllAnswersUsedScope caseScript;
         writeLibrary("ITUNES MUSIC LIBRARY.XML", url);
         seam::expectMessageBox(musicPrompt, 1);
         seam::expectDialogCancel(seam::DialogKind::SelectFolder);

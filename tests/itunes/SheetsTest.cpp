@@ -42,7 +42,7 @@ TEST(AppleScriptErrorWindow, ExplainsTheTimeOutAndClosesOnOK)
 TEST(AddtoiTunesWindow, OKRunsTheAddCommandAndStaysCancelChangesNothing)
 {
     copytest::mainWindow();
-    seam::resetScript();
+    seam::ScriptedAnswersScope script;
     // No library file anywhere: the running library's own is taken away.
     std::filesystem::remove(musiclibrary::MusicLibrary::shared().libraryFilePath());
     SongModule::iTunesXMLLocation = nullptr;
@@ -88,5 +88,4 @@ TEST(AddtoiTunesWindow, OKRunsTheAddCommandAndStaysCancelChangesNothing)
     AddtoiTunesWindow::instance().OKButton.Push();
     EXPECT_TRUE(SongModule::DontShowAddDialog);
     AddtoiTunesWindow::instance().Close();
-    seam::resetScript();
 }

@@ -89,7 +89,6 @@ protected:
     {
         window = &devicetest::quietMainWindow();
         devicetest::resetBrowserAndDevice(*window);
-        platform::testing::resetScript();
         resetDeviceLayer();
         MobileDevice::displayiPhoneBuffer = true;
         closeLog();
@@ -108,7 +107,6 @@ protected:
         if (iPhonePairingWindow::exists())
             iPhonePairingWindow::instance().Close();
         EXPECT_TRUE(platform::testing::pendingExpectations().empty());
-        platform::testing::resetScript();
     }
 
     static void resetDeviceLayer()
@@ -173,6 +171,7 @@ protected:
     devicetest::ScratchFolder scratch;
     platform::testing::SimulatedPhonesScope phones;
     MainWindow* window = nullptr;
+    platform::testing::ScriptedAnswersScope script;
     fs::path phone;
 };
 

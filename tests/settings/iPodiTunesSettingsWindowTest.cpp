@@ -44,7 +44,6 @@ protected:
     void SetUp() override
     {
         window = &copytest::mainWindow();
-        seam::resetScript();
         MobileDevice::connected = false;
         ipod = scratch.path() / "MY IPOD";
         fs::create_directories(itunes());
@@ -86,6 +85,7 @@ protected:
     copytest::ScratchFolder scratch;
     fs::path ipod;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 TEST_F(AdvancedSettingsTest, ShowsManualManagementFromOffsetTen)

@@ -34,7 +34,6 @@ protected:
         w.ListTimer.Mode = 0;
         shell::_ApplicationAddMenuHandlers(); // as start-up does, before the main window
         seam::activateWindow(w);
-        seam::resetScript();
     }
     void TearDown() override
     {

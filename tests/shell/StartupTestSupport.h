@@ -38,7 +38,6 @@ protected:
         m_applicationFolderScratch.emplace("app");
         m_applicationFolder = m_applicationFolderScratch->path().string();
         platform::testing::SystemSeams::setApplicationFolder(m_applicationFolder);
-        platform::testing::resetScript();
         m_keptProbeHost = Module1::probeHost;
         Module1::probeHost = "";
     }
@@ -108,6 +107,7 @@ protected:
 
 private:
     TroubleshootingCloser m_closer;
+    platform::testing::ScriptedAnswersScope m_script;
     std::optional<testsupport::ScratchFolder> m_applicationFolderScratch;
     std::string m_applicationFolder;
     std::string m_keptProbeHost;

@@ -1,5 +1,4 @@
 #include "platform/musiclibrary/MusicLibrary.h"
-#include "platform/musiclibrary/MusicLibrarySeam.h"
 #include "platform/musiclibrary/TagReadStream.h"
 
 #include "platform/core/Date.h"
@@ -174,19 +173,6 @@ void MusicLibrary::forget()
 {
     sharedSlot().reset();
 }
-
-namespace testing {
-void startEmpty()
-{
-    MusicLibrary::forget();
-    const MusicLibrary& fresh = MusicLibrary::shared();
-    const std::string file = fresh.libraryFilePath();
-    const std::string music = fresh.musicFolderPath();
-    MusicLibrary::forget();
-    QFile::remove(q(file));
-    QDir(q(music)).removeRecursively();
-}
-} // namespace testing
 
 MusicLibrary::MusicLibrary()
 {

@@ -37,9 +37,26 @@ struct Script {
     std::vector<ShownDialog> shownDialogList;
 };
 
+// What MsgBox and the dialogs ask through the ui layer's hook (defined below the answers).
+class ScriptHook : public seams::AnswerHook {
+public:
+    bool answers() const override;
+    int answerMessageBox(const std::string& text, int buttonsAndIcon, const std::string& title,
+                         int defaultAnswer) override;
+    bool answerDialog(const seams::DialogRequest& request, std::string& path) override;
+};
+
+// Made, and registered with the ui layer, by the first use of the script. Until then nothing is
+// scripted, so boxes and dialogs are shown as without a test.
 Script& script()
 {
     static auto* s = new Script();
+    static auto* hook = [] {
+        auto* made = new ScriptHook();
+        seams::registerAnswerHook(made);
+        return made;
+    }();
+    (void)hook;
     return *s;
 }
 
@@ -77,6 +94,73 @@ void waitFor(int delayMs)
     if (!platform::detail::isClockStepped())
         QTimer::singleShot(delayMs, [] { wakeWaiters(); });
     waitUntil([answerAtUs] { return Microseconds() >= answerAtUs; });
+}
+
+int answerBox(const std::string& text, int buttonsAndIcon, const std::string& title, int defaultAnswer)
+{
+    Script& s = script();
+    ShownMessageBox shown{text, buttonsAndIcon, title, defaultAnswer, false};
+    int delayMs = 0;
+    for (auto it = s.messages.begin(); it != s.messages.end(); ++it) {
+        if (text.find(it->textPart) != std::string::npos) {
+            shown.answer = it->answer;
+            shown.expected = true;
+            delayMs = it->delayMs;
+            s.messages.erase(it);
+            break;
+        }
+    }
+    s.shownBoxes.push_back(shown);
+    if (!shown.expected)
+        reportUnexpected("unexpected message box \"" + text + "\" (code " + std::to_string(buttonsAndIcon) +
+                         (title.empty() ? std::string() : ", title \"" + title + "\"") + "), answered " +
+                         std::to_string(defaultAnswer));
+    waitFor(delayMs);
+    return shown.answer;
+}
+
+bool answerChooser(const seams::DialogRequest& request, std::string& path)
+{
+    Script& s = script();
+    const DialogKind kind = request.kind;
+    ShownDialog shown;
+    shown.kind = kind;
+    shown.title = request.title;
+    shown.initialDirectory = request.initialDirectory;
+    shown.startDirectory = request.startDirectory;
+    shown.filter = request.filter;
+    shown.suggestedFileName = request.suggestedFileName;
+    if (s.dialogs.empty()) {
+        s.shownDialogList.push_back(shown);
+        reportUnexpected(std::string("unexpected ") + kindName(kind) + " \"" + shown.title + "\", cancelled");
+        return false;
+    }
+    DialogExpectation expectation = s.dialogs.front();
+    s.dialogs.pop_front();
+    shown.expected = expectation.kind == kind;
+    shown.answer = expectation.cancel ? std::string() : expectation.path;
+    s.shownDialogList.push_back(shown);
+    if (!shown.expected)
+        reportUnexpected(std::string("a ") + kindName(kind) + " \"" + shown.title + "\" took the answer scripted for a " +
+                         kindName(expectation.kind));
+    waitFor(expectation.delayMs);
+    if (expectation.cancel)
+        return false;
+    path = expectation.path;
+    return true;
+}
+
+bool ScriptHook::answers() const { return isScripted(); }
+
+int ScriptHook::answerMessageBox(const std::string& text, int buttonsAndIcon, const std::string& title,
+                                 int defaultAnswer)
+{
+    return answerBox(text, buttonsAndIcon, title, defaultAnswer);
+}
+
+bool ScriptHook::answerDialog(const seams::DialogRequest& request, std::string& path)
+{
+    return answerChooser(request, path);
 }
 
 } // namespace
@@ -118,6 +202,12 @@ void resetScript()
     s.shownDialogList.clear();
 }
 
+void reportUnusedExpectations()
+{
+    for (const std::string& line : pendingExpectations())
+        reportUnexpected("scripted answer never used: " + line);
+}
+
 void setScripted(bool on) { script().scripted = on; }
 
 bool isScripted()
@@ -130,59 +220,5 @@ void setUnexpectedHandler(std::function<void(const std::string& what)> handler)
 {
     script().unexpected = std::move(handler);
 }
-
-namespace detail {
-
-bool answersMessageBoxes() { return isScripted(); }
-
-int answerMessageBox(const std::string& text, int buttonsAndIcon, const std::string& title, int defaultAnswer)
-{
-    Script& s = script();
-    ShownMessageBox shown{text, buttonsAndIcon, title, defaultAnswer, false};
-    int delayMs = 0;
-    for (auto it = s.messages.begin(); it != s.messages.end(); ++it) {
-        if (text.find(it->textPart) != std::string::npos) {
-            shown.answer = it->answer;
-            shown.expected = true;
-            delayMs = it->delayMs;
-            s.messages.erase(it);
-            break;
-        }
-    }
-    s.shownBoxes.push_back(shown);
-    if (!shown.expected)
-        reportUnexpected("unexpected message box \"" + text + "\" (code " + std::to_string(buttonsAndIcon) +
-                         (title.empty() ? std::string() : ", title \"" + title + "\"") + "), answered " +
-                         std::to_string(defaultAnswer));
-    waitFor(delayMs);
-    return shown.answer;
-}
-
-bool answerDialog(DialogKind kind, const ShownDialog& shownIn, std::string& path)
-{
-    Script& s = script();
-    ShownDialog shown = shownIn;
-    shown.kind = kind;
-    if (s.dialogs.empty()) {
-        s.shownDialogList.push_back(shown);
-        reportUnexpected(std::string("unexpected ") + kindName(kind) + " \"" + shown.title + "\", cancelled");
-        return false;
-    }
-    DialogExpectation expectation = s.dialogs.front();
-    s.dialogs.pop_front();
-    shown.expected = expectation.kind == kind;
-    shown.answer = expectation.cancel ? std::string() : expectation.path;
-    s.shownDialogList.push_back(shown);
-    if (!shown.expected)
-        reportUnexpected(std::string("a ") + kindName(kind) + " \"" + shown.title + "\" took the answer scripted for a " +
-                         kindName(expectation.kind));
-    waitFor(expectation.delayMs);
-    if (expectation.cancel)
-        return false;
-    path = expectation.path;
-    return true;
-}
-
-} // namespace detail
 
 } // namespace platform::testing

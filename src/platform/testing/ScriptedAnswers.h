@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/AnswerHook.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,9 @@
 // - A dialog takes the first queued dialog answer; with none queued it is cancelled (nil) and
 //   reported. An answer queued for another kind of dialog is reported too, and then used.
 // - Every box and dialog is recorded, answered or not, in the order shown.
+//
+// The script answers through the ui layer's answer hook, which it registers the first time any
+// of these is called; a program that never calls them shows its boxes and dialogs.
 namespace platform::testing {
 
 struct ShownMessageBox {
@@ -27,7 +32,7 @@ struct ShownMessageBox {
     bool expected = false;
 };
 
-enum class DialogKind { Open, Save, SelectFolder };
+using DialogKind = platform::seams::DialogKind;
 
 struct ShownDialog {
     DialogKind kind = DialogKind::Open;
@@ -58,6 +63,35 @@ std::vector<std::string> pendingExpectations();
 // Forgets the queued expectations and the records; the scripted mode and the handler stay.
 void resetScript();
 
+// Reports each queued expectation to the unexpected handler as one that nothing used.
+void reportUnusedExpectations();
+
+// Starts with an empty script and forgets what is left of it when it goes: the queued answers and
+// the records of what was shown (scripted mode and the handler stay). A fixture holds one for each
+// test, a table of cases one for each case.
+class ScriptedAnswersScope {
+public:
+    ScriptedAnswersScope() { resetScript(); }
+    ~ScriptedAnswersScope() { resetScript(); }
+    ScriptedAnswersScope(const ScriptedAnswersScope&) = delete;
+    ScriptedAnswersScope& operator=(const ScriptedAnswersScope&) = delete;
+};
+
+// As ScriptedAnswersScope, and at its end it first reports every answer queued in it that nothing
+// used (which the test main turns into a failure): for a case of a table, whose answers must all
+// be taken before the next case starts.
+class AllAnswersUsedScope {
+public:
+    AllAnswersUsedScope() { resetScript(); }
+    ~AllAnswersUsedScope()
+    {
+        reportUnusedExpectations();
+        resetScript();
+    }
+    AllAnswersUsedScope(const AllAnswersUsedScope&) = delete;
+    AllAnswersUsedScope& operator=(const AllAnswersUsedScope&) = delete;
+};
+
 // Scripted mode on or off by hand (it is on while a handler is installed or anything is queued).
 void setScripted(bool on);
 bool isScripted();
@@ -66,13 +100,5 @@ bool isScripted();
 // of the wrong kind). The test main turns it into a test failure. Installing a handler puts the
 // seam in scripted mode; an empty function removes it.
 void setUnexpectedHandler(std::function<void(const std::string& what)> handler);
-
-// For MsgBox and the dialogs (platform internals): whether the seam answers, and its answers.
-namespace detail {
-bool answersMessageBoxes();
-int answerMessageBox(const std::string& text, int buttonsAndIcon, const std::string& title, int defaultAnswer);
-// Returns false when the dialog is cancelled; otherwise `path` is the chosen path.
-bool answerDialog(DialogKind kind, const ShownDialog& shown, std::string& path);
-}
 
 } // namespace platform::testing

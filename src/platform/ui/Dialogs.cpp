@@ -3,7 +3,7 @@
 #include "platform/files/FilesInternal.h"
 #include "platform/files/FolderItem.h"
 #include "platform/runtime/Wait.h"
-#include "platform/testing/ScriptedAnswers.h"
+#include "platform/ui/AnswerHook.h"
 #include "platform/ui/UiDetail.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 
-using testing::DialogKind;
+using seams::DialogKind;
 
 DialogKind seamKind(FolderItemDialog::Kind kind)
 {
@@ -64,7 +64,7 @@ FolderItemDialog::FolderItemDialog(Kind kind) : m_kind(kind) {}
 FolderItemRef FolderItemDialog::ShowModal()
 {
     const FolderItemRef initial = InitialDirectory.get();
-    testing::ShownDialog shown;
+    seams::DialogRequest shown;
     shown.kind = seamKind(m_kind);
     shown.title = Title.get();
     shown.initialDirectory = initial ? initial->POSIXPath() : std::string();
@@ -74,9 +74,9 @@ FolderItemRef FolderItemDialog::ShowModal()
                                                                                  : files::homeFolder();
     shown.filter = Filter.get();
     shown.suggestedFileName = SuggestedFileName.get();
-    if (testing::detail::answersMessageBoxes()) {
+    if (seams::AnswerHook* hook = seams::answerHook(); hook && hook->answers()) {
         std::string path;
-        if (!testing::detail::answerDialog(shown.kind, shown, path))
+        if (!hook->answerDialog(shown, path))
             return nullptr;
         return GetFolderItem(path);
     }

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Report.h"
 #include "platform/runtime/Wait.h"
-#include "platform/testing/ScriptedAnswers.h"
+#include "platform/ui/AnswerHook.h"
 #include "platform/ui/ControlSupport.h"
 #include "platform/ui/UiDetail.h"
 
@@ -80,8 +80,8 @@ int defaultMsgBoxAnswer(int buttonsAndIcon)
 int MsgBox(const std::string& text, int buttonsAndIcon, const std::string& title)
 {
     const int fallback = defaultMsgBoxAnswer(buttonsAndIcon);
-    if (testing::detail::answersMessageBoxes())
-        return testing::detail::answerMessageBox(text, buttonsAndIcon, title, fallback);
+    if (seams::AnswerHook* hook = seams::answerHook(); hook && hook->answers())
+        return hook->answerMessageBox(text, buttonsAndIcon, title, fallback);
     if (!QApplication::instance())
         return fallback;
 

@@ -86,7 +86,7 @@ TEST(SteppedClock, AdvanceUntilStopsWhenNothingIsLeftToHappen)
 TEST(SteppedClock, AScriptedDelayInAThreadEndsWhenTheClockGetsThere)
 {
     SteppedClock clock;
-    platform::testing::resetScript();
+    platform::testing::ScriptedAnswersScope script;
     platform::testing::expectMessageBox("Copy now?", 1, 1500);
     int answer = 0;
     auto asker = testsupport::runInThread([&] { answer = platform::MsgBox("Copy now?", 1); });

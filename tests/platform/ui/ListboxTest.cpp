@@ -316,6 +316,7 @@ TEST(Listbox, CompareRowsDecidesWhereItAnswersAndTextOrderElsewhere)
 
 TEST(Listbox, SortKeysAreAskedOncePerSortAndReplaceThePairwiseQuestions)
 {
+    platform::testing::ScriptedAnswersScope script;
     Listbox list;
     list.ColumnCount = 2;
     fill(list, {{"10", "b"}, {"9", "a"}, {"100", "c"}, {"9", "d"}, {"-1", "e"}});
@@ -365,7 +366,6 @@ TEST(Listbox, SortKeysAreAskedOncePerSortAndReplaceThePairwiseQuestions)
     list.PressHeader(1);
     EXPECT_EQ(column(list, 1).front(), "a") << "a failed handler leaves the sort to the texts";
     EXPECT_TRUE(platform::testing::pendingExpectations().empty());
-    platform::testing::resetScript();
 }
 
 // Texts that share long beginnings, differ in case, numbers, leading zeros and the odd NUL or
@@ -494,6 +494,7 @@ TEST(Listbox, EachSortHasItsOwnNumberWhileItRuns)
 
 TEST(Listbox, CompareRowsFailureIsReportedAndThatPairComparesAsText)
 {
+    platform::testing::ScriptedAnswersScope script;
     Listbox list;
     fill(list, {{"b"}, {"c"}, {"a"}});
     int calls = 0;
@@ -506,7 +507,6 @@ TEST(Listbox, CompareRowsFailureIsReportedAndThatPairComparesAsText)
     list.PressHeader(0);
     EXPECT_EQ(column(list, 0), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(platform::testing::pendingExpectations().empty());
-    platform::testing::resetScript();
 }
 
 TEST(Listbox, ColumnWidthsRoundTripAndFollowTheUser)

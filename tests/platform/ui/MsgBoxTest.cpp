@@ -89,7 +89,7 @@ void whenShown(std::function<void(T*)> act)
 
 class MsgBoxTest : public ::testing::Test {
 protected:
-    void TearDown() override { seam::resetScript(); }
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace
@@ -127,6 +127,36 @@ TEST_F(MsgBoxTest, AnUnscriptedBoxTakesItsDefaultAndIsReported)
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("nobody expects this"), std::string::npos);
     }
+}
+
+TEST_F(MsgBoxTest, AScopeForgetsItsScriptAndTheCheckingOneReportsWhatWentUnused)
+{
+    UnexpectedLog log;
+    {
+        seam::ScriptedAnswersScope script;
+        seam::expectMessageBox("never shown", 6);
+        seam::expectDialogCancel(seam::DialogKind::Save);
+        EXPECT_EQ(MsgBox("shown", 0), 1);
+    }
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
+    ASSERT_EQ(log.lines.size(), 1u) << "only the unscripted box, not what was left unused";
+
+    log.lines.clear();
+    {
+        seam::AllAnswersUsedScope script;
+        seam::expectMessageBox("used", 6);
+        seam::expectMessageBox("never shown", 6);
+        seam::expectDialogCancel(seam::DialogKind::Save);
+        EXPECT_EQ(MsgBox("used here", 0), 6);
+        EXPECT_TRUE(log.lines.empty());
+    }
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "scripted answer never used: message box containing \"never shown\" -> 6",
+                             "scripted answer never used: save dialog -> cancel",
+                         }));
+    EXPECT_TRUE(seam::pendingExpectations().empty());
+    EXPECT_TRUE(seam::shownMessageBoxes().empty());
 }
 
 TEST_F(MsgBoxTest, BoxShownFromAThreadLetsTimersAndOtherThreadsRun)
@@ -322,6 +352,7 @@ TEST_F(MsgBoxTest, DialogsWithoutAFolderOfTheirOwnStartInTheHomeFolder)
     for (const Case& c : cases) {
         for (bool givenMissing : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (givenMissing ? ", missing folder given" : ", no folder given"));
+            seam::ScriptedAnswersScope caseScript;
             platform::FolderItemDialog dialog(c.kind);
             if (givenMissing)
                 dialog.InitialDirectory = platform::GetFolderItem(missing);
@@ -343,7 +374,6 @@ TEST_F(MsgBoxTest, DialogsWithoutAFolderOfTheirOwnStartInTheHomeFolder)
             ASSERT_FALSE(shown.empty());
             EXPECT_EQ(shown.back().startDirectory, home.toStdString());
             EXPECT_EQ(shown.back().initialDirectory, givenMissing ? missing : std::string());
-            seam::resetScript();
         }
     }
 }
