@@ -9,7 +9,7 @@
 // loads it, and the stretch starts a second after its songs and playlists are in place: the window
 // idle with a loaded iPod.
 //
-// Run by hand: build-<you>/bench/idle [seconds, default 5] [ipod-tree-folder]
+// Run by hand: build/bench/idle [seconds, default 5] [ipod-tree-folder]
 // (headless unless DISPLAY is set).
 
 #include "help/TroubleshootingWindow.h"
