@@ -41,7 +41,6 @@ protected:
     {
         window = &quietMainWindow();
         resetBrowserAndDevice(*window);
-        seam::resetScript();
     }
     void TearDown() override
     {
@@ -72,6 +71,7 @@ protected:
     seam::SimulatedVolumesScope volumes;
     ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 } // namespace
