@@ -25,7 +25,6 @@ protected:
     {
         window = &copytest::mainWindow();
         copytest::clearSongLists(*window);
-        seam::resetScript();
         Module1::CancelList = false;
         MobileDevice::connected = false;
         ipod = scratch.path() / "IPOD";
@@ -73,6 +72,7 @@ protected:
     copytest::ScratchFolder scratch;
     fs::path ipod;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 TEST(RecoverThreadNames, MusicFoldersAreFAndDigitsInNumberOrder)
