@@ -26,7 +26,6 @@ protected:
         window = &copytest::mainWindow();
         copytest::clearSongLists(*window);
         copytest::showOnlySongList(*window, 0);
-        seam::resetScript();
         for (platform::Listbox* list : lists())
             for (int c = 0; c < 20; ++c)
                 list->Column(c).UserResizable = c != Module1::songIDcol;
@@ -71,6 +70,7 @@ protected:
 
     copytest::ScratchFolder scratch;
     MainWindow* window = nullptr;
+    seam::ScriptedAnswersScope script;
 };
 
 TEST(CsvQuotes, QuotesEveryFieldAndDoublesQuotes)
