@@ -31,7 +31,6 @@ protected:
     void SetUp() override
     {
         window = &copytest::mainWindow();
-        seam::resetScript();
         keptSettings.emplace();
         settings::applyFirstStart();
         // No network: the version check is never started.
@@ -68,6 +67,7 @@ protected:
     MainWindow* window = nullptr;
     std::optional<testsupport::SettingsScope> keptSettings;
     bool wasLogging = false;
+    seam::ScriptedAnswersScope script;
 };
 
 TEST_F(SettingsWindowTest, OpensWithTheShownColumnsChecked)
