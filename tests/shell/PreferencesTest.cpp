@@ -375,8 +375,8 @@ TEST_F(Preferences, ADamagedOrForeignFileGivesAMessageAndTheDefaults)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caseName);
+        seam::AllAnswersUsedScope caseScript;
         restoreFirstStart();
-        seam::resetScript();
         write(prefsFile(), c.bytes);
         seam::expectMessageBox("could not be read", 1);
         EXPECT_FALSE(w.ReadPrefs());
