@@ -124,12 +124,7 @@ bool answerChooser(const seams::DialogRequest& request, std::string& path)
     Script& s = script();
     const DialogKind kind = request.kind;
     ShownDialog shown;
-    shown.kind = kind;
-    shown.title = request.title;
-    shown.initialDirectory = request.initialDirectory;
-    shown.startDirectory = request.startDirectory;
-    shown.filter = request.filter;
-    shown.suggestedFileName = request.suggestedFileName;
+    static_cast<seams::DialogRequest&>(shown) = request;
     if (s.dialogs.empty()) {
         s.shownDialogList.push_back(shown);
         reportUnexpected(std::string("unexpected ") + kindName(kind) + " \"" + shown.title + "\", cancelled");

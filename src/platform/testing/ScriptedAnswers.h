@@ -34,13 +34,8 @@ struct ShownMessageBox {
 
 using DialogKind = platform::seams::DialogKind;
 
-struct ShownDialog {
-    DialogKind kind = DialogKind::Open;
-    std::string title;
-    std::string initialDirectory; // POSIX path, empty when none was given
-    std::string startDirectory;   // where it opens: that folder, or the home folder without one
-    std::string filter;
-    std::string suggestedFileName;
+// A dialog as it was asked for, and what it answered.
+struct ShownDialog : platform::seams::DialogRequest {
     std::string answer;           // the path given, empty when cancelled
     bool expected = false;
 };
