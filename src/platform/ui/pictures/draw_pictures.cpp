@@ -8,6 +8,7 @@
 // transparent.
 
 #include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
@@ -352,6 +353,11 @@ int desktopIcons(const QString& folder, int count, char** sizes)
 
 int main(int argc, char** argv)
 {
+    // The build runs this tool with no session around it: without a runtime folder of its own,
+    // the toolkit would make one in the temporary folder and leave it there.
+    QTemporaryDir runtime;
+    if (!std::getenv("XDG_RUNTIME_DIR") && runtime.isValid())
+        setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     QGuiApplication app(argc, argv);
     if (argc > 2 && std::strcmp(argv[1], "--desktop-icons") == 0)
         return desktopIcons(QString::fromLocal8Bit(argv[2]), argc - 3, argv + 3);
