@@ -119,6 +119,29 @@ protected:
         return {&w.ListBox1, &w.ListBox1b, &w.ListBox1c, &w.ListBox1d};
     }
     static bool resizable(int column) { return MainWindow::instance().ListBox1.Column(column).UserResizable; }
+    // Every option, and every column's resizable flag, set away from what a first start gives;
+    // the two numbered options to the values given.
+    static void setEveryOptionAwayFromItsDefault(int renameSongs, int folderType)
+    {
+        for (int i = 0; i < 20; ++i)
+            Module1::columnIsSizeable(i) = i % 3 != 0;
+        Module1::copyOverOrig = true;
+        Module1::AutoCheckVersion = false;
+        Module1::IsComposerFiltered = true;
+        Module1::PlayListSide = 3;
+        Module1::DisableRowShading = true;
+        Module1::changeCharsForPC = false;
+        Module1::RenameSongsWhenCopied = renameSongs;
+        Module1::OnlyIfNewerModDate = true;
+        Module1::DisableFreeSpaceCheck = true;
+        Module1::preserveRatings = false;
+        Module1::OverwriteTags = false;
+        Module1::CopyDestFolderType = folderType;
+        Module1::EnableiPhoneSupport = false;
+        SongModule::DontShowAddDialog = true;
+        SongModule::DontShowCloneDialog = true;
+        SongModule::DontShowiPhoneWarning = true;
+    }
 };
 
 } // namespace
@@ -136,24 +159,7 @@ TEST_F(Preferences, EveryFieldSurvivesAWriteAndARead)
     w.Height = 640;
     for (platform::Listbox* list : lists())
         list->ColumnWidths = std::string("60,110,120,90,80,70,60,50,40,30,20,10,15,25,35,45,55,65,75,0");
-    for (int i = 0; i < 20; ++i)
-        Module1::columnIsSizeable(i) = i % 3 != 0;
-    Module1::copyOverOrig = true;
-    Module1::AutoCheckVersion = false;
-    Module1::IsComposerFiltered = true;
-    Module1::PlayListSide = 3;
-    Module1::DisableRowShading = true;
-    Module1::changeCharsForPC = false;
-    Module1::RenameSongsWhenCopied = 1;
-    Module1::OnlyIfNewerModDate = true;
-    Module1::DisableFreeSpaceCheck = true;
-    Module1::preserveRatings = false;
-    Module1::OverwriteTags = false;
-    Module1::CopyDestFolderType = 3;
-    Module1::EnableiPhoneSupport = false;
-    SongModule::DontShowAddDialog = true;
-    SongModule::DontShowCloneDialog = true;
-    SongModule::DontShowiPhoneWarning = true;
+    setEveryOptionAwayFromItsDefault(/*renameSongs=*/1, /*folderType=*/3);
     Module1::QuicktimeLocation = platform::FolderItem::fromPath(player.string());
     SongModule::iTunesXMLLocation = platform::FolderItem::fromPath(library.string());
     w.WritePrefs();
@@ -220,24 +226,7 @@ TEST_F(Preferences, TheFileHoldsExactlyTheseBytes)
     w.Height = 640;
     for (platform::Listbox* list : lists())
         list->ColumnWidths = widths;
-    for (int i = 0; i < 20; ++i)
-        Module1::columnIsSizeable(i) = i % 3 != 0;
-    Module1::copyOverOrig = true;
-    Module1::AutoCheckVersion = false;
-    Module1::IsComposerFiltered = true;
-    Module1::PlayListSide = 3;
-    Module1::DisableRowShading = true;
-    Module1::changeCharsForPC = false;
-    Module1::RenameSongsWhenCopied = 6;
-    Module1::OnlyIfNewerModDate = true;
-    Module1::DisableFreeSpaceCheck = true;
-    Module1::preserveRatings = false;
-    Module1::OverwriteTags = false;
-    Module1::CopyDestFolderType = 4;
-    Module1::EnableiPhoneSupport = false;
-    SongModule::DontShowAddDialog = true;
-    SongModule::DontShowCloneDialog = true;
-    SongModule::DontShowiPhoneWarning = true;
+    setEveryOptionAwayFromItsDefault(/*renameSongs=*/6, /*folderType=*/4);
     Module1::QuicktimeLocation = nullptr;
     SongModule::iTunesXMLLocation = nullptr;
     w.WritePrefs();

@@ -653,26 +653,37 @@ TEST(TrackReader, ReadsAnImageInStretchesSideBySideAsInOnePass)
     }
 }
 
+namespace {
+
+void writeImage(const std::string& path, const std::string& image)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+    std::fclose(f);
+}
+
+// The file at `path`, whose reads fail with EIO from byte `failFrom` on (never when negative).
+platform::Ref<platform::BinaryStream> openFailingFrom(const std::string& path, int64_t failFrom)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    auto stream = platform::Ref<platform::BinaryStream>(std::make_shared<platform::BinaryStream>(fd, false));
+    if (failFrom >= 0)
+        stream->failReadsFrom(failFrom, EIO);
+    return stream;
+}
+
+} // namespace
+
 TEST(TrackReader, AFileThatFailsMidwayIsReadAsInOnePass)
 {
     std::mt19937 random(77);
     const std::string image = largeImage(random);
     testsupport::ScratchFolder folder("trackreader");
     const std::string path = (folder.path() / "iTunesDB").string();
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
-        std::fclose(f);
-    }
-    auto openFailing = [&](int64_t failFrom) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        EXPECT_GE(fd, 0);
-        auto stream = platform::Ref<platform::BinaryStream>(std::make_shared<platform::BinaryStream>(fd, false));
-        if (failFrom >= 0)
-            stream->failReadsFrom(failFrom, EIO);
-        return stream;
-    };
+    ASSERT_NO_FATAL_FAILURE(writeImage(path, image));
+    auto openFailing = [&](int64_t failFrom) { return openFailingFrom(path, failFrom); };
     // A failure in the tracks, in the playlists behind them, and none.
     for (const int64_t failFrom : {static_cast<int64_t>(image.size() / 3), static_cast<int64_t>(image.size() - 200), int64_t{-1}}) {
         SCOPED_TRACE(failFrom);
@@ -754,21 +765,10 @@ TEST(TrackReader, AFileReadAheadThatFailsMidwayLoadsWhatCameBefore)
     const std::string image = largeImage(random);
     testsupport::ScratchFolder folder("trackreader");
     const std::string path = (folder.path() / "iTunesDB").string();
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
-        std::fclose(f);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeImage(path, image));
     for (const int64_t failFrom : {static_cast<int64_t>(image.size() / 3), static_cast<int64_t>(image.size() - 200)}) {
         SCOPED_TRACE(failFrom);
-        auto open = [&] {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            EXPECT_GE(fd, 0);
-            auto stream = platform::Ref<platform::BinaryStream>(std::make_shared<platform::BinaryStream>(fd, false));
-            stream->failReadsFrom(failFrom, EIO);
-            return stream;
-        };
+        auto open = [&] { return openFailingFrom(path, failFrom); };
         device::ImageSource byPlace(open(), device::ImageSource::kMinWindowBytes);
         const Loaded onePass = loadFrom(byPlace, 1);
         device::ImageSource ahead(open(), device::ImageSource::kMinWindowBytes);
@@ -812,15 +812,8 @@ TEST(TrackReader, YieldsWhileItWaitsForASlowDrive)
     image += std::string(size_t{1} << 20, 'x');
     testsupport::ScratchFolder folder("trackreader");
     const std::string path = (folder.path() / "iTunesDB").string();
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
-        std::fclose(f);
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    auto stream = platform::Ref<platform::BinaryStream>(std::make_shared<platform::BinaryStream>(fd, false));
+    ASSERT_NO_FATAL_FAILURE(writeImage(path, image));
+    auto stream = openFailingFrom(path, -1);
     stream->slowReads(10);
     device::ImageSource slow(stream, device::ImageSource::kMinWindowBytes);
     g_yields = 0;
