@@ -402,13 +402,7 @@ TEST_F(CloneRun, EverySongNotPlacedIsNamedWithItsReasonInOneWindowAtTheEnd)
     const std::vector<int> rows = librarytest::rowsWithKind();
     auto file = [&](int r) { return librarytest::deviceFile(device, std::string(Module1::aSongs(r, Module1::fldCol))); };
     // A FIFO, a link that leads off the device, and a song whose reads fail after 4 KiB.
-    fs::remove(file(rows[0]));
-    ASSERT_EQ(mkfifo(file(rows[0]).c_str(), 0600), 0);
-    const fs::path outside = scratch / "outside.wav";
-    librarytest::writeWav(outside, 2000);
-    fs::remove(file(rows[1]));
-    fs::create_symlink(outside, file(rows[1]));
-    librarytest::writeWav(file(rows[2]), 64 * 1024);
+    ASSERT_TRUE(librarytest::plantUnreadableSongs(device, scratch.path(), rows[0], rows[1], rows[2]));
     librarytest::writeWav(file(rows[3]), 2000);
     showPlaylists({{"One", {rows[0], rows[1], rows[2], rows[3]}}});
     select({1});

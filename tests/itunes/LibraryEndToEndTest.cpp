@@ -466,13 +466,7 @@ TEST_F(LibraryEndToEnd, EverySongNotAddedIsNamedWithItsReasonInOneWindowAtTheEnd
     for (int r : chosen)
         librarytest::writeWav(file(r), 2000);
     // A FIFO, a link that leads off the device, and a song whose reads fail after 4 KiB.
-    fs::remove(file(rows[0]));
-    ASSERT_EQ(mkfifo(file(rows[0]).c_str(), 0600), 0);
-    const fs::path outside = scratch / "outside.wav";
-    librarytest::writeWav(outside, 2000);
-    fs::remove(file(rows[1]));
-    fs::create_symlink(outside, file(rows[1]));
-    librarytest::writeWav(file(rows[2]), 64 * 1024);
+    ASSERT_TRUE(librarytest::plantUnreadableSongs(device, scratch.path(), rows[0], rows[1], rows[2]));
     platform::seams::copySeam().failReadAfter = 4096;
 
     seam::expectMessageBox("3 songs were not added to iTunes:\r\r", 1);

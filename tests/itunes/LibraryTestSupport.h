@@ -28,6 +28,7 @@
 #include <taglib/tag.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -94,6 +95,24 @@ inline void writeWav(const fs::path& path, uint32_t dataBytes)
     u32(dataBytes);
     out.append(dataBytes, '\x10');
     std::ofstream(path, std::ios::binary | std::ios::trunc) << out;
+}
+
+// Makes three songs unreadable in three ways: the first's file a FIFO, the second's a link to a
+// file outside the device (written in `scratch`), the third's large enough (64 KiB) for a read
+// fault after 4 KiB to meet it. Returns false when the FIFO cannot be made.
+inline bool plantUnreadableSongs(const fs::path& device, const fs::path& scratch, int fifoRow, int linkRow,
+                                 int largeRow)
+{
+    auto file = [&](int r) { return deviceFile(device, std::string(Module1::aSongs(r, Module1::fldCol))); };
+    fs::remove(file(fifoRow));
+    if (mkfifo(file(fifoRow).c_str(), 0600) != 0)
+        return false;
+    const fs::path outside = scratch / "outside.wav";
+    writeWav(outside, 2000);
+    fs::remove(file(linkRow));
+    fs::create_symlink(outside, file(linkRow));
+    writeWav(file(largeRow), 64 * 1024);
+    return true;
 }
 
 // Writes each loaded song's track number into its file's tags.
